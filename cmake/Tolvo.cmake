@@ -1,0 +1,32 @@
+# Shared settings for the project's own targets.
+
+# Warnings as errors for our code only; third-party headers come in as SYSTEM.
+function(tolvo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+    -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
+    -Wnull-dereference -Wformat=2 -Wno-missing-field-initializers -Werror)
+endfunction()
+
+# A static library of ours: sources, and the repository root as include root
+# so that headers are named by their module ("ipc/records.h").
+function(tolvo_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/helper"
+    "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
+  target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  tolvo_warnings(${target})
+endfunction()
+
+# A GoogleTest executable; each test case becomes a ctest test.
+function(tolvo_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_definitions(${target} PRIVATE
+    TOLVO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  tolvo_warnings(${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TZ=UTC")
+endfunction()

@@ -1,0 +1,73 @@
+#include "hosts/state.h"
+
+namespace hosts {
+
+using ipc::json::Omit;
+
+namespace {
+bool AlNum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+}  // namespace
+
+bool ValidHostName(std::string_view name) {
+  if (name.empty() || name.size() > 253) return false;
+  if (!AlNum(name.front()) || !AlNum(name.back())) return false;
+  for (char c : name) {
+    if (!AlNum(c) && c != '.' && c != '-') return false;
+  }
+  return true;
+}
+
+bool ValidList(const List& l) {
+  if (l.hosts.empty() || l.hosts.size() > 64) return false;
+  for (const auto& h : l.hosts) {
+    if (!ValidHostName(h.host)) return false;
+  }
+  return true;
+}
+
+ipc::json::Value ToJSON(const Host& h) { return ipc::json::Writer{}.Text("host", h.host).Take(); }
+
+base::Result<void> FromJSON(const ipc::json::Value& v, Host& h) {
+  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
+  return ipc::json::Reader(v).Text("host", h.host).Finish();
+}
+
+ipc::json::Value ToJSON(const List& l) {
+  return ipc::json::Writer{}
+      .Int("v", l.v)
+      .Time("issuedAt", l.issued_at)
+      .Time("expiresAt", l.expires_at)
+      .List("hosts", l.hosts)
+      .Take();
+}
+
+base::Result<void> FromJSON(const ipc::json::Value& v, List& l) {
+  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
+  return ipc::json::Reader(v)
+      .Int("v", l.v)
+      .Time("issuedAt", l.issued_at)
+      .Time("expiresAt", l.expires_at)
+      .List("hosts", l.hosts)
+      .Finish();
+}
+
+ipc::json::Value ToJSON(const State& s) {
+  return ipc::json::Writer{}
+      .Record("list", s.list)
+      .Text("lastGood", s.last_good, Omit::kEmpty)
+      .Time("lastGoodAt", s.last_good_at, Omit::kEmpty)
+      .Take();
+}
+
+base::Result<void> FromJSON(const ipc::json::Value& v, State& s) {
+  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
+  return ipc::json::Reader(v)
+      .Record("list", s.list)
+      .Text("lastGood", s.last_good)
+      .Time("lastGoodAt", s.last_good_at)
+      .Finish();
+}
+
+}  // namespace hosts

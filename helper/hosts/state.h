@@ -1,0 +1,52 @@
+// The API host state the application hands over: the signed host list and the last good host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "ipc/json.h"
+#include "ipc/time.h"
+
+namespace hosts {
+
+struct Host {
+  std::string host;
+  bool operator==(const Host&) const = default;
+};
+
+// The verified payload of the signed host list.
+struct List {
+  std::int64_t v = 0;
+  ipc::Time issued_at;
+  ipc::Time expires_at;
+  std::vector<Host> hosts;
+
+  bool operator==(const List&) const = default;
+};
+
+struct State {
+  std::optional<List> list;
+  std::string last_good;
+  ipc::Time last_good_at;
+
+  bool operator==(const State&) const = default;
+};
+
+// "^[A-Za-z0-9]([A-Za-z0-9.-]{0,251}[A-Za-z0-9])?$"
+bool ValidHostName(std::string_view name);
+
+// 1 to 64 hosts, each a valid host name.
+bool ValidList(const List& l);
+
+ipc::json::Value ToJSON(const Host& h);
+base::Result<void> FromJSON(const ipc::json::Value& v, Host& h);
+ipc::json::Value ToJSON(const List& l);
+base::Result<void> FromJSON(const ipc::json::Value& v, List& l);
+ipc::json::Value ToJSON(const State& s);
+base::Result<void> FromJSON(const ipc::json::Value& v, State& s);
+
+}  // namespace hosts

@@ -1,0 +1,300 @@
+#include "ipc/json.h"
+
+#include <limits>
+
+#include "common/base64.h"
+
+namespace ipc::json {
+namespace {
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Nesting depth outside strings; stops counting once over the cap.
+bool TooDeep(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+base::Result<Value> ParseValue(std::string_view text) {
+  if (TooDeep(text)) return base::Fail("json: nested too deeply");
+  Value v = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                         /*ignore_comments=*/false);
+  if (v.is_discarded()) return base::Fail("json: malformed");
+  return v;
+}
+
+std::string Dump(const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::replace); }
+
+std::string DumpIndented(const Value& v) {
+  return v.dump(2, ' ', false, Value::error_handler_t::replace);
+}
+
+base::Result<Raw> RawOf(std::string_view text) {
+  auto v = ParseValue(text);
+  if (!v) return std::unexpected(v.error());
+  return Raw{Dump(*v)};
+}
+
+base::Result<void> NeedObject(const Value& v) {
+  if (!v.is_object()) return base::Fail("json: want an object");
+  return {};
+}
+
+// ---- Writer ----
+
+void Writer::Put(std::string_view key, Value v) { object_[std::string(key)] = std::move(v); }
+
+Writer& Writer::Empty(std::string_view key, Omit omit) {
+  if (omit == Omit::kNever) Put(key, nullptr);
+  return *this;
+}
+
+Writer& Writer::Int(std::string_view key, std::int64_t v, Omit omit) {
+  if (v != 0 || omit == Omit::kNever) Put(key, v);
+  return *this;
+}
+
+Writer& Writer::Text(std::string_view key, const std::string& v, Omit omit) {
+  if (!v.empty() || omit == Omit::kNever) Put(key, v);
+  return *this;
+}
+
+Writer& Writer::Bool(std::string_view key, bool v, Omit omit) {
+  if (v || omit == Omit::kNever) Put(key, v);
+  return *this;
+}
+
+Writer& Writer::Bytes(std::string_view key, const std::string& v, Omit omit) {
+  if (!v.empty() || omit == Omit::kNever) Put(key, common::Base64Encode(v));
+  return *this;
+}
+
+Writer& Writer::Time(std::string_view key, const ipc::Time& v, Omit omit) {
+  if (!v.IsZero() || omit == Omit::kNever) Put(key, v.Format());
+  return *this;
+}
+
+Writer& Writer::Texts(std::string_view key, const TextMap& v, Omit omit) {
+  if (v.empty()) return Empty(key, omit);
+  Value m = Value::object();
+  for (const auto& [k, val] : v) m[k] = val;  // std::map iterates in byte order
+  Put(key, std::move(m));
+  return *this;
+}
+
+Writer& Writer::Bytes(std::string_view key, const BytesMap& v, Omit omit) {
+  if (v.empty()) return Empty(key, omit);
+  Value m = Value::object();
+  for (const auto& [k, val] : v) {
+    if (val) {
+      m[k] = common::Base64Encode(*val);
+    } else {
+      m[k] = nullptr;
+    }
+  }
+  Put(key, std::move(m));
+  return *this;
+}
+
+Writer& Writer::TextList(std::string_view key, const std::vector<std::string>& v, Omit omit) {
+  if (v.empty()) return Empty(key, omit);
+  Put(key, Value(v));
+  return *this;
+}
+
+Writer& Writer::Raw(std::string_view key, const json::Raw& v, Omit omit) {
+  if (v.Empty()) return Empty(key, omit);
+  auto parsed = ParseValue(v.text);
+  Put(key, parsed ? std::move(*parsed) : Value(nullptr));
+  return *this;
+}
+
+Writer& Writer::RawList(std::string_view key, const std::vector<json::Raw>& v, Omit omit) {
+  if (v.empty()) return Empty(key, omit);
+  Value list = Value::array();
+  for (const auto& item : v) {
+    auto parsed = ParseValue(item.text);
+    list.push_back(parsed ? std::move(*parsed) : Value(nullptr));
+  }
+  Put(key, std::move(list));
+  return *this;
+}
+
+// ---- Reader ----
+
+const Value* Reader::Find(std::string_view key) const {
+  if (error_) return nullptr;
+  const Value* found = nullptr;
+  for (auto it = object_.begin(); it != object_.end(); ++it) {
+    if (!it.value().is_null() && EqualFold(it.key(), key)) found = &it.value();
+  }
+  return found;
+}
+
+Reader& Reader::Fault(std::string_view key, std::string_view what) {
+  if (!error_) error_ = base::Error{"json: " + std::string(key) + ": " + std::string(what)};
+  return *this;
+}
+
+bool Reader::Keep(const base::Result<void>& r, std::string_view key) {
+  if (r) return true;
+  if (!error_) error_ = r.error().Wrap("json: " + std::string(key));
+  return false;
+}
+
+base::Result<void> Reader::Finish() const {
+  if (error_) return std::unexpected(*error_);
+  return {};
+}
+
+Reader& Reader::Int(std::string_view key, std::int64_t& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (v->is_number_integer() && !v->is_number_unsigned()) {
+    out = v->get<std::int64_t>();
+  } else if (v->is_number_unsigned() &&
+             v->get<std::uint64_t>() <=
+                 static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    out = static_cast<std::int64_t>(v->get<std::uint64_t>());
+  } else {
+    return Fault(key, "want an integer");
+  }
+  return *this;
+}
+
+Reader& Reader::Text(std::string_view key, std::string& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_string()) return Fault(key, "want a text");
+  out = v->get<std::string>();
+  return *this;
+}
+
+Reader& Reader::Bool(std::string_view key, bool& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_boolean()) return Fault(key, "want a boolean");
+  out = v->get<bool>();
+  return *this;
+}
+
+Reader& Reader::Bytes(std::string_view key, std::string& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_string()) return Fault(key, "want base64 text");
+  auto bytes = common::Base64Decode(v->get_ref<const std::string&>());
+  if (!bytes) return Fault(key, "bad base64");
+  out = std::move(*bytes);
+  return *this;
+}
+
+Reader& Reader::Time(std::string_view key, ipc::Time& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_string()) return Fault(key, "want a time");
+  auto t = ipc::Time::Parse(v->get_ref<const std::string&>());
+  if (!t) return Fault(key, "bad time");
+  out = *t;
+  return *this;
+}
+
+Reader& Reader::Texts(std::string_view key, TextMap& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_object()) return Fault(key, "want a map");
+  TextMap m;
+  for (auto it = v->begin(); it != v->end(); ++it) {
+    if (it.value().is_null()) {
+      m[it.key()];  // the key stays, with no value
+    } else if (it.value().is_string()) {
+      m[it.key()] = it.value().get<std::string>();
+    } else {
+      return Fault(key, "want text values");
+    }
+  }
+  out = std::move(m);
+  return *this;
+}
+
+Reader& Reader::Bytes(std::string_view key, BytesMap& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_object()) return Fault(key, "want a map");
+  BytesMap m;
+  for (auto it = v->begin(); it != v->end(); ++it) {
+    if (it.value().is_null()) {
+      m[it.key()] = std::nullopt;
+      continue;
+    }
+    if (!it.value().is_string()) return Fault(key, "want base64 values");
+    auto bytes = common::Base64Decode(it.value().get_ref<const std::string&>());
+    if (!bytes) return Fault(key, "bad base64");
+    m[it.key()] = std::move(*bytes);
+  }
+  out = std::move(m);
+  return *this;
+}
+
+Reader& Reader::TextList(std::string_view key, std::vector<std::string>& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_array()) return Fault(key, "want a list");
+  std::vector<std::string> items;
+  for (const auto& element : *v) {
+    if (element.is_null()) {
+      items.emplace_back();
+    } else if (element.is_string()) {
+      items.push_back(element.get<std::string>());
+    } else {
+      return Fault(key, "want texts");
+    }
+  }
+  out = std::move(items);
+  return *this;
+}
+
+Reader& Reader::Raw(std::string_view key, json::Raw& out) {
+  if (const Value* v = Find(key)) out = json::Raw{Dump(*v)};
+  return *this;
+}
+
+Reader& Reader::RawList(std::string_view key, std::vector<json::Raw>& out) {
+  const Value* v = Find(key);
+  if (v == nullptr) return *this;
+  if (!v->is_array()) return Fault(key, "want a list");
+  std::vector<json::Raw> items;
+  for (const auto& element : *v) items.push_back(json::Raw{Dump(element)});
+  out = std::move(items);
+  return *this;
+}
+
+}  // namespace ipc::json

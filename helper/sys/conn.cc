@@ -1,0 +1,110 @@
+#include "sys/conn.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace sys {
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+  if (this != &o) {
+    Reset();
+    fd_ = o.Release();
+  }
+  return *this;
+}
+
+int Fd::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void Fd::Reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+base::Result<Conn> Conn::Dial(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(addr.sun_path)) return base::Fail("dial " + path + ": path too long");
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) return base::Fail(std::string("socket: ") + std::strerror(errno));
+  int rc;
+  do {
+    rc = ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return base::Fail("dial " + path + ": " + std::strerror(errno));
+  return Conn(std::move(fd));
+}
+
+base::Result<void> Conn::Wait(short events) {
+  if (!fd_.Valid()) return base::Fail("use of closed connection");
+  for (;;) {
+    int timeout = -1;
+    if (deadline_ != Clock::time_point::max()) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+      if (left <= 0) return base::Fail("i/o timeout");
+      timeout = left > 1'000'000 ? 1'000'000 : static_cast<int>(left);
+    }
+    pollfd p{fd_.Get(), events, 0};
+    const int rc = ::poll(&p, 1, timeout);
+    if (rc > 0) return {};
+    if (rc < 0 && errno != EINTR) return base::Fail(std::string("poll: ") + std::strerror(errno));
+  }
+}
+
+base::Result<std::size_t> Conn::Peek(std::span<char> buf) {
+  for (;;) {
+    if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
+    const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR && errno != EAGAIN) return base::Fail(std::string("read: ") + std::strerror(errno));
+  }
+}
+
+base::Result<void> Conn::Consume(std::size_t n) {
+  char sink[4096];
+  while (n > 0) {
+    const std::size_t want = n < sizeof(sink) ? n : sizeof(sink);
+    const ssize_t got = ::recv(fd_.Get(), sink, want, MSG_DONTWAIT);
+    if (got > 0) {
+      n -= static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      return base::Fail("EOF");
+    } else if (errno != EINTR && errno != EAGAIN) {
+      return base::Fail(std::string("read: ") + std::strerror(errno));
+    }
+  }
+  return {};
+}
+
+base::Result<std::size_t> Conn::Read(std::span<char> buf) {
+  for (;;) {
+    if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
+    const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR && errno != EAGAIN) return base::Fail(std::string("read: ") + std::strerror(errno));
+  }
+}
+
+base::Result<void> Conn::WriteAll(std::string_view data) {
+  while (!data.empty()) {
+    if (auto w = Wait(POLLOUT); !w) return std::unexpected(w.error());
+    const ssize_t n = ::send(fd_.Get(), data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return base::Fail(std::string("write: ") + std::strerror(errno));
+    }
+  }
+  return {};
+}
+
+}  // namespace sys
