@@ -30,3 +30,16 @@ function(tolvo_test target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TZ=UTC")
 endfunction()
+
+# Adds every immediate subfolder that has a CMakeLists.txt, so a new module or test
+# folder needs no edit of its parent.
+macro(tolvo_add_subdirectories)
+  file(GLOB _tolvo_children LIST_DIRECTORIES true CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT _tolvo_children)
+  foreach(_tolvo_child IN LISTS _tolvo_children)
+    if(IS_DIRECTORY "${_tolvo_child}" AND EXISTS "${_tolvo_child}/CMakeLists.txt")
+      add_subdirectory("${_tolvo_child}")
+    endif()
+  endforeach()
+endmacro()
