@@ -1,0 +1,169 @@
+// The daemon's one tunnel session: requests, ownership, state replies and the batch.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "base/error.h"
+#include "ipc/records.h"
+#include "ipc/time.h"
+#include "proto/connect.h"
+#include "tunnel/core.h"
+#include "tunnel/mailbox.h"
+
+namespace tunnel {
+
+class Session;
+
+// What a session does between its start and its end: the first connection, the
+// watch over the running tunnel, and the on-demand retry. Each answers a stop
+// code (empty: none) and must return promptly once `stop` is requested.
+class Road {
+ public:
+  virtual ~Road() = default;
+  virtual std::string First(Session& s, std::stop_token stop) = 0;
+  virtual std::string Monitor(Session& s, std::stop_token stop) = 0;
+  // Tries to bring the tunnel back after "SERVER_UNREACHABLE": (back up, code).
+  virtual std::pair<bool, std::string> Retry(Session& s, std::stop_token stop) = 0;
+};
+
+struct Settings {
+  std::chrono::nanoseconds tick = std::chrono::seconds(10);
+  std::int64_t scale = 1;
+  std::chrono::nanoseconds lease = std::chrono::seconds(60);
+  std::chrono::nanoseconds patience = std::chrono::seconds(20);
+  std::function<ipc::Time()> now = [] { return ipc::Time::Now(); };
+  // Event log; the error is given when there is one.
+  std::function<void(const std::string& event, const base::Error* error)> log;
+  // Called when a session does not end within `patience`; the daemon exits there.
+  std::function<void()> abort;
+};
+
+// Who the block note should name, from the owner's own state.
+struct NoteState {
+  bool wanted = false;
+  std::string uid;
+  std::uint32_t pid = 0;
+  bool operator==(const NoteState&) const = default;
+};
+
+class Session {
+ public:
+  Session(Core& core, std::string build, std::unique_ptr<Road> road, Settings settings = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The entry for every op but "vault": uid is the caller's user id in decimal.
+  ipc::State Handle(const std::string& uid, std::uint32_t pid, const ipc::Request& request);
+  // Daemon shutdown: no session may begin, the running one ends, the block is lifted.
+  void Close();
+  // Re-arms a block recorded before the daemon restarted.
+  void Blocked(const std::string& uid, std::uint32_t pid);
+  NoteState Note();
+
+  [[nodiscard]] const std::string& RunID() const { return run_; }
+  [[nodiscard]] const Settings& Config() const { return settings_; }
+  Core& core() { return core_; }
+
+  // ---- used by the road while a session runs ----
+  std::pair<std::shared_ptr<const ipc::Start>, std::shared_ptr<const proto::ConnectResult>>
+  config();
+  void set(const std::string& status);
+  void tell(const std::string& notice);
+  void add(const std::function<void(ipc::Batch&)>& change);
+  void report(const proto::ConnectResult& record, const std::string& protocol,
+              const std::string& transport, bool success, ipc::Time at,
+              const std::string& country, const std::string& network);
+  void use(std::shared_ptr<const proto::ConnectResult> record);
+  // Installs the server's host route and, when they apply, the direct routes.
+  void routes(const ipc::Start& start, const std::string& server_address);
+  Mailbox<bool>& rerun() { return *rerun_; }
+  Mailbox<std::string>& tries() { return *tries_; }
+  void setProtocol(const std::string& protocol);
+  void setAuto(bool on);
+
+  // Kill-switch operations the road uses.
+  void hold();
+  void up();
+
+  // The most connection answers a batch collects, and their total size; the newest
+  // are kept so that a batch always fits in a reply.
+  static constexpr std::size_t kMaxConfigs = 8;
+  static constexpr std::size_t kMaxConfigBytes = 512 * 1024;
+
+ private:
+  struct Done;
+
+  ipc::State ErrorReply(const std::string& error) const;
+  base::Result<void> begin(const std::string& uid, std::uint32_t pid, const ipc::Start& start);
+  void end();
+  bool update(const std::string& uid, const ipc::Update& u);
+  ipc::State state();
+  void Wipe();  // drops the previous user's data; mu held
+  void Task(std::stop_token stop);
+  void stopped(const std::string& code);
+
+  bool owns(const std::string& uid);
+  void unblock();
+  void lift();
+  void open();
+  void GuardLoop(std::stop_token stop);
+  void Log(const std::string& event, const base::Error* error) const;
+
+  Core& core_;
+  const std::string build_;
+  const std::unique_ptr<Road> road_;
+  const Settings settings_;
+  const std::string run_;
+
+  // Lock order: ops_ before block_ before mu_. mu_ is never held across a Core
+  // call, a wait or a blocking queue operation.
+  std::mutex ops_;
+  std::mutex block_;
+  mutable std::mutex mu_;
+
+  // Guarded by mu_.
+  bool closed_ = false;
+  bool blocked_ = false;
+  bool guarded_ = false;
+  bool held_ = false;
+  std::string owner_;
+  std::string last_;
+  std::uint32_t pid_ = 0;
+  ipc::Time seen_;
+  bool running_ = false;  // a session task runs
+  std::shared_ptr<Done> done_;
+  std::string status_ = "disconnected";
+  std::shared_ptr<const ipc::Start> start_;
+  std::shared_ptr<const proto::ConnectResult> result_;
+  std::string protocol_;
+  ipc::Time connected_at_;
+  std::int64_t base_up_ = 0;
+  std::int64_t base_down_ = 0;
+  ipc::Time last_sync_;
+  ipc::Batch batch_;
+  std::optional<ipc::Batch> sent_;
+  std::shared_ptr<Mailbox<bool>> rerun_ = std::make_shared<Mailbox<bool>>();
+  std::shared_ptr<Mailbox<std::string>> tries_ = std::make_shared<Mailbox<std::string>>();
+  bool trying_ = false;
+  ipc::Time stable_since_;
+  bool auto_rows_ = false;
+  bool auto_try_ = false;
+  bool changed_ = false;
+
+  std::condition_variable_any guard_cv_;  // wakes the guard when guarded_ is raised
+  std::jthread task_;                     // replaced only under ops_
+  std::jthread guard_;                    // last: started after every field above
+};
+
+}  // namespace tunnel
