@@ -33,15 +33,19 @@ std::vector<std::string> Machines(const std::vector<Report>& reports) {
 }
 
 TEST(Reports, KeepTheLastTwoHundredAdded) {
+  // 250 reports within a minute, pruned as each is added and all at once.
+  std::vector<Report> all;
   std::vector<Report> pending;
   for (int i = 0; i < 250; ++i) {
     const ipc::Time t = kNow.Add(milliseconds{i * 200});
-    pending.push_back(Made("m" + std::to_string(i), t));
+    all.push_back(Made("m" + std::to_string(i), t));
+    pending.push_back(all.back());
     pending = PruneReports(pending, t);
   }
-  ASSERT_EQ(pending.size(), 200u);
-  EXPECT_EQ(pending.front().machine_id, "m50");
-  EXPECT_EQ(pending.back().machine_id, "m249");
+  const std::vector<Report> once = PruneReports(all, kNow.Add(seconds{60}));
+  const std::vector<Report> want(all.begin() + 50, all.end());
+  EXPECT_EQ(pending, want);
+  EXPECT_EQ(once, want);
 }
 
 TEST(Reports, AgeOutAfterSevenDaysInTheOrderAdded) {
