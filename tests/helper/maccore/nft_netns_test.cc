@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr char kIp[] = "/usr/sbin/ip";
 constexpr gid_t kDaemonGroup = 4711;
-constexpr int kProbeMillis = 400;
+constexpr int kProbeMillis = 700;  // only probes that should fail wait this long
 
 // Peer addresses: beyond every local network and off the tunnel; in a local network; and
 // reached through the stand-in tunnel.

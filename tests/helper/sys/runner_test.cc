@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace sys {
 namespace {
@@ -82,10 +83,10 @@ TEST(ProcessRunner, KillsTheChildAndItsChildrenAtTheTimeout) {
   const auto start = std::chrono::steady_clock::now();
   auto r = runner.Run({.program = "/bin/sh",
                        .args = {"-c", "sleep 30 & echo $! > " + pidfile.string() + "; wait"},
-                       .timeout = 300ms});
+                       .timeout = 1000ms});
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text, "/bin/sh: timed out after 300 ms");
+  EXPECT_EQ(r.error().text, "/bin/sh: timed out after 1000 ms");
   EXPECT_LT(took, 5s);
 
   std::ifstream in(pidfile);
@@ -117,6 +118,26 @@ TEST(ProcessRunner, TheChildInheritsNoOtherDescriptor) {
   ::close(57);
   ::close(fd);
   EXPECT_NE(o.status, 0) << o.out;
+}
+
+TEST(ProcessRunner, RunsFromSeveralThreadsAtOnce) {
+  ProcessRunner runner;
+  std::vector<std::string> outs(8);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < outs.size(); ++i) {
+      threads.emplace_back([&, i] {
+        auto r = runner.Run({.program = "/bin/sh",
+                             .args = {"-c", "read x; echo \"$x $1\"", "sh", std::to_string(i)},
+                             .input = "from " + std::to_string(i) + "\n"});
+        if (r) outs[i] = r->out;
+      });
+    }
+  }
+  for (std::size_t i = 0; i < outs.size(); ++i) {
+    const auto n = std::to_string(i);
+    EXPECT_EQ(outs[i], "from " + n + " " + n + "\n");
+  }
 }
 
 TEST(Describe, JoinsProgramAndArguments) {
