@@ -1,5 +1,8 @@
 #include "hosts/state.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace hosts {
 
 using ipc::json::Omit;
@@ -17,6 +20,32 @@ bool ValidHostName(std::string_view name) {
     if (!AlNum(c) && c != '.' && c != '-') return false;
   }
   return true;
+}
+
+namespace {
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameHost(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
+}
+}  // namespace
+
+std::vector<std::string> State::Order(const ipc::Time& now,
+                                      std::span<const std::string_view> builtin) const {
+  std::vector<std::string> order;
+  auto add = [&order](std::string_view host) {
+    if (std::ranges::none_of(order, [&](const std::string& h) { return SameHost(h, host); })) {
+      order.emplace_back(host);
+    }
+  };
+  if (!last_good.empty() && now.Sub(last_good_at) < std::chrono::hours(1)) {
+    order.push_back(last_good);
+  }
+  if (list && list->expires_at > now) {
+    for (const auto& h : list->hosts) add(h.host);
+  }
+  for (auto h : builtin) add(h);
+  return order;
 }
 
 bool ValidList(const List& l) {

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "hosts/builtin.h"
 #include "ipc/json.h"
 #include "ipc/time.h"
 
@@ -32,6 +34,12 @@ struct State {
   std::optional<List> list;
   std::string last_good;
   ipc::Time last_good_at;
+
+  // The hosts to try at `now`, in order: the last good host when it answered less
+  // than an hour ago, the list's hosts while the list has not expired, then `builtin`.
+  // A list or built-in host equal to one already taken, ignoring case, is left out.
+  [[nodiscard]] std::vector<std::string> Order(
+      const ipc::Time& now, std::span<const std::string_view> builtin = kBuiltinHosts) const;
 
   bool operator==(const State&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "ipc/json.h"
 #include "ipc/time.h"
+#include "proto/ip.h"
 
 namespace proto {
 
@@ -23,6 +24,12 @@ struct DirectRoutes {
 
 // Country "IR", version above 0, at most 4,000 IPv4 and 1,000 IPv6 entries.
 bool ValidDirectRoutes(const DirectRoutes& r);
+
+// The list as a compact route set: IPv4 entries then IPv6, each masked to its length;
+// entries that do not parse or are shorter than /8 dropped; sorted (IPv4 first, then by
+// address and length); a prefix inside an earlier one dropped; sibling pairs of /9 or
+// longer merged into their parent. Does not check ValidDirectRoutes.
+std::vector<Prefix> Prefixes(const DirectRoutes& r);
 
 ipc::json::Value ToJSON(const DirectRoutes& r);
 base::Result<void> FromJSON(const ipc::json::Value& v, DirectRoutes& r);

@@ -19,6 +19,12 @@ struct Paths {
   [[nodiscard]] std::filesystem::path BlockNote() const {
     return Under("/var/run/org.tolvo.helper.block");
   }
+  // The stand-in for the system's dynamic store. A file, so that entries a crashed daemon
+  // left behind are still there for the next start to purge; under /var/run, so that like
+  // the real store it does not outlive a restart of the machine.
+  [[nodiscard]] std::filesystem::path DynamicStore() const {
+    return Under("/var/run/org.tolvo.helper.store.json");
+  }
   [[nodiscard]] std::filesystem::path SupportDir() const {
     return Under("/Library/Application Support/org.tolvo.helper");
   }

@@ -1,0 +1,124 @@
+#include "maccore/nft.h"
+
+#include <fmt/format.h>
+
+namespace maccore {
+namespace {
+
+constexpr char kLan4[] =
+    "{ 10.0.0.0/8, 172.16.0.0/12, 192.168.0.0/16, 169.254.0.0/16, 224.0.0.0/4, "
+    "255.255.255.255 }";
+constexpr char kLan6[] = "{ fc00::/7, fe80::/10, ff00::/8 }";
+
+// The rules of our two base chains, built in pf's order.
+struct Chains {
+  std::string in;
+  std::string out;
+
+  void In(std::string_view rule) { in += fmt::format("\t\t{}\n", rule); }
+  void Out(std::string_view rule) { out += fmt::format("\t\t{}\n", rule); }
+  void Both(std::string_view rule) {
+    In(rule);
+    Out(rule);
+  }
+
+  void LocalServices() {
+    Both("meta nfproto ipv4 udp sport 68 udp dport 67 accept");
+    Both("meta nfproto ipv4 udp sport 67 udp dport 68 accept");
+    Both("meta nfproto ipv6 udp sport 546 udp dport 547 accept");
+    Both("meta nfproto ipv6 udp sport 547 udp dport 546 accept");
+    Both("icmpv6 type { 130, 131, 132, 133, 134, 135, 136, 137, 143 } accept");
+  }
+  void NoDnsOff() { Out("meta l4proto { tcp, udp } th dport { 53, 853 } drop"); }
+  void LocalNetworks() {
+    LocalServices();
+    Both(fmt::format("ip daddr {} accept", kLan4));
+    Both(fmt::format("ip6 daddr {} accept", kLan6));
+    In(fmt::format("ip saddr {} accept", kLan4));
+    In(fmt::format("ip6 saddr {} accept", kLan6));
+  }
+};
+
+std::string Chain(std::string_view name, std::string_view hook, const std::string& rules) {
+  return fmt::format(
+      "\tchain {} {{\n\t\ttype filter hook {} priority filter; policy accept;\n{}\t}}\n", name,
+      hook, rules);
+}
+
+}  // namespace
+
+std::string NftReleaseScript() {
+  return fmt::format("table inet {0}\ndelete table inet {0}\n", kNftTable);
+}
+
+bool ValidInterfaceName(std::string_view name) {
+  if (name.empty() || name.size() > 15) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string NftScript(const Filters& f) {
+  if (f.Empty()) return "";
+  Chains c;
+  c.In("iifname \"lo\" accept");
+  c.Out("oifname \"lo\" accept");
+  // pf keeps state for what it lets out: the answers to allowed connections come back in.
+  c.In("ct state established,related accept");
+  // The daemon's own sockets, so both engines and its service calls, always pass.
+  c.Out(fmt::format("meta l4proto {{ tcp, udp }} meta skgid {} accept", f.gid));
+  if (f.gate) {
+    c.LocalServices();
+  } else if (!f.tun.empty()) {
+    c.In(fmt::format("iifname \"{}\" accept", f.tun));
+    c.Out(fmt::format("oifname \"{}\" accept", f.tun));
+    c.NoDnsOff();
+    if (f.kill_switch) {
+      c.LocalNetworks();
+    } else {
+      c.Out(fmt::format("ip6 daddr {} accept", kLan6));
+      c.Out("meta nfproto ipv6 drop");
+      c.Both("accept");
+    }
+  } else {
+    c.NoDnsOff();
+    c.LocalNetworks();
+  }
+  if (f.gate || f.tun.empty() || f.kill_switch) c.Both("drop");
+  return NftReleaseScript() + fmt::format("table inet {} {{\n{}{}}}\n", kNftTable,
+                                          Chain("input", "input", c.in),
+                                          Chain("output", "output", c.out));
+}
+
+base::Result<void> Nft::Load(const std::string& script) {
+  const sys::Command c{
+      .program = kNft, .args = {"-f", "-"}, .input = script, .timeout = kFilterToolTimeout};
+  auto r = runner_.Run(c);
+  if (!r) return std::unexpected(r.error());
+  if (!r->Ok()) return base::Fail(sys::Describe(c) + ": " + r->Combined());
+  return {};
+}
+
+base::Result<void> Nft::Set(const Filters& f) {
+  std::lock_guard lock(mu_);
+  std::string script = NftScript(f);
+  if (script == now_) return {};
+  if (script.empty()) {
+    (void)Load(NftReleaseScript());
+    now_.clear();
+    return {};
+  }
+  // The gate's rules do not name the tunnel.
+  if (!f.gate && !f.tun.empty() && !ValidInterfaceName(f.tun)) return base::Fail(kErrPfLoad);
+  if (!Load(script)) return base::Fail(kErrPfLoad);
+  now_ = std::move(script);
+  return {};
+}
+
+// Without the lock, like pf's purge, so a forced exit is not stuck behind a hung change.
+void Nft::Purge() { (void)Load(NftReleaseScript()); }
+
+}  // namespace maccore

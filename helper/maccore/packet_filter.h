@@ -1,0 +1,47 @@
+// Packet-filter state (kill switch, connect gate, DNS-leak protection) and its owner's seam.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+#include "sys/runner.h"
+
+namespace maccore {
+
+inline constexpr char kErrPfEnable[] = "pf: enable";
+inline constexpr char kErrPfLoad[] = "pf: load";
+
+// How long one run of the filter tool may take; the core holds its lock meanwhile.
+inline constexpr std::chrono::milliseconds kFilterToolTimeout = std::chrono::seconds(10);
+
+// The packet-filter state wanted now.
+struct Filters {
+  bool gate = false;   // only loopback, the daemon's group and address configuration pass
+  bool block = false;  // the kill-switch hold while no tunnel is up: local networks only
+  std::string tun;     // the tunnel interface, empty when no tunnel is up
+  bool kill_switch = false;
+  std::uint32_t gid = 0;  // the daemon's group, whose traffic always passes
+
+  [[nodiscard]] bool Empty() const { return !gate && !block && tun.empty(); }
+  bool operator==(const Filters&) const = default;
+};
+
+// Owns the system's packet filter for this process. Set and Purge are safe from any thread;
+// the core calls Set while holding its own lock (order: core, then the filter).
+class PacketFilter {
+ public:
+  virtual ~PacketFilter() = default;
+  // Makes the filter enforce `f`; the empty state releases it altogether. Fails with
+  // kErrPfEnable or kErrPfLoad and then leaves the rules in force as they were.
+  virtual base::Result<void> Set(const Filters& f) = 0;
+  // Removes our rules whoever loaded them (leftovers of an earlier process); never fails.
+  virtual void Purge() = 0;
+};
+
+// The implementation of this platform: pfctl on macOS, nftables elsewhere.
+std::unique_ptr<PacketFilter> NewPacketFilter(sys::Runner& runner);
+
+}  // namespace maccore

@@ -1,0 +1,295 @@
+// The nftables backend against the kernel: a client namespace with a "physical" link and a
+// stand-in tunnel link, both to a peer namespace; every packet stays inside the two.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <atomic>
+#include <thread>
+
+#include "maccore/nft.h"
+#include "sys/conn.h"
+#include "sys/runner.h"
+
+namespace maccore {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kIp[] = "/usr/sbin/ip";
+constexpr gid_t kDaemonGroup = 4711;
+constexpr int kProbeMillis = 700;  // only probes that should fail wait this long
+
+// Peer addresses: beyond every local network and off the tunnel; in a local network; and
+// reached through the stand-in tunnel.
+constexpr char kOutside[] = "198.51.100.2";
+constexpr char kLocal[] = "10.201.0.2";
+constexpr char kTunnelPeer[] = "203.0.113.2";
+
+const std::string kPid = std::to_string(::getpid());
+const std::string kClient = "tolvo-pf-" + kPid;
+const std::string kPeer = "tolvo-pf-" + kPid + "-p";
+const std::string kPhys = "tp" + kPid;
+const std::string kTun = "tt" + kPid;
+
+// Runs every command inside the client namespace, as the daemon's nft would run there.
+class InClient final : public sys::Runner {
+ public:
+  base::Result<sys::Output> Run(const sys::Command& c) override {
+    sys::Command wrapped = c;
+    wrapped.program = kIp;
+    wrapped.args = {"netns", "exec", kClient, c.program};
+    wrapped.args.insert(wrapped.args.end(), c.args.begin(), c.args.end());
+    return inner_.Run(wrapped);
+  }
+
+ private:
+  sys::ProcessRunner inner_;
+};
+
+bool Ip(std::vector<std::string> args) {
+  sys::ProcessRunner runner;
+  const sys::Command c{.program = kIp, .args = std::move(args), .timeout = 10s};
+  auto r = runner.Run(c);
+  if (r && r->Ok()) return true;
+  ADD_FAILURE() << sys::Describe(c) << ": " << (r ? r->Combined() : r.error().text);
+  return false;
+}
+
+// Sockets made on a thread that entered a namespace stay in that namespace.
+sys::Fd SocketIn(const std::string& ns, int type, int port) {
+  sys::Fd result;
+  std::thread([&] {
+    sys::Fd nsfd(::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!nsfd.Valid() || ::setns(nsfd.Get(), CLONE_NEWNET) != 0) return;
+    sys::Fd fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) return;
+    if (type == SOCK_STREAM && ::listen(fd.Get(), 64) != 0) return;
+    result = std::move(fd);
+  }).join();
+  return result;
+}
+
+enum class Probe { kTcp, kDns };
+
+// A minimal DNS query for "tolvo.test", type A.
+constexpr unsigned char kQuery[] = {0x12, 0x34, 0x01, 0x00, 0, 1,   0,   0,   0,   0, 0, 0, 5, 't',
+                                    'o',  'l',  'v',  'o',  4, 't', 'e', 's', 't', 0, 0, 1, 0, 1};
+
+class NftKernel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (::geteuid() != 0) return;
+    sys::ProcessRunner runner;  // leftovers of an earlier run with this pid, if any
+    for (const auto& ns : {kClient, kPeer}) (void)runner.Run({kIp, {"netns", "del", ns}});
+    ready_ = Ip({"netns", "add", kClient}) && Ip({"netns", "add", kPeer}) &&
+             Ip({"link", "add", kPhys, "netns", kClient, "type", "veth", "peer", "name",
+                 kPhys + "p", "netns", kPeer}) &&
+             Ip({"link", "add", kTun, "netns", kClient, "type", "veth", "peer", "name", kTun + "p",
+                 "netns", kPeer}) &&
+             Ip({"-n", kClient, "addr", "add", "198.51.100.1/24", "dev", kPhys}) &&
+             Ip({"-n", kClient, "addr", "add", "10.201.0.1/24", "dev", kPhys}) &&
+             Ip({"-n", kClient, "addr", "add", "203.0.113.1/24", "dev", kTun}) &&
+             Ip({"-n", kPeer, "addr", "add", "198.51.100.2/24", "dev", kPhys + "p"}) &&
+             Ip({"-n", kPeer, "addr", "add", "10.201.0.2/24", "dev", kPhys + "p"}) &&
+             Ip({"-n", kPeer, "addr", "add", "203.0.113.2/24", "dev", kTun + "p"}) &&
+             Ip({"-n", kClient, "link", "set", "lo", "up"}) &&
+             Ip({"-n", kClient, "link", "set", kPhys, "up"}) &&
+             Ip({"-n", kClient, "link", "set", kTun, "up"}) &&
+             Ip({"-n", kPeer, "link", "set", "lo", "up"}) &&
+             Ip({"-n", kPeer, "link", "set", kPhys + "p", "up"}) &&
+             Ip({"-n", kPeer, "link", "set", kTun + "p", "up"});
+    if (!ready_) return;
+    client_ = sys::Fd(::open(("/run/netns/" + kClient).c_str(), O_RDONLY | O_CLOEXEC));
+    listener_ = SocketIn(kPeer, SOCK_STREAM, 80);
+    dns_ = SocketIn(kPeer, SOCK_DGRAM, 53);
+    ready_ = client_.Valid() && listener_.Valid() && dns_.Valid();
+    if (ready_) server_ = std::jthread(Answer);
+  }
+
+  static void TearDownTestSuite() {
+    if (server_.joinable()) {
+      server_.request_stop();
+      server_.join();
+    }
+    listener_.Reset();
+    dns_.Reset();
+    client_.Reset();
+    if (::geteuid() == 0) {
+      (void)Ip({"netns", "del", kClient});
+      (void)Ip({"netns", "del", kPeer});
+    }
+  }
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+    ASSERT_TRUE(ready_) << "the test network could not be built";
+  }
+
+  void TearDown() override {
+    if (::geteuid() == 0) filter_.Purge();
+  }
+
+  // The peer's name server: answers every query with the same message marked as a response.
+  static void Answer(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      pollfd p{dns_.Get(), POLLIN, 0};
+      if (::poll(&p, 1, 50) != 1) continue;
+      unsigned char buf[512];
+      sockaddr_in from{};
+      socklen_t len = sizeof(from);
+      const ssize_t n =
+          ::recvfrom(dns_.Get(), buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 3) continue;
+      buf[2] |= 0x80;
+      (void)::sendto(dns_.Get(), buf, static_cast<std::size_t>(n), 0,
+                     reinterpret_cast<sockaddr*>(&from), len);
+    }
+  }
+
+  // In a child process inside the client namespace: 0 when the peer answered, 1 when not,
+  // and higher when the probe itself could not be set up.
+  static int ProbeChild(Probe probe, const char* address, bool in_group) {
+    if (::setns(client_.Get(), CLONE_NEWNET) != 0) return 10;
+    if (in_group && (::setgroups(0, nullptr) != 0 || ::setgid(kDaemonGroup) != 0)) return 11;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(probe == Probe::kTcp ? 80 : 53);
+    if (::inet_pton(AF_INET, address, &sa.sin_addr) != 1) return 12;
+    const int fd =
+        ::socket(AF_INET, (probe == Probe::kTcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK, 0);
+    if (fd < 0) return 13;
+    const auto* to = reinterpret_cast<const sockaddr*>(&sa);
+    if (probe == Probe::kTcp) {
+      if (::connect(fd, to, sizeof(sa)) != 0 && errno != EINPROGRESS) return 1;
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, kProbeMillis) != 1) return 1;
+      int err = 0;
+      socklen_t len = sizeof(err);
+      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+      return err == 0 ? 0 : 1;
+    }
+    if (::sendto(fd, kQuery, sizeof(kQuery), 0, to, sizeof(sa)) < 0) return 1;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kProbeMillis) != 1) return 1;
+    unsigned char reply[512];
+    const ssize_t n = ::recv(fd, reply, sizeof(reply), 0);
+    return n >= 3 && reply[0] == 0x12 && reply[1] == 0x34 && (reply[2] & 0x80) != 0 ? 0 : 1;
+  }
+
+  static bool Reaches(Probe probe, const char* address, bool in_group) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(ProbeChild(probe, address, in_group));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_LE(WEXITSTATUS(status), 1) << "the probe could not be set up";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  struct Expect {
+    Probe probe;
+    const char* address;
+    bool in_group;
+    bool reaches;
+  };
+
+  static void Check(const char* state, std::initializer_list<Expect> cases) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(Reaches(c.probe, c.address, c.in_group), c.reaches)
+          << state << ": " << (c.probe == Probe::kTcp ? "TCP" : "DNS") << " to " << c.address
+          << (c.in_group ? " from the daemon's group" : " from an ordinary process");
+    }
+  }
+
+  static std::string Tables() {
+    InClient runner;
+    auto r = runner.Run({.program = kNft, .args = {"list", "tables"}, .timeout = 10s});
+    EXPECT_TRUE(r && r->Ok());
+    return r ? r->out : "";
+  }
+
+  static inline bool ready_ = false;
+  static inline sys::Fd client_;
+  static inline sys::Fd listener_;
+  static inline sys::Fd dns_;
+  static inline std::jthread server_;
+
+  InClient runner_;
+  Nft filter_{runner_};
+};
+
+TEST_F(NftKernel, BlockLetsOnlyLocalNetworksAndTheDaemonsGroupOut) {
+  Check("no rules", {{Probe::kTcp, kOutside, false, true}, {Probe::kDns, kOutside, false, true}});
+  ASSERT_TRUE(filter_.Set({.block = true, .gid = kDaemonGroup}));
+  Check("block", {
+                     {Probe::kTcp, kOutside, false, false},
+                     {Probe::kDns, kOutside, false, false},
+                     {Probe::kTcp, kOutside, true, true},
+                     {Probe::kDns, kOutside, true, true},
+                     {Probe::kTcp, kLocal, false, true},
+                     {Probe::kDns, kLocal, false, false},  // DNS is held back even there
+                 });
+}
+
+TEST_F(NftKernel, TunnelWithKillSwitchPassesOnlyTheTunnelAndLocalNetworks) {
+  ASSERT_TRUE(filter_.Set({.tun = kTun, .kill_switch = true, .gid = kDaemonGroup}));
+  Check("tunnel with kill switch", {
+                                       {Probe::kTcp, kTunnelPeer, false, true},
+                                       {Probe::kDns, kTunnelPeer, false, true},
+                                       {Probe::kTcp, kOutside, false, false},
+                                       {Probe::kDns, kOutside, false, false},
+                                       {Probe::kTcp, kOutside, true, true},
+                                       {Probe::kTcp, kLocal, false, true},
+                                   });
+}
+
+TEST_F(NftKernel, TunnelWithoutKillSwitchHoldsBackOnlyDnsOffTheTunnel) {
+  ASSERT_TRUE(filter_.Set({.block = true, .tun = kTun, .gid = kDaemonGroup}));
+  Check("tunnel without kill switch", {
+                                          {Probe::kTcp, kOutside, false, true},
+                                          {Probe::kDns, kOutside, false, false},
+                                          {Probe::kDns, kTunnelPeer, false, true},
+                                          {Probe::kDns, kOutside, true, true},
+                                      });
+}
+
+TEST_F(NftKernel, GateWinsAndLetsOnlyTheDaemonsGroupOut) {
+  ASSERT_TRUE(filter_.Set(
+      {.gate = true, .block = true, .tun = kTun, .kill_switch = true, .gid = kDaemonGroup}));
+  Check("gate", {
+                    {Probe::kTcp, kTunnelPeer, false, false},
+                    {Probe::kTcp, kLocal, false, false},
+                    {Probe::kDns, kOutside, false, false},
+                    {Probe::kTcp, kOutside, true, true},
+                    {Probe::kDns, kOutside, true, true},
+                });
+}
+
+TEST_F(NftKernel, ReleaseAndPurgeLeaveNoTableOfOurs) {
+  ASSERT_TRUE(filter_.Set({.block = true, .gid = kDaemonGroup}));
+  ASSERT_NE(Tables().find("table inet tolvo"), std::string::npos);
+  ASSERT_TRUE(filter_.Set({}));
+  EXPECT_EQ(Tables().find("table inet tolvo"), std::string::npos);
+  Check("released", {{Probe::kTcp, kOutside, false, true}, {Probe::kDns, kOutside, false, true}});
+
+  // A table that an earlier process left: a fresh owner's purge removes it.
+  ASSERT_TRUE(filter_.Set({.gate = true, .gid = kDaemonGroup}));
+  InClient runner;
+  Nft fresh(runner);
+  fresh.Purge();
+  EXPECT_EQ(Tables().find("table inet tolvo"), std::string::npos);
+  Check("purged", {{Probe::kTcp, kOutside, false, true}});
+}
+
+}  // namespace
+}  // namespace maccore

@@ -1,0 +1,106 @@
+// The Linux packet filter's owner: when it runs nft, with what, and what it keeps on failure.
+#include "maccore/nft.h"
+
+#include <gtest/gtest.h>
+
+#include "maccore/packet_filter.h"
+#include "sys/fake_runner.h"
+
+namespace maccore {
+namespace {
+
+using sys::FakeRunner;
+
+const Filters kGate{.gate = true, .gid = 480};
+const Filters kBlock{.block = true, .gid = 480};
+const std::string kLoad = std::string(kNft) + " -f -";
+
+TEST(Nft, LoadsOnChangeOnlyAndDeletesTheTableWhenNothingIsWanted) {
+  FakeRunner runner;
+  Nft nft(runner);
+  ASSERT_TRUE(nft.Set({.gid = 480}));
+  EXPECT_TRUE(runner.Calls().empty());
+
+  ASSERT_TRUE(nft.Set(kBlock));
+  ASSERT_TRUE(nft.Set(kBlock));
+  ASSERT_TRUE(nft.Set(kGate));
+  ASSERT_TRUE(nft.Set({}));
+  ASSERT_TRUE(nft.Set({}));
+  const auto calls = runner.Calls();
+  ASSERT_EQ(runner.Lines(), (std::vector<std::string>{kLoad, kLoad, kLoad}));
+  EXPECT_EQ(calls[0].input, NftScript(kBlock));
+  EXPECT_EQ(calls[1].input, NftScript(kGate));
+  EXPECT_EQ(calls[2].input, NftReleaseScript());
+}
+
+TEST(Nft, EveryLoadReplacesOurWholeTableInOneTransaction) {
+  for (const auto& f : {kGate, kBlock, Filters{.tun = "utun20", .gid = 480},
+                        Filters{.tun = "utun20", .kill_switch = true, .gid = 480}}) {
+    const auto script = NftScript(f);
+    EXPECT_TRUE(script.starts_with("table inet tolvo\ndelete table inet tolvo\ntable inet tolvo {"))
+        << script;
+    EXPECT_NE(script.find("meta skgid 480 accept"), std::string::npos) << script;
+  }
+  EXPECT_EQ(NftReleaseScript(), "table inet tolvo\ndelete table inet tolvo\n");
+  EXPECT_EQ(NftScript({.kill_switch = true, .gid = 480}), "");
+}
+
+TEST(Nft, AFailedLoadKeepsThePreviousRules) {
+  FakeRunner runner;
+  Nft nft(runner);
+  ASSERT_TRUE(nft.Set(kGate));
+  runner.On({kNft}, FakeRunner::Exit(1, "", "Error: syntax error"));
+  runner.On({kNft}, FakeRunner::Exit(0));
+  runner.ClearCalls();
+
+  auto r = nft.Set(kBlock);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text, "pf: load");
+  ASSERT_TRUE(nft.Set(kGate));  // still in force: nothing to do
+  EXPECT_EQ(runner.Calls().size(), 1u);
+  ASSERT_TRUE(nft.Set(kBlock));  // tried again
+  EXPECT_EQ(runner.Calls().size(), 2u);
+}
+
+TEST(Nft, RefusesATunnelNameThatCouldChangeTheScript) {
+  FakeRunner runner;
+  Nft nft(runner);
+  for (const char* name : {"tun\" accept", "utun20 ", "a\nb", "sixteen-chars-xx", "tun;drop"}) {
+    auto r = nft.Set({.tun = name, .gid = 480});
+    ASSERT_FALSE(r) << name;
+    EXPECT_EQ(r.error().text, "pf: load");
+  }
+  EXPECT_TRUE(runner.Calls().empty());
+  EXPECT_TRUE(nft.Set({.gate = true, .tun = "tun\" accept", .gid = 480}));  // not written
+  EXPECT_EQ(runner.Calls().size(), 1u);
+  for (const char* name : {"utun20", "wg0", "veth-a.1", "fifteen-chars-x"}) {
+    EXPECT_TRUE(ValidInterfaceName(name)) << name;
+  }
+}
+
+TEST(Nft, ReleaseAndPurgeFailuresAreNotReported) {
+  FakeRunner runner;
+  Nft nft(runner);
+  ASSERT_TRUE(nft.Set(kBlock));
+  runner.On({kNft}, FakeRunner::Exit(1));
+  EXPECT_TRUE(nft.Set({}));
+  nft.Purge();
+  const auto calls = runner.Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].input, NftReleaseScript());
+}
+
+TEST(NewPacketFilter, PicksTheImplementationOfThisPlatform) {
+  FakeRunner runner;
+  auto filter = NewPacketFilter(runner);
+  ASSERT_TRUE(filter->Set(kGate));
+  ASSERT_FALSE(runner.Calls().empty());
+#if defined(__APPLE__)
+  EXPECT_EQ(runner.Calls().front().program, "/sbin/pfctl");
+#else
+  EXPECT_EQ(runner.Calls().front().program, kNft);
+#endif
+}
+
+}  // namespace
+}  // namespace maccore
