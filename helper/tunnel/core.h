@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "proto/ip.h"
 
 namespace tunnel {
 
@@ -25,7 +26,7 @@ class Core {
   virtual base::Result<void> Block(bool on) = 0;
   virtual base::Result<void> Gate(bool on) = 0;
   // Replaces the daemon's own routes; `changed` runs when the system's routes change.
-  virtual void Routes(std::vector<std::string> prefixes, std::function<void()> changed) = 0;
+  virtual void Routes(std::vector<proto::Prefix> prefixes, std::function<void()> changed) = 0;
   virtual Counters Stats() = 0;
   // Takes the tunnel down; gate and block stay as they are.
   virtual void Stop() = 0;

@@ -397,10 +397,9 @@ void Session::setAuto(bool on) {
   auto_rows_ = on;
 }
 
-void Session::routes(const ipc::Start& start, const std::string& server_address) {
-  std::vector<std::string> prefixes;
-  prefixes.push_back(server_address +
-                     (server_address.find(':') == std::string::npos ? "/32" : "/128"));
+void Session::routes(const ipc::Start& start, const proto::Addr& server) {
+  // The server stays reachable outside the tunnel.
+  std::vector<proto::Prefix> prefixes{proto::Prefix{server, server.BitLen()}};
   if (start.routes && start.country == "IR" && start.prefs.direct_sites &&
       !start.prefs.kill_switch) {
     for (auto& p : proto::Prefixes(*start.routes)) prefixes.push_back(std::move(p));

@@ -86,7 +86,7 @@ class Session {
               const std::string& country, const std::string& network);
   void use(std::shared_ptr<const proto::ConnectResult> record);
   // Installs the server's host route and, when they apply, the direct routes.
-  void routes(const ipc::Start& start, const std::string& server_address);
+  void routes(const ipc::Start& start, const proto::Addr& server);
   Mailbox<bool>& rerun() { return *rerun_; }
   Mailbox<std::string>& tries() { return *tries_; }
   void setProtocol(const std::string& protocol);

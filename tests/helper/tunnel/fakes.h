@@ -28,9 +28,10 @@ class FakeCore : public Core {
     Record(on ? "gate on" : "gate off");
     return {};
   }
-  void Routes(std::vector<std::string> prefixes, std::function<void()> changed) override {
+  void Routes(std::vector<proto::Prefix> prefixes, std::function<void()> changed) override {
     std::lock_guard lock(mu);
-    routes = std::move(prefixes);
+    routes.clear();
+    for (const auto& p : prefixes) routes.push_back(p.String());
     route_changed = std::move(changed);
     calls.push_back("routes");
   }

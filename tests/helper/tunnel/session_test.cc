@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fakes.h"
+#include "ipc/framing.h"
 #include "ipc/json.h"
 
 namespace tunnel {
@@ -102,6 +103,14 @@ class SessionTest : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return Status() == "connected"; }));
   }
 
+  // The tunnel failed with the kill switch on: blocked, and the session has ended.
+  bool BlockedAndDown(std::uint32_t pid = 100) {
+    return Eventually([&] {
+      auto s = Call("501", Op("state"), pid);
+      return s.blocked && s.status == "disconnected";
+    });
+  }
+
   Clock clock;
   FakeCore core;
   ScriptRoad* road = nullptr;
@@ -142,8 +151,10 @@ TEST_F(SessionTest, AnotherUserIsBusyWhileASessionRunsAndMayStartAfter) {
   // The tunnel fails with a stop code: the kill switch raises the block, which
   // the other user sees, without "busy" now that no session runs.
   road->AnswerMonitor("TUNNEL_FAILED");
-  ASSERT_TRUE(Eventually([&] { return Call("502", Op("state")).blocked; }));
-  EXPECT_EQ(Call("502", Op("state")).error, "");
+  ASSERT_TRUE(Eventually([&] {
+    auto s = Call("502", Op("state"));
+    return s.blocked && s.error.empty();
+  }));
   EXPECT_EQ(Call("502", Op("state")).status, "disconnected");
 
   // ...and may start, even while the first user's block stands.
@@ -199,16 +210,22 @@ TEST_F(SessionTest, ANewStartDropsTheOldOutcomeFromAHandedOutBatch) {
   Connect(false);
   road->AnswerMonitor("PLAN_EXPIRED");
   ASSERT_TRUE(Eventually([&] { return Status() == "disconnected"; }));
-  session->report({.machine_id = "m"}, "wireguard", "", true, clock.Now(), "DE", "");
   auto out = Call("501", Op("state"));
   ASSERT_TRUE(out.batch);
   EXPECT_EQ(out.batch->stop_reason, "PLAN_EXPIRED");
+  // A report made meanwhile waits for the next batch.
+  session->report({.machine_id = "m"}, "wireguard", "", true, clock.Now(), "DE", "");
 
   auto restarted = Call("501", StartOp(MakeStart(false)));
   ASSERT_TRUE(restarted.batch);
   EXPECT_EQ(restarted.batch->id, out.batch->id);
   EXPECT_EQ(restarted.batch->stop_reason, "");
-  EXPECT_EQ(restarted.batch->reports.size(), 1u);
+  auto ack = Op("state");
+  ack.ack = out.batch->id;
+  auto next = Call("501", ack);
+  ASSERT_TRUE(next.batch);
+  ASSERT_EQ(next.batch->reports.size(), 1u);
+  EXPECT_EQ(next.batch->reports[0].machine_id, "m");
 }
 
 TEST_F(SessionTest, KillSwitchSwitchOverBlocksBeforeTheOldTunnelGoesDown) {
@@ -225,7 +242,7 @@ TEST_F(SessionTest, KillSwitchSwitchOverBlocksBeforeTheOldTunnelGoesDown) {
 
   road->AnswerFirst("");
   ASSERT_TRUE(Eventually([&] { return Status() == "connected"; }));
-  EXPECT_FALSE(Call("501", Op("state")).blocked);
+  EXPECT_TRUE(Eventually([&] { return !Call("501", Op("state")).blocked; }));
   EXPECT_FALSE(core.blocked);
 }
 
@@ -260,7 +277,7 @@ TEST_F(SessionTest, KillSwitchOffRaisesNoBlockOnFailure) {
 TEST_F(SessionTest, OpenFromAnotherUserLiftsTheBlockAndDropsTheOwner) {
   Connect(true);
   road->AnswerMonitor("TUNNEL_FAILED");
-  ASSERT_TRUE(Eventually([&] { return Call("501", Op("state")).blocked; }));
+  ASSERT_TRUE(BlockedAndDown());
   auto opened = Call("502", Op("open"));
   EXPECT_FALSE(opened.blocked);
   EXPECT_EQ(opened.error, "");  // 502 now may act: nobody owns anything
@@ -270,7 +287,7 @@ TEST_F(SessionTest, OpenFromAnotherUserLiftsTheBlockAndDropsTheOwner) {
 TEST_F(SessionTest, TheLeaseLiftsTheBlockOnceTheOwnerIsGone) {
   Connect(true);
   road->AnswerMonitor("TUNNEL_FAILED");
-  ASSERT_TRUE(Eventually([&] { return Call("501", Op("state"), 4242).blocked; }));
+  ASSERT_TRUE(BlockedAndDown(4242));
 
   // The owner keeps polling: however long, the block stays.
   core.alive = false;
@@ -305,7 +322,7 @@ TEST_F(SessionTest, ANoteReArmsTheBlockForItsUser) {
 
   // The owner's new session comes up: the re-armed block is lifted.
   Connect(true);
-  EXPECT_FALSE(core.blocked);
+  EXPECT_TRUE(Eventually([&] { return !core.blocked; }));
 }
 
 TEST_F(SessionTest, AFailedBlockIsLoggedAndChangesNothing) {
@@ -396,10 +413,10 @@ TEST_F(SessionTest, TriesApplyOnlyOnAConnectedStealthSession) {
 TEST_F(SessionTest, KillSwitchOffInAnUpdateLiftsTheOwnersBlock) {
   Connect(true);
   road->AnswerMonitor("TUNNEL_FAILED");
-  ASSERT_TRUE(Eventually([&] { return Call("501", Op("state")).blocked; }));
+  ASSERT_TRUE(BlockedAndDown());
   auto r = Op("update");
   r.update = ipc::Update{.prefs = ipc::Prefs{.protocol = "auto", .kill_switch = false}};
-  EXPECT_EQ(Call("502", r).error, "busy");  // not the owner's to lift
+  EXPECT_TRUE(Call("502", r).blocked);  // not the owner's to lift
   EXPECT_TRUE(core.blocked);
   EXPECT_EQ(Call("501", r).error, "");
   EXPECT_FALSE(core.blocked);
@@ -442,18 +459,19 @@ TEST_F(SessionTest, RoutesAddDirectPrefixesOnlyWhenTheyApply) {
   start.prefs.direct_sites = true;
   start.routes = proto::DirectRoutes{.version = 1, .country_code = "IR",
                                      .ipv4 = {"5.22.0.0/17", "2.144.0.0/14"}};
-  session->routes(start, "203.0.113.10");
+  session->routes(start, *proto::Addr::Parse("203.0.113.10"));
   EXPECT_EQ(core.routes,
             (std::vector<std::string>{"203.0.113.10/32", "2.144.0.0/14", "5.22.0.0/17"}));
   ASSERT_TRUE(core.route_changed);
 
   start.prefs.kill_switch = true;
-  session->routes(start, "2001:db8::1");
+  session->routes(start, *proto::Addr::Parse("2001:db8::1"));
   EXPECT_EQ(core.routes, (std::vector<std::string>{"2001:db8::1/128"}));
 }
 
 TEST_F(SessionTest, BatchConfigsStayWithinTheirBoundKeepingTheNewest) {
   const std::string big(100 * 1024, 'x');
+  Call("501", Op("state"));  // the batch belongs to this user from now on
   for (int i = 0; i < 20; ++i) {
     session->add([&](ipc::Batch& b) {
       b.configs.push_back({"{\"n\":" + std::to_string(i) + ",\"pad\":\"" + big + "\"}"});

@@ -1,0 +1,75 @@
+// The block note follows the owner's state and survives a restart.
+#include "cmd/note.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cmd {
+namespace {
+
+class NoteTest : public ::testing::Test {
+ protected:
+  NoteTest() {
+    dir = std::filesystem::temp_directory_path() / ("tolvo-note-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    path = dir / "org.tolvo.helper.block";
+  }
+  ~NoteTest() override { std::filesystem::remove_all(dir); }
+  std::string Content() {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::filesystem::path dir, path;
+};
+
+TEST_F(NoteTest, WrittenWhileWantedRemovedAfter) {
+  BlockNote note(path);
+  note.Follow({true, "501", 4242});
+  EXPECT_EQ(Content(), "501 4242\n");
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
+
+  note.Follow({true, "501", 4243});  // the owner's newer process
+  EXPECT_EQ(Content(), "501 4243\n");
+  note.Follow({});
+  EXPECT_FALSE(std::filesystem::exists(path));
+  note.Follow({});  // a missing file is no error
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(NoteTest, ReadScansTwoNumbers) {
+  struct Case {
+    const char* text;
+    bool found;
+    const char* uid;
+    std::uint32_t pid;
+  } cases[] = {
+      {"501 4242\n", true, "501", 4242}, {"0 1", true, "0", 1},
+      {"501\t77\n", true, "501", 77},    {"501\n", false, "", 0},
+      {"", false, "", 0},                {"abc 12\n", false, "", 0},
+      {"501 -3\n", false, "", 0},        {"501 99999999999\n", false, "", 0},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.text;
+    auto e = BlockNote::Read(path);
+    ASSERT_EQ(e.has_value(), c.found) << c.text;
+    if (e) {
+      EXPECT_EQ(e->uid, c.uid);
+      EXPECT_EQ(e->pid, c.pid);
+    }
+  }
+  std::filesystem::remove(path);
+  EXPECT_FALSE(BlockNote::Read(path));
+  // A link planted in the note's place is not followed.
+  std::ofstream(dir / "elsewhere") << "0 1\n";
+  std::filesystem::create_symlink(dir / "elsewhere", path);
+  EXPECT_FALSE(BlockNote::Read(path));
+}
+
+}  // namespace
+}  // namespace cmd
