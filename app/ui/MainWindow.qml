@@ -1,4 +1,5 @@
-// The main window; its stages come with the application model.
+// The main window; its stages come with the application model. Without a title of its
+// own it shows the application's name.
 import QtQuick
 
 Window {
@@ -7,5 +8,4 @@ Window {
     minimumWidth: 640
     minimumHeight: 440
     visible: true
-    title: Qt.application.name
 }

@@ -56,11 +56,11 @@ bool QmlView::waitForFrame(int timeoutMs) {
 QStringList QmlView::takeWarnings() { return std::exchange(warnings_, {}); }
 
 void QmlView::collect(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (current != nullptr && type != QtDebugMsg && type != QtInfoMsg) {
+  if (current == nullptr) return;
+  // Debug output passes through; a fatal message is printed before Qt aborts.
+  if (type == QtWarningMsg || type == QtCriticalMsg) {
     current->warnings_.push_back(text);
-    return;
-  }
-  if (current != nullptr && current->previous_ != nullptr) {
+  } else if (current->previous_ != nullptr) {
     current->previous_(type, context, text);
   }
 }
