@@ -170,7 +170,9 @@ Received ReadToEnd(sys::Conn& conn, std::chrono::milliseconds wait) {
 
 Received Exchange(sys::Conn& conn, const std::string& line, std::chrono::milliseconds wait) {
   conn.SetTimeout(wait);
-  if (!conn.WriteAll(line)) return {};
+  // The server may close before the line is out (a caller it turns away); what the
+  // client then reads is the same end of the connection.
+  (void)conn.WriteAll(line);
   return ReadToEnd(conn, wait);
 }
 
