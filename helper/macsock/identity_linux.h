@@ -1,5 +1,4 @@
-// The Linux implementation of the identity seam: SO_PEERCRED and SO_PEERPIDFD, /proc,
-// and SHA-256 of the executable file standing in for the platform's code hash.
+// The identity seam on Linux: peer credentials, pidfds, /proc and SHA-256 of executables.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "macsock/server.h"
 
 #include <fmt/format.h>
+#include <iostream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -56,12 +57,17 @@ ipc::State Reply(const std::string& build, const char* error = "") {
   return reply;
 }
 
+ServerOptions WithLog(ServerOptions options) {
+  if (!options.log) options.log = [](const std::string& line) { std::cerr << line << '\n'; };
+  return options;
+}
+
 }  // namespace
 
 Server::Server(Listener& listener, Handler& handler, Vault& vault, Identity& identity,
                ServerOptions options)
     : listener_(listener),
-      shared_(std::make_shared<Shared>(handler, vault, identity, std::move(options))) {
+      shared_(std::make_shared<Shared>(handler, vault, identity, WithLog(std::move(options)))) {
   shared_->allowed = shared_->options.allowed;
 }
 
@@ -116,10 +122,7 @@ void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer pe
   const bool path_ok = peer.path == allowed.exe;
   const bool hash_ok = peer.cdhash == allowed.cdhash;
   if (!path_ok || !hash_ok || !peer.Trusted(opt.development)) {
-    if (opt.log) {
-      opt.log(
-          fmt::format("refused: path {}, cdhash {}, flags {:#x}", path_ok, hash_ok, peer.status));
-    }
+    opt.log(fmt::format("refused: path {}, cdhash {}, flags {:#x}", path_ok, hash_ok, peer.status));
     (void)ipc::Write(conn, Reply(opt.build, ipc::kErrApp));
     return;
   }

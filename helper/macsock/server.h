@@ -1,5 +1,4 @@
-// The socket server: the accept loop with its per-user cap and the connection task that
-// checks the caller, answers "vault" itself and hands every other op on.
+// The socket server: accept loop, per-user cap, caller check, "vault" answered here.
 #pragma once
 
 #include <chrono>
@@ -47,6 +46,7 @@ struct ServerOptions {
   std::chrono::milliseconds deadline{2000};
   int per_user = 8;
   std::chrono::milliseconds accept_pause{100};
+  // Where refusals are logged; standard error when not set.
   std::function<void(const std::string&)> log;
 };
 

@@ -112,6 +112,15 @@ std::vector<RecordingHandler::Call> RecordingHandler::Calls() const {
   return calls_;
 }
 
+Serving::Serving(Listener& listener, Server& server)
+    : listener_(listener), server_(server), thread_([&server] { server.Serve(); }) {}
+
+Serving::~Serving() {
+  listener_.Close();
+  thread_.join();
+  if (!server_.WaitIdle(std::chrono::seconds(10))) std::abort();  // a task would outlive us
+}
+
 std::function<void(const std::string&)> LogLines::Sink() {
   return [this](const std::string& line) {
     std::lock_guard lock(mu_);

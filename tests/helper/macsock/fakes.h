@@ -1,5 +1,4 @@
-// Test doubles for the socket server: a scripted identity, a recording handler, a
-// private root folder and clients that pose as a chosen user.
+// Test doubles for the socket server: scripted identity, recording handler, posing clients.
 #pragma once
 
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ipc/records.h"
@@ -71,6 +71,21 @@ class RecordingHandler final : public Handler {
  private:
   mutable std::mutex mu_;
   std::vector<Call> calls_;
+};
+
+// Runs Serve on a thread of its own; on scope exit closes the listener, waits for Serve
+// to return and for the connection tasks to end.
+class Serving {
+ public:
+  Serving(Listener& listener, Server& server);
+  ~Serving();
+  Serving(const Serving&) = delete;
+  Serving& operator=(const Serving&) = delete;
+
+ private:
+  Listener& listener_;
+  Server& server_;
+  std::thread thread_;
 };
 
 // Collects log lines.

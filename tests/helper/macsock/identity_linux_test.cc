@@ -132,7 +132,8 @@ class Probe {
 
   [[nodiscard]] pid_t Pid() const { return pid_; }
 
-  // Waits for the probe to end; its output, and its exit status.
+  // Waits for the probe to end; its output, and its exit status (1000 + the signal when
+  // a signal ended it).
   std::pair<std::string, int> Wait() {
     std::string text;
     char buf[4096];
@@ -141,7 +142,7 @@ class Probe {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
-    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status)};
   }
 
  private:
@@ -225,6 +226,10 @@ TEST_F(TwoProcessTest, TheDaemonSeesTheCallersUserProcessAndExecutable) {
       EXPECT_FALSE(Alive(identity_, peer->pid, user + "1", probe_.string()));
       EXPECT_FALSE(Alive(identity_, peer->pid, user, probe_.string() + "x"));
 
+      ipc::Request request;
+      conn->SetTimeout(seconds(20));
+      ASSERT_TRUE(ipc::Read(*conn, request));
+      EXPECT_EQ(request.op, "state");
       ipc::State reply;
       reply.v = 1;
       reply.status = "seen";
@@ -266,7 +271,7 @@ TEST_F(TwoProcessTest, TheServerHandsAVerifiedCallerOnAndRefusesADebuggableOne) 
   options.build = "1.0.0-13";
   options.log = log.Sink();
   Server server(**listener, handler, vault, identity_, options);
-  std::thread serving([&] { server.Serve(); });
+  Serving serving(**listener, server);
 
   std::size_t handled = 0;
   for (const std::uint32_t uid : Users()) {
@@ -288,10 +293,6 @@ TEST_F(TwoProcessTest, TheServerHandsAVerifiedCallerOnAndRefusesADebuggableOne) 
     EXPECT_EQ(log.Lines().back(), "refused: path true, cdhash true, flags 0x5");
   }
   EXPECT_EQ(handler.Calls().size(), handled);
-
-  (*listener)->Close();
-  serving.join();
-  EXPECT_TRUE(server.WaitIdle(seconds(10)));
 }
 
 }  // namespace

@@ -54,14 +54,11 @@ class ServerTest : public ::testing::Test {
     listener_ = std::move(*listener);
     vault_ = std::make_unique<Vault>(paths_.VaultDir());
     server_ = std::make_unique<Server>(*listener_, handler_, *vault_, identity_, options);
-    serving_ = std::thread([this] { server_->Serve(); });
+    serving_ = std::make_unique<Serving>(*listener_, *server_);
   }
 
   void Stop() {
-    if (!server_) return;
-    listener_->Close();
-    serving_.join();
-    EXPECT_TRUE(server_->WaitIdle(seconds(10)));
+    serving_.reset();
     server_.reset();
     listener_.reset();
   }
@@ -83,7 +80,7 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<Vault> vault_;
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<Server> server_;
-  std::thread serving_;
+  std::unique_ptr<Serving> serving_;
 };
 
 TEST_F(ServerTest, ChecksTheCallerBeforeActingOnItsRequest) {
@@ -285,12 +282,8 @@ TEST_F(ServerTest, AnswersVaultRequestsItselfForTheCallersOwnUser) {
 TEST_F(ServerTest, ServeEndsWhenTheListenerClosesAndTheSocketFileGoes) {
   Start();
   EXPECT_EQ(Ask(kState).bytes, kIdle);
-  listener_->Close();
-  serving_.join();  // Serve returned
+  serving_.reset();  // closes the listener and returns only once Serve has returned
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(paths_.Socket())));
-  EXPECT_TRUE(server_->WaitIdle(seconds(5)));
-  server_.reset();
-  listener_.reset();
 }
 
 }  // namespace
