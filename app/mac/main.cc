@@ -1,0 +1,31 @@
+// Entry point of TolvoVPN: the application object, the QML engine and the main window.
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include "core/bundle_info.h"
+
+Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The configuration folder, and so the shared defaults, follow these names.
+  QApplication::setOrganizationName(QStringLiteral("Tolvo"));
+  QApplication::setApplicationName(QStringLiteral("TolvoVPN"));
+  QApplication::setApplicationVersion(core::BundleInfo::main().shortVersion.value_or(QString()));
+
+  QQmlApplicationEngine engine;
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainWindow.qml")));
+  if (engine.rootObjects().isEmpty()) return 1;
+
+  // For the start-up test: quit once the main window has drawn its first frame.
+  if (qEnvironmentVariableIsSet("TOLVO_QUIT_AFTER_FIRST_FRAME")) {
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (window == nullptr) return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+  }
+  return QApplication::exec();
+}

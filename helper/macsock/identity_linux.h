@@ -1,0 +1,41 @@
+// The identity seam on Linux: peer credentials, pidfds, /proc and SHA-256 of executables.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "macsock/identity.h"
+
+namespace macsock {
+
+// Status flags here: valid when the executable can be read and is not deleted;
+// hardened when the process is not dumpable (nobody but root may trace it);
+// get-task-allow when it is dumpable or being traced. Weaker than code signing:
+// the hash names the file's bytes, not a signer.
+class SystemIdentity final : public Identity {
+ public:
+  base::Result<Credentials> PeerCredentials(int socket) override;
+  base::Result<Code> RunningCode(std::uint32_t pid, const ProcessHandle& process) override;
+  base::Result<std::string> FileHash(const std::filesystem::path& path) override;
+  base::Result<ProcessEntry> Process(std::uint32_t pid) override;
+};
+
+// The lines of /proc/<pid>/status that the identity reads.
+struct ProcStatus {
+  std::uint32_t tgid = 0;
+  std::uint32_t euid = 0;
+  std::uint32_t tracer = 0;  // pid of the tracing process, 0 when none
+};
+base::Result<ProcStatus> ParseProcStatus(std::string_view text);
+
+// The kernel gives the files under /proc/<pid> (not the folder itself) to the process's
+// effective user while the process is dumpable and to root otherwise; for a root
+// process that tells nothing (none).
+std::optional<bool> DumpableByOwner(std::uint32_t owner, std::uint32_t euid);
+
+// Whether the process is dumpable as its pidfd reports it; none on kernels without
+// that report.
+std::optional<bool> DumpableByPidfd(int pidfd);
+
+}  // namespace macsock

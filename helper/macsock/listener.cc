@@ -1,0 +1,97 @@
+#include "macsock/listener.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace macsock {
+namespace {
+
+base::Error Errno(const std::string& what) { return {what + ": " + std::strerror(errno)}; }
+
+}  // namespace
+
+Listener::Listener(sys::Fd socket, sys::Fd wake, std::filesystem::path path)
+    : socket_(std::move(socket)), wake_(std::move(wake)), path_(std::move(path)) {}
+
+Listener::~Listener() { Close(); }
+
+void Listener::Close() {
+  std::call_once(close_once_, [this] {
+    closed_.store(true);
+    ::unlink(path_.c_str());
+    const std::uint64_t one = 1;
+    (void)!::write(wake_.Get(), &one, sizeof(one));
+  });
+}
+
+base::Result<bool> Listener::Wait(int timeout_ms) {
+  for (;;) {
+    if (closed_.load()) return false;
+    pollfd fds[2] = {{socket_.Get(), POLLIN, 0}, {wake_.Get(), POLLIN, 0}};
+    const int rc = ::poll(fds, 2, timeout_ms);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) return std::unexpected(Errno("poll"));
+    if (closed_.load() || (fds[1].revents & POLLIN) != 0) return false;
+    return rc > 0;
+  }
+}
+
+base::Result<sys::Conn> Listener::Accept() {
+  for (;;) {
+    auto ready = Wait(-1);
+    if (!ready) return std::unexpected(ready.error());
+    if (!*ready) {
+      // Clients still in the backlog see the connection end instead of waiting.
+      socket_.Reset();
+      return base::Fail(kErrClosed);
+    }
+    const int fd = ::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) return sys::Conn(sys::Fd(fd));
+    if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
+    return std::unexpected(Errno("accept"));
+  }
+}
+
+void Listener::Pause(int ms) {
+  pollfd wake{wake_.Get(), POLLIN, 0};
+  if (!closed_.load()) (void)::poll(&wake, 1, ms);
+}
+
+base::Result<std::unique_ptr<Listener>> Listen(const sys::Paths& paths) {
+  const std::filesystem::path path = paths.Socket();
+  const std::string& name = path.native();
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (name.size() >= sizeof(addr.sun_path)) return base::Fail("listen " + name + ": path too long");
+  std::memcpy(addr.sun_path, name.c_str(), name.size() + 1);
+
+  ::unlink(name.c_str());
+  sys::Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket.Valid()) return std::unexpected(Errno("socket"));
+  if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
+    return std::unexpected(Errno("listen " + name));
+  }
+  sys::Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!wake.Valid() || ::listen(socket.Get(), SOMAXCONN) != 0) {
+    auto err = Errno("listen " + name);
+    ::unlink(name.c_str());
+    return std::unexpected(err);
+  }
+  // From here on the listener owns the file and removes it when it closes.
+  auto listener = std::make_unique<Listener>(std::move(socket), std::move(wake), path);
+  if (::chmod(name.c_str(), 0666) != 0) {
+    auto err = Errno("chmod " + name);
+    listener->Close();
+    return std::unexpected(err);
+  }
+  return listener;
+}
+
+}  // namespace macsock

@@ -1,0 +1,74 @@
+// The socket server: accept loop, per-user cap, caller check, "vault" answered here.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ipc/records.h"
+#include "macsock/conf.h"
+#include "macsock/identity.h"
+#include "macsock/listener.h"
+#include "macsock/peer.h"
+#include "macsock/vault.h"
+
+namespace macsock {
+
+// A verified caller as the session sees it.
+struct Caller {
+  std::uint32_t uid = 0;
+  std::uint32_t pid = 0;
+
+  // The user id in decimal, as the session keys its owner.
+  [[nodiscard]] std::string User() const { return std::to_string(uid); }
+};
+
+// Answers every op but "vault" for a verified caller. Several connection tasks may call
+// it at once; it may take long (a start waits for the previous session to end).
+class Handler {
+ public:
+  virtual ~Handler() = default;
+  virtual ipc::State Handle(const Caller& caller, const ipc::Request& request) = 0;
+};
+
+struct ServerOptions {
+  Allowed allowed;
+  // Development mode: debuggable builds pass, and the allowed hash is read again from
+  // the file whenever the allowed executable calls, so a rebuilt app needs no restart.
+  bool development = false;
+  std::string build;
+  // Reading a request, and later writing the reply, must each finish within this.
+  std::chrono::milliseconds deadline{2000};
+  int per_user = 8;
+  std::chrono::milliseconds accept_pause{100};
+  // Where refusals are logged; standard error when not set.
+  std::function<void(const std::string&)> log;
+};
+
+class Server {
+ public:
+  // listener, handler, vault and identity must outlive every connection task (WaitIdle).
+  Server(Listener& listener, Handler& handler, Vault& vault, Identity& identity,
+         ServerOptions options);
+
+  // The accept loop; returns when the listener is closed. Connection tasks still running
+  // then are not waited for.
+  void Serve();
+
+  // Waits until no connection task runs, at most `timeout`; true when none does.
+  bool WaitIdle(std::chrono::milliseconds timeout);
+
+ private:
+  struct Shared;
+  static void Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer peer);
+
+  Listener& listener_;
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace macsock

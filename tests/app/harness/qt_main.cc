@@ -1,0 +1,18 @@
+// Entry point of every application test: one application object for the whole run,
+// offscreen and with software rendering, so that no test opens a real window or
+// needs a GPU.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QStandardPaths>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  // Standard folders point into a test area, away from the user's own settings.
+  QStandardPaths::setTestModeEnabled(true);
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tolvo"));
+  QApplication::setApplicationName(QStringLiteral("TolvoVPN-tests"));
+  return RUN_ALL_TESTS();
+}

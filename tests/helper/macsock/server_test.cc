@@ -1,0 +1,290 @@
+// The socket server over a real Unix socket in a private root, with a scripted identity.
+#include "macsock/server.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <thread>
+
+#include "common/base64.h"
+#include "fakes.h"
+#include "ipc/json.h"
+
+namespace macsock::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr char kExe[] = "/Applications/TolvoVPN.app/Contents/MacOS/TolvoVPN";
+constexpr std::uint32_t kTrusted = kFlagValid | kFlagHardened;
+const std::string kHash(32, '\xab');
+const std::string kOtherHash(32, '\xcd');
+
+constexpr char kState[] = "{\"v\":1,\"op\":\"state\"}\n";
+constexpr char kSetVault[] = "{\"v\":1,\"op\":\"vault\",\"vault\":{\"set\":{\"k\":\"AQID\"}}}\n";
+constexpr char kRefusal[] =
+    "{\"v\":1,\"error\":\"app\",\"build\":\"1.0.0-13\",\"status\":\"\",\"up\":0,\"down\":0}\n";
+constexpr char kIdle[] =
+    "{\"v\":1,\"build\":\"1.0.0-13\",\"status\":\"disconnected\",\"up\":0,\"down\":0}\n";
+constexpr char kVaultDone[] =
+    "{\"v\":1,\"build\":\"1.0.0-13\",\"status\":\"\",\"up\":0,\"down\":0}\n";
+
+Code AppCode(std::string hash = kHash, std::uint32_t status = kTrusted, std::string path = kExe) {
+  return Code{std::move(path), std::move(hash), status};
+}
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paths_.root = root_.Path();
+    std::filesystem::create_directories(paths_.Socket().parent_path());
+    identity_.SetCode(AppCode());
+    identity_.SetFileHash(kExe, kHash);
+  }
+
+  void TearDown() override { Stop(); }
+
+  void Start(ServerOptions options = {}) {
+    if (options.allowed.exe.empty()) options.allowed = Allowed{kExe, Hex(kHash)};
+    options.build = "1.0.0-13";
+    options.log = log_.Sink();
+    auto listener = Listen(paths_);
+    ASSERT_TRUE(listener) << listener.error().text;
+    listener_ = std::move(*listener);
+    vault_ = std::make_unique<Vault>(paths_.VaultDir());
+    server_ = std::make_unique<Server>(*listener_, handler_, *vault_, identity_, options);
+    serving_ = std::make_unique<Serving>(*listener_, *server_);
+  }
+
+  void Stop() {
+    serving_.reset();
+    server_.reset();
+    listener_.reset();
+  }
+
+  Received Ask(const std::string& line, std::uint32_t uid = 501) {
+    auto conn = ConnectAs(paths_.Socket(), uid);
+    return Exchange(conn, line);
+  }
+
+  std::filesystem::path VaultFile(std::uint32_t uid) const {
+    return paths_.VaultDir() / (std::to_string(uid) + ".json");
+  }
+
+  TempRoot root_;
+  sys::Paths paths_;
+  FakeIdentity identity_;
+  RecordingHandler handler_;
+  LogLines log_;
+  std::unique_ptr<Vault> vault_;
+  std::unique_ptr<Listener> listener_;
+  std::unique_ptr<Server> server_;
+  std::unique_ptr<Serving> serving_;
+};
+
+TEST_F(ServerTest, ChecksTheCallerBeforeActingOnItsRequest) {
+  struct Case {
+    const char* name;
+    base::Result<Code> code;
+    bool development;
+    const char* refused;  // the log line, or null when the caller is accepted
+  };
+  const std::vector<Case> cases = {
+      {"the allowed app", AppCode(), false, nullptr},
+      {"another hash", AppCode(kOtherHash), false,
+       "refused: path true, cdhash false, flags 0x10001"},
+      {"another executable", AppCode(kHash, kTrusted, "/tmp/TolvoVPN"), false,
+       "refused: path false, cdhash true, flags 0x10001"},
+      {"not hardened", AppCode(kHash, kFlagValid), false,
+       "refused: path true, cdhash true, flags 0x1"},
+      {"signature not valid", AppCode(kHash, kFlagHardened), false,
+       "refused: path true, cdhash true, flags 0x10000"},
+      {"debuggable build", AppCode(kHash, kTrusted | kFlagGetTaskAllow), false,
+       "refused: path true, cdhash true, flags 0x10005"},
+      {"debuggable build, development mode", AppCode(kHash, kTrusted | kFlagGetTaskAllow), true,
+       nullptr},
+      {"not hardened, development mode", AppCode(kHash, kFlagValid | kFlagGetTaskAllow), true,
+       "refused: path true, cdhash true, flags 0x5"},
+      {"code unknown", base::Fail("no such process"), false,
+       "refused: path false, cdhash false, flags 0x0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(paths_.VaultDir());
+    identity_.SetCode(c.code);
+    ServerOptions options;
+    options.development = c.development;
+    Start(options);
+    const auto calls_before = handler_.Calls().size();
+    const auto logs_before = log_.Lines().size();
+
+    const Received state = Ask(kState);
+    const Received vault = Ask(kSetVault);
+    EXPECT_TRUE(state.closed);
+    EXPECT_TRUE(vault.closed);
+    if (c.refused == nullptr) {
+      EXPECT_EQ(state.bytes, kIdle);
+      ASSERT_EQ(handler_.Calls().size(), calls_before + 1);
+      const auto call = handler_.Calls().back();
+      EXPECT_EQ(call.caller.uid, 501U);
+      EXPECT_EQ(call.caller.pid, static_cast<std::uint32_t>(::getpid()));
+      EXPECT_EQ(call.request.op, "state");
+      EXPECT_EQ(vault.bytes, kVaultDone);
+      EXPECT_TRUE(std::filesystem::exists(VaultFile(501)));
+      EXPECT_EQ(log_.Lines().size(), logs_before);
+    } else {
+      EXPECT_EQ(state.bytes, kRefusal);
+      EXPECT_EQ(vault.bytes, kRefusal);
+      EXPECT_EQ(handler_.Calls().size(), calls_before);
+      EXPECT_FALSE(std::filesystem::exists(paths_.VaultDir()));
+      const auto lines = log_.Lines();
+      ASSERT_EQ(lines.size(), logs_before + 2);
+      EXPECT_EQ(lines[logs_before], c.refused);
+      EXPECT_EQ(lines[logs_before + 1], c.refused);
+    }
+    Stop();
+  }
+}
+
+TEST_F(ServerTest, DevelopmentModeReadsTheAllowedHashAgainForARebuiltApp) {
+  // The app was rebuilt after the daemon started: the file and the caller carry a new hash.
+  identity_.SetFileHash(kExe, kOtherHash);
+  identity_.SetCode(AppCode(kOtherHash));
+  Start();
+  EXPECT_EQ(Ask(kState).bytes, kRefusal);
+  EXPECT_EQ(identity_.FileHashCalls(), 0);
+  Stop();
+
+  ServerOptions dev;
+  dev.development = true;
+  Start(dev);
+  EXPECT_EQ(Ask(kState).bytes, kIdle);
+  EXPECT_EQ(identity_.FileHashCalls(), 1);
+
+  // The old build no longer passes: the allowed hash was replaced.
+  identity_.SetCode(AppCode(kHash));
+  EXPECT_EQ(Ask(kState).bytes, kRefusal);
+  EXPECT_EQ(log_.Lines().back(), "refused: path true, cdhash false, flags 0x10001");
+
+  // Another executable does not make the daemon read the file.
+  identity_.SetCode(AppCode(kOtherHash, kTrusted, "/tmp/other"));
+  const int calls = identity_.FileHashCalls();
+  EXPECT_EQ(Ask(kState).bytes, kRefusal);
+  EXPECT_EQ(identity_.FileHashCalls(), calls);
+}
+
+TEST_F(ServerTest, ANinthConnectionOfOneUserIsClosedAtOnceWhileOthersAreServed) {
+  ServerOptions options;
+  options.deadline = seconds(20);  // the eight stay in hand for the whole test
+  Start(options);
+
+  std::vector<sys::Conn> held;
+  for (int i = 0; i < 8; ++i) held.push_back(ConnectAs(paths_.Socket(), 501));
+
+  auto ninth = ConnectAs(paths_.Socket(), 501);
+  const Received turned_away = ReadToEnd(ninth, seconds(5));
+  EXPECT_TRUE(turned_away.closed);
+  EXPECT_EQ(turned_away.bytes, "");
+
+  EXPECT_EQ(Ask(kState, 502).bytes, kIdle);
+
+  for (auto& conn : held) EXPECT_EQ(Exchange(conn, kState).bytes, kIdle);
+  ASSERT_TRUE(server_->WaitIdle(seconds(5)));
+  EXPECT_EQ(Ask(kState, 501).bytes, kIdle);  // the count came back down
+  EXPECT_EQ(handler_.Calls().size(), 10U);
+}
+
+TEST_F(ServerTest, ASilentOrUnfinishedRequestIsDroppedWithoutAReply) {
+  EXPECT_EQ(ServerOptions{}.deadline, seconds(2));
+  ServerOptions options;
+  options.deadline = milliseconds(100);
+  Start(options);
+
+  auto silent = ConnectAs(paths_.Socket(), 501);
+  const Received a = ReadToEnd(silent, seconds(5));
+  EXPECT_TRUE(a.closed);
+  EXPECT_EQ(a.bytes, "");
+
+  auto unfinished = ConnectAs(paths_.Socket(), 501);
+  const Received b = Exchange(unfinished, "{\"v\":1,\"op\":\"state\"}", seconds(5));
+  EXPECT_TRUE(b.closed);
+  EXPECT_EQ(b.bytes, "");
+  EXPECT_TRUE(handler_.Calls().empty());
+}
+
+TEST_F(ServerTest, TheReplyGetsAFreshDeadlineAfterASlowHandler) {
+  ServerOptions options;
+  options.deadline = milliseconds(100);
+  Start(options);
+  handler_.delay = milliseconds(400);  // a start waiting for the previous session to end
+  EXPECT_EQ(Ask(kState).bytes, kIdle);
+}
+
+TEST_F(ServerTest, CallersWithoutUsableCredentialsGetNoReply) {
+  Start();
+  const std::vector<std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>>> users = {
+      {std::nullopt, std::nullopt},  // no credentials at all
+      {501, 0},                      // the process's effective user is another
+  };
+  for (const auto& [uid, euid] : users) {
+    auto conn = ConnectAs(paths_.Socket(), uid, euid);
+    const Received got = Exchange(conn, kState);
+    EXPECT_TRUE(got.closed);
+    EXPECT_EQ(got.bytes, "");
+  }
+  EXPECT_TRUE(handler_.Calls().empty());
+}
+
+TEST_F(ServerTest, AnswersVaultRequestsItselfForTheCallersOwnUser) {
+  Start();
+  const std::string invalid =
+      "{\"v\":1,\"error\":\"invalid\",\"build\":\"1.0.0-13\",\"status\":\"\",\"up\":0,\"down\":0}"
+      "\n";
+  std::string many_keys;
+  for (int i = 0; i < 65; ++i) many_keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\"";
+  const std::string full_value(Vault::kMaxBytes, 'x');  // one key byte too many
+
+  struct Case {
+    const char* name;
+    std::uint32_t uid;
+    std::string request;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"version 0", 501, R"({"v":0,"op":"vault","vault":{"all":true}})", invalid},
+      {"no vault member", 501, R"({"v":1,"op":"vault"})", invalid},
+      {"65 keys to get", 501, R"({"v":1,"op":"vault","vault":{"get":[)" + many_keys + "]}}",
+       invalid},
+      {"a key with a space", 501, R"({"v":1,"op":"vault","vault":{"get":["a b"]}})", invalid},
+      {"set and get", 501,
+       R"({"v":1,"op":"vault","vault":{"set":{"a":"AQID","b":"BA=="},"get":["a","zz"]}})",
+       "{\"v\":1,\"build\":\"1.0.0-13\",\"status\":\"\",\"up\":0,\"down\":0,\"vault\":{\"a\":"
+       "\"AQID\"}}\n"},
+      {"a missing key", 501, R"({"v":1,"op":"vault","vault":{"get":["zz"]}})", kVaultDone},
+      {"another user", 502, R"({"v":1,"op":"vault","vault":{"all":true}})", kVaultDone},
+      {"over the limit", 501,
+       R"({"v":1,"op":"vault","vault":{"set":{"c":")" + common::Base64Encode(full_value) + "\"}}}",
+       "{\"v\":1,\"error\":\"vault\",\"build\":\"1.0.0-13\",\"status\":\"\",\"up\":0,\"down\":0}"
+       "\n"},
+      {"all after the refused change", 501, R"({"v":1,"op":"vault","vault":{"all":true}})",
+       "{\"v\":1,\"build\":\"1.0.0-13\",\"status\":\"\",\"up\":0,\"down\":0,"
+       "\"vault\":{\"a\":\"AQID\",\"b\":\"BA==\"}}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Ask(c.request + "\n", c.uid).bytes, c.reply);
+  }
+  EXPECT_TRUE(handler_.Calls().empty());
+  EXPECT_FALSE(std::filesystem::exists(VaultFile(502)));
+}
+
+TEST_F(ServerTest, ServeEndsWhenTheListenerClosesAndTheSocketFileGoes) {
+  Start();
+  EXPECT_EQ(Ask(kState).bytes, kIdle);
+  serving_.reset();  // closes the listener and returns only once Serve has returned
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(paths_.Socket())));
+}
+
+}  // namespace
+}  // namespace macsock::testing
