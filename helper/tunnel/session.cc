@@ -292,7 +292,7 @@ void Session::Task(std::stop_token stop) {
   std::string code = road_->First(*this, stop);
   if (!code.empty()) {
     if (!stop.stop_requested()) stopped(code);
-  } else {
+  } else if (!stop.stop_requested()) {  // a first connection cut short never counts as up
     up();
     code = road_->Monitor(*this, stop);
     if (code == "SERVER_UNREACHABLE" && !stop.stop_requested()) {

@@ -73,3 +73,38 @@ TEST_F(NoteTest, ReadScansTwoNumbers) {
 
 }  // namespace
 }  // namespace cmd
+
+#include "cmd/handler.h"
+#include "helper/tunnel/fakes.h"
+#include "ipc/json.h"
+
+namespace cmd {
+namespace {
+
+TEST_F(NoteTest, TheHandlerKeepsTheOwnersNoteWhoeverAsks) {
+  tunnel::testing::FakeCore core;
+  auto road = std::make_unique<tunnel::testing::ScriptRoad>();
+  auto* script = road.get();
+  tunnel::Session session(core, "1.0.0-13", std::move(road));
+  BlockNote note(path);
+  DaemonHandler handler(session, note);
+
+  std::ifstream fixture(std::string(TOLVO_FIXTURES) + "/ipc/start-minimal.json");  // kill switch on
+  std::string text{std::istreambuf_iterator<char>(fixture), {}};
+  ipc::Request start{.v = 1, .op = "start"};
+  start.start = *ipc::json::Decode<ipc::Start>(text);
+  ASSERT_EQ(handler.Handle({501, 4242}, start).error, "");
+  EXPECT_EQ(Content(), "501 4242\n");  // written while the tunnel is merely coming up
+
+  // Another user's refused poll and start leave it in place.
+  EXPECT_EQ(handler.Handle({502, 9}, {.v = 1, .op = "state"}).error, "busy");
+  EXPECT_EQ(handler.Handle({502, 9}, start).error, "busy");
+  EXPECT_EQ(Content(), "501 4242\n");
+
+  EXPECT_EQ(handler.Handle({501, 4242}, {.v = 1, .op = "stop"}).status, "disconnected");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  script->AnswerFirst("");  // nothing waits for it any more
+}
+
+}  // namespace
+}  // namespace cmd

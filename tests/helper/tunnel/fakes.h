@@ -65,7 +65,10 @@ class FakeCore : public Core {
 class ScriptRoad : public Road {
  public:
   std::string First(Session&, std::stop_token stop) override { return Wait(first_, stop); }
-  std::string Monitor(Session&, std::stop_token stop) override { return Wait(monitor_, stop); }
+  std::string Monitor(Session&, std::stop_token stop) override {
+    ++monitors;
+    return Wait(monitor_, stop);
+  }
   std::pair<bool, std::string> Retry(Session&, std::stop_token) override {
     return {false, "SERVER_UNREACHABLE"};
   }
@@ -74,6 +77,7 @@ class ScriptRoad : public Road {
   void AnswerMonitor(const std::string& code) { Answer(monitor_, code); }
   // Makes the task ignore stop requests, as a hung engine would.
   std::atomic<bool> deaf{false};
+  std::atomic<int> monitors{0};
 
  private:
   std::string Wait(std::optional<std::string>& slot, std::stop_token stop) {

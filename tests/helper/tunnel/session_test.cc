@@ -506,3 +506,20 @@ TEST_F(SessionTest, CloseEndsTheSessionLiftsTheBlockAndRefusesStarts) {
 
 }  // namespace
 }  // namespace tunnel
+
+namespace tunnel {
+namespace {
+
+TEST_F(SessionTest, AStopDuringTheFirstConnectionNeverCountsAsUp) {
+  ASSERT_EQ(Call("501", StartOp(MakeStart(true))).error, "");
+  auto stopped = Call("501", Op("stop"));
+  EXPECT_EQ(stopped.status, "disconnected");
+  EXPECT_TRUE(stopped.connected_at.IsZero());
+  EXPECT_EQ(road->monitors, 0);  // the tunnel was never watched as if it were up
+  auto hold = Op("stop");
+  hold.hold = true;
+  EXPECT_FALSE(Call("501", hold).blocked);
+}
+
+}  // namespace
+}  // namespace tunnel
