@@ -1,8 +1,8 @@
 #include "cmd/note.h"
 
+#include <unistd.h>
 #include <charconv>
 #include <cstdio>
-#include <unistd.h>
 
 #include "sys/files.h"
 

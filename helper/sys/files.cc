@@ -1,10 +1,10 @@
 #include "sys/files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "sys/conn.h"
 
@@ -41,7 +41,7 @@ base::Result<void> WriteFile(const std::filesystem::path& path, std::string_view
 base::Result<std::string> ReadFile(const std::filesystem::path& path, std::size_t max_bytes) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.Valid()) return std::unexpected(Errno("open " + path.string()));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return std::unexpected(Errno("stat " + path.string()));
   if (!S_ISREG(st.st_mode)) return base::Fail("read " + path.string() + ": not a regular file");
   std::string out;

@@ -1,10 +1,10 @@
 // Root-owned files written safely: beside the target with ".new", then renamed over it.
 #pragma once
 
+#include <sys/types.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "base/error.h"
 

@@ -75,8 +75,7 @@ void Session::Wipe() {
   last_sync_ = ipc::Time{};
 }
 
-ipc::State Session::Handle(const std::string& uid, std::uint32_t pid,
-                           const ipc::Request& request) {
+ipc::State Session::Handle(const std::string& uid, std::uint32_t pid, const ipc::Request& request) {
   if (request.v != 1) return ErrorReply(ipc::kErrInvalid);
   bool may_act = false;
   {
@@ -415,9 +414,9 @@ void Session::routes(const ipc::Start& start, const proto::Addr& server) {
 NoteState Session::Note() {
   std::lock_guard lock(mu_);
   NoteState n;
-  const bool tunnel = running_ && start_ && start_->prefs.kill_switch &&
-                      (status_ == "connecting" || status_ == "connected" ||
-                       status_ == "reasserting");
+  const bool tunnel =
+      running_ && start_ && start_->prefs.kill_switch &&
+      (status_ == "connecting" || status_ == "connected" || status_ == "reasserting");
   n.wanted = blocked_ || tunnel;
   if (n.wanted) {
     n.uid = owner_;

@@ -82,8 +82,8 @@ class Session {
   void tell(const std::string& notice);
   void add(const std::function<void(ipc::Batch&)>& change);
   void report(const proto::ConnectResult& record, const std::string& protocol,
-              const std::string& transport, bool success, ipc::Time at,
-              const std::string& country, const std::string& network);
+              const std::string& transport, bool success, ipc::Time at, const std::string& country,
+              const std::string& network);
   void use(std::shared_ptr<const proto::ConnectResult> record);
   // Installs the server's host route and, when they apply, the direct routes.
   void routes(const ipc::Start& start, const proto::Addr& server);

@@ -1,11 +1,11 @@
 // The block note follows the owner's state and survives a restart.
 #include "cmd/note.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 namespace cmd {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(NoteTest, WrittenWhileWantedRemovedAfter) {
   BlockNote note(path);
   note.Follow({true, "501", 4242});
   EXPECT_EQ(Content(), "501 4242\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
@@ -49,10 +49,14 @@ TEST_F(NoteTest, ReadScansTwoNumbers) {
     const char* uid;
     std::uint32_t pid;
   } cases[] = {
-      {"501 4242\n", true, "501", 4242}, {"0 1", true, "0", 1},
-      {"501\t77\n", true, "501", 77},    {"501\n", false, "", 0},
-      {"", false, "", 0},                {"abc 12\n", false, "", 0},
-      {"501 -3\n", false, "", 0},        {"501 99999999999\n", false, "", 0},
+      {"501 4242\n", true, "501", 4242},
+      {"0 1", true, "0", 1},
+      {"501\t77\n", true, "501", 77},
+      {"501\n", false, "", 0},
+      {"", false, "", 0},
+      {"abc 12\n", false, "", 0},
+      {"501 -3\n", false, "", 0},
+      {"501 99999999999\n", false, "", 0},
   };
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::trunc) << c.text;

@@ -1,8 +1,8 @@
 // The tunnel session: ownership, batches, updates, the kill-switch block and its lease.
 #include "tunnel/session.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -123,8 +123,9 @@ class SessionTest : public ::testing::Test {
 TEST_F(SessionTest, RefusalsCarryOnlyTheirMembers) {
   auto bad = Op("state");
   bad.v = 2;
-  EXPECT_EQ(ipc::json::Encode(Call("501", bad)),
-            R"({"v":1,"error":"invalid","build":"1.0.0-13","status":"disconnected","up":0,"down":0})");
+  EXPECT_EQ(
+      ipc::json::Encode(Call("501", bad)),
+      R"({"v":1,"error":"invalid","build":"1.0.0-13","status":"disconnected","up":0,"down":0})");
   EXPECT_EQ(Call("501", Op("State")).error, "invalid");  // ops compare exactly
   EXPECT_EQ(Call("501", Op("start")).error, "invalid");  // no record
   auto broken = MakeStart(false);
@@ -385,11 +386,13 @@ TEST_F(SessionTest, TriesApplyOnlyOnAConnectedStealthSession) {
   attempt.update = ipc::Update{.attempt = ipc::Try{"de-fra"}};
   // No session: an update without a try is accepted, with one it is not.
   EXPECT_EQ(Call("501", attempt).error, "invalid");
-  EXPECT_EQ(Call("501", [] {
-              auto r = Op("update");
-              r.update = ipc::Update{};
-              return r;
-            }()).error,
+  EXPECT_EQ(Call("501",
+                 [] {
+                   auto r = Op("update");
+                   r.update = ipc::Update{};
+                   return r;
+                 }())
+                .error,
             "");
 
   Connect(false, "normal");
@@ -400,7 +403,7 @@ TEST_F(SessionTest, TriesApplyOnlyOnAConnectedStealthSession) {
   auto ok = Call("501", attempt);
   EXPECT_EQ(ok.error, "");
   EXPECT_TRUE(ok.trying);
-  EXPECT_TRUE(ok.stable_since.IsZero());  // left out while a try runs
+  EXPECT_TRUE(ok.stable_since.IsZero());             // left out while a try runs
   EXPECT_EQ(Call("501", attempt).error, "invalid");  // one try at a time
   EXPECT_EQ(session->tries().TryTake(), "de-fra");
   session->tell("TRY_WORKED");
@@ -457,8 +460,8 @@ TEST_F(SessionTest, RoutesAddDirectPrefixesOnlyWhenTheyApply) {
   auto start = MakeStart(false);
   start.country = "IR";
   start.prefs.direct_sites = true;
-  start.routes = proto::DirectRoutes{.version = 1, .country_code = "IR",
-                                     .ipv4 = {"5.22.0.0/17", "2.144.0.0/14"}};
+  start.routes = proto::DirectRoutes{
+      .version = 1, .country_code = "IR", .ipv4 = {"5.22.0.0/17", "2.144.0.0/14"}};
   session->routes(start, *proto::Addr::Parse("203.0.113.10"));
   EXPECT_EQ(core.routes,
             (std::vector<std::string>{"203.0.113.10/32", "2.144.0.0/14", "5.22.0.0/17"}));
