@@ -288,15 +288,16 @@ ipc::State Session::state() {
 }
 
 void Session::Task(std::stop_token stop) {
-  std::string code = road_->First(*this, stop);
+  const base::Context ctx(stop);
+  std::string code = road_->First(*this, ctx);
   if (!code.empty()) {
     if (!stop.stop_requested()) stopped(code);
   } else if (!stop.stop_requested()) {  // a first connection cut short never counts as up
     up();
-    code = road_->Monitor(*this, stop);
+    code = road_->Monitor(*this, ctx);
     if (code == "SERVER_UNREACHABLE" && !stop.stop_requested()) {
-      auto [back, retry_code] = road_->Retry(*this, stop);
-      code = back ? road_->Monitor(*this, stop) : retry_code;
+      auto [back, retry_code] = road_->Retry(*this, ctx);
+      code = back ? road_->Monitor(*this, ctx) : retry_code;
     }
     if (!code.empty() && !stop.stop_requested()) {
       hold();

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/context.h"
 #include "base/error.h"
 #include "ipc/records.h"
 #include "ipc/time.h"
@@ -26,14 +27,14 @@ class Session;
 
 // What a session does between its start and its end: the first connection, the
 // watch over the running tunnel, and the on-demand retry. Each answers a stop
-// code (empty: none) and must return promptly once `stop` is requested.
+// code (empty: none) and must return promptly once the context ends.
 class Road {
  public:
   virtual ~Road() = default;
-  virtual std::string First(Session& s, std::stop_token stop) = 0;
-  virtual std::string Monitor(Session& s, std::stop_token stop) = 0;
+  virtual std::string First(Session& s, const base::Context& ctx) = 0;
+  virtual std::string Monitor(Session& s, const base::Context& ctx) = 0;
   // Tries to bring the tunnel back after "SERVER_UNREACHABLE": (back up, code).
-  virtual std::pair<bool, std::string> Retry(Session& s, std::stop_token stop) = 0;
+  virtual std::pair<bool, std::string> Retry(Session& s, const base::Context& ctx) = 0;
 };
 
 struct Settings {

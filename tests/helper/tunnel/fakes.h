@@ -14,6 +14,22 @@ namespace tunnel::testing {
 
 class FakeCore : public Core {
  public:
+  bool Adapter() override { return adapter_up; }
+  std::pair<std::string, bool> Interface() override { return {"wifi", true}; }
+  hosts::Sender Outside() override { return outside; }
+  hosts::Sender Through() override { return through; }
+  base::Result<void> Probe(const base::Context&, const std::string& host) override {
+    Record("probe " + host);
+    return {};
+  }
+  base::Result<void> StartWireGuard(const std::string&, const proto::Adapter&) override {
+    Record("start wireguard");
+    return {};
+  }
+  base::Result<void> StartXray(const proto::Xray&, const proto::Adapter&) override {
+    Record("start xray");
+    return {};
+  }
   bool Alive(std::uint32_t pid, const std::string& uid) override {
     Record("alive " + std::to_string(pid) + " " + uid);
     return alive;
@@ -56,6 +72,9 @@ class FakeCore : public Core {
   std::vector<std::string> routes;
   std::function<void()> route_changed;
   std::atomic<bool> alive{true};
+  std::atomic<bool> adapter_up{true};
+  hosts::Sender outside;
+  hosts::Sender through;
   std::atomic<bool> blocked{false};
   std::atomic<bool> fail_block{false};
   Counters counters;
@@ -64,12 +83,12 @@ class FakeCore : public Core {
 // First and Monitor wait until the test answers them (or the session is stopped).
 class ScriptRoad : public Road {
  public:
-  std::string First(Session&, std::stop_token stop) override { return Wait(first_, stop); }
-  std::string Monitor(Session&, std::stop_token stop) override {
+  std::string First(Session&, const base::Context& ctx) override { return Wait(first_, ctx); }
+  std::string Monitor(Session&, const base::Context& ctx) override {
     ++monitors;
-    return Wait(monitor_, stop);
+    return Wait(monitor_, ctx);
   }
-  std::pair<bool, std::string> Retry(Session&, std::stop_token) override {
+  std::pair<bool, std::string> Retry(Session&, const base::Context&) override {
     return {false, "SERVER_UNREACHABLE"};
   }
 
@@ -80,11 +99,11 @@ class ScriptRoad : public Road {
   std::atomic<int> monitors{0};
 
  private:
-  std::string Wait(std::optional<std::string>& slot, std::stop_token stop) {
+  std::string Wait(std::optional<std::string>& slot, const base::Context& ctx) {
     std::unique_lock lock(mu_);
     for (;;) {
       if (slot) return *std::exchange(slot, std::nullopt);
-      if (stop.stop_requested() && !deaf) return "";
+      if (ctx.Cancelled() && !deaf) return "";
       cv_.wait_for(lock, std::chrono::milliseconds(2));
     }
   }
