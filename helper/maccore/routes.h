@@ -79,7 +79,8 @@ class Routes {
   // Replaces all our routes with routes for `prefixes` and watches the default routes they go
   // through: `on_change` (may be empty) runs, on the timers' thread and under no lock of ours,
   // when one of them has gone. An empty list removes every route of ours and stops watching.
-  // Nothing is reported: a route that cannot be written is skipped.
+  // Nothing is reported: a route that cannot be written is skipped. Set never waits for a
+  // check under way, so the callback it replaces may still run once, concurrently.
   void Set(const std::vector<proto::Prefix>& prefixes, std::function<void()> on_change);
 
  private:

@@ -13,6 +13,7 @@
 #include "helper/sys/netns.h"
 #include "maccore/routes.h"
 #include "sys/netlink.h"
+#include "sys/runner.h"
 
 namespace maccore {
 namespace {
@@ -134,6 +135,30 @@ TEST_F(RoutesKernel, PurgeRemovesOurMarkedRoutesAndNothingElse) {
 
   testnet::IpQuietly({"-n", n, "route", "del", "10.99.0.0/16"});
   testnet::IpQuietly({"-n", n, "route", "del", "10.98.0.0/16"});
+}
+
+TEST_F(RoutesKernel, ChangesLostToAFullQueueStillCountAsChanges) {
+  auto events = table_.Watch();
+  ASSERT_NE(events, nullptr);
+  // Far more change messages than the socket's queue holds, while nobody reads them.
+  std::string batch;
+  for (int i = 0; i < 4000; ++i) {
+    batch += "route add 10.60." + std::to_string(i / 250) + "." + std::to_string(i % 250) +
+             "/32 via 198.51.100.2 proto 212\n";
+  }
+  sys::ProcessRunner runner;
+  auto r = runner.Run({.program = testnet::kIp,
+                       .args = {"-n", ns_->Name(), "-batch", "-"},
+                       .input = batch,
+                       .timeout = 60s});
+  ASSERT_TRUE(r && r->Ok()) << (r ? r->Combined() : r.error().text);
+
+  // The first read meets the overflow: a change, not the end of the subscription.
+  EXPECT_TRUE(events->Next());
+  EXPECT_TRUE(events->Next());
+  events->Close();
+  EXPECT_FALSE(events->Next());
+  testnet::IpQuietly({"-n", ns_->Name(), "route", "flush", "proto", "212"});
 }
 
 TEST_F(RoutesKernel, TheFollowerReportsANewGatewayAndNothingElse) {
