@@ -13,21 +13,20 @@ void FlagSet::Text(const std::string& name, std::string* target, const std::stri
 }
 
 void FlagSet::Bool(const std::string& name, bool* target, const std::string& usage) {
-  flags_.push_back({name, usage, true, [target](const std::string& v) {
-                      // The spellings strconv.ParseBool accepts.
-                      static const std::vector<std::string> yes{"1", "t", "T", "true", "TRUE",
-                                                                "True"};
-                      static const std::vector<std::string> no{"0", "f", "F", "false", "FALSE",
-                                                               "False"};
-                      if (std::find(yes.begin(), yes.end(), v) != yes.end()) {
-                        *target = true;
-                      } else if (std::find(no.begin(), no.end(), v) != no.end()) {
-                        *target = false;
-                      } else {
-                        return false;
-                      }
-                      return true;
-                    }});
+  flags_.push_back(
+      {name, usage, true, [target](const std::string& v) {
+         // The spellings strconv.ParseBool accepts.
+         static const std::vector<std::string> yes{"1", "t", "T", "true", "TRUE", "True"};
+         static const std::vector<std::string> no{"0", "f", "F", "false", "FALSE", "False"};
+         if (std::find(yes.begin(), yes.end(), v) != yes.end()) {
+           *target = true;
+         } else if (std::find(no.begin(), no.end(), v) != no.end()) {
+           *target = false;
+         } else {
+           return false;
+         }
+         return true;
+       }});
 }
 
 const FlagSet::Flag* FlagSet::Find(const std::string& name) const {
@@ -91,8 +90,7 @@ std::optional<int> FlagSet::Parse(const std::vector<std::string>& args, std::ost
     }
     if (flag->boolean) {
       if (!flag->set(value.value_or("true"))) {
-        return fail("invalid boolean value \"" + *value + "\" for -" + name +
-                    ": parse error");
+        return fail("invalid boolean value \"" + *value + "\" for -" + name + ": parse error");
       }
       continue;
     }

@@ -1,10 +1,10 @@
 #include "cmd/install.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "macsock/peer.h"
 #include "sys/conn.h"
@@ -65,8 +65,8 @@ base::Result<void> CopyFile(const std::filesystem::path& source,
   if (ec) return base::Fail("mkdir " + destination.parent_path().string() + ": " + ec.message());
   const std::string tmp = destination.string() + ".new";
   ::unlink(tmp.c_str());
-  sys::Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     mode));
+  sys::Fd out(
+      ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!out.Valid()) return base::Fail("create " + tmp + ": " + std::strerror(errno));
   char buf[65536];
   for (;;) {

@@ -104,9 +104,9 @@ class Systemd final : public ServiceManager {
       return base::Fail(
           "no service manager is available: start the daemon with \"tolvo-helper daemon\"");
     }
-    for (const auto& verb : {std::vector<std::string>{"daemon-reload"},
-                             std::vector<std::string>{"enable", kService},
-                             std::vector<std::string>{"restart", kService}}) {
+    for (const auto& verb :
+         {std::vector<std::string>{"daemon-reload"}, std::vector<std::string>{"enable", kService},
+          std::vector<std::string>{"restart", kService}}) {
       auto out = runner_.Run({.program = kSystemctl, .args = verb});
       if (!out) return base::Fail("systemctl: " + out.error().text);
       if (!out->Ok()) return base::Fail("systemctl: " + Trim(out->Combined()));
@@ -168,12 +168,11 @@ class DsclGroups final : public Groups {
     }
     if (free == 0) return base::Fail("no free group id");
     const std::string group = std::string("/Groups/") + kGroup;
-    for (const auto& args : {std::vector<std::string>{"-create", group},
-                             std::vector<std::string>{"-create", group, "PrimaryGroupID",
-                                                      std::to_string(free)},
-                             std::vector<std::string>{"-create", group, "RealName",
-                                                      "TOLVO VPN helper"},
-                             std::vector<std::string>{"-create", group, "Password", "*"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"-create", group},
+          std::vector<std::string>{"-create", group, "PrimaryGroupID", std::to_string(free)},
+          std::vector<std::string>{"-create", group, "RealName", "TOLVO VPN helper"},
+          std::vector<std::string>{"-create", group, "Password", "*"}}) {
       auto out = runner_.Run(Dscl(args));
       if (!out) return base::Fail("dscl: " + out.error().text);
       if (!out->Ok()) return base::Fail("dscl: " + Trim(out->Combined()));
@@ -223,7 +222,9 @@ class EtcGroups final : public Groups {
     return {};
   }
 
-  void Delete() override { (void)Ran(runner_, {.program = "/usr/sbin/groupdel", .args = {kGroup}}); }
+  void Delete() override {
+    (void)Ran(runner_, {.program = "/usr/sbin/groupdel", .args = {kGroup}});
+  }
 
  private:
   std::vector<std::pair<std::string, std::int64_t>> Read() const {
@@ -260,9 +261,9 @@ class DefaultsBundles final : public Bundles {
  public:
   explicit DefaultsBundles(sys::Runner& runner) : runner_(runner) {}
   base::Result<std::string> ExecutableName(const std::filesystem::path& bundle) override {
-    auto out = runner_.Run({.program = "/usr/bin/defaults",
-                            .args = {"read", (bundle / "Contents/Info").string(),
-                                     "CFBundleExecutable"}});
+    auto out =
+        runner_.Run({.program = "/usr/bin/defaults",
+                     .args = {"read", (bundle / "Contents/Info").string(), "CFBundleExecutable"}});
     if (!out || !out->Ok()) return base::Fail("not an app bundle");
     return CheckedName(Trim(out->out));
   }

@@ -38,7 +38,15 @@ int Install(const std::vector<std::string>& args, const Env& env) {
   std::string app;
   flags.Text("app", &app, "the app bundle");
   if (auto status = flags.Parse(args, env.err)) return *status;
-  return Fail(env, "install: not built yet");
+  if (!env.actions.install) return Fail(env, "install: not available");
+  auto r = env.actions.install(app);
+  return r ? 0 : Fail(env, r.error().text);
+}
+
+int Uninstall(const Env& env) {
+  if (!env.actions.uninstall) return Fail(env, "uninstall: not available");
+  auto r = env.actions.uninstall();
+  return r ? 0 : Fail(env, r.error().text);
 }
 
 int Run(const std::vector<std::string>& args, const Env& env) {
@@ -51,7 +59,8 @@ int Run(const std::vector<std::string>& args, const Env& env) {
              "counters");
   if (auto status = flags.Parse(args, env.err)) return *status;
   if (app.empty()) return Fail(env, "-app is required");
-  return Fail(env, "run: not built yet");
+  if (!env.actions.run) return Fail(env, "run: not available");
+  return env.actions.run(app, dev);
 }
 
 }  // namespace
@@ -88,8 +97,11 @@ int Main(const std::vector<std::string>& args, const Env& env) {
     return 0;
   }
   if (verb == "install") return Install(rest, env);
-  if (verb == "uninstall") return Fail(env, "uninstall: not built yet");
-  if (verb == "daemon") return Fail(env, "daemon: not built yet");
+  if (verb == "uninstall") return Uninstall(env);
+  if (verb == "daemon") {
+    if (!env.actions.daemon) return Fail(env, "daemon: not available");
+    return env.actions.daemon();
+  }
   if (verb == "run") return Run(rest, env);
   if (verb == "call") return Call(rest, env);
   return Fail(env, kUsage);

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "base/error.h"
 
 namespace cmd {
 
@@ -13,10 +16,20 @@ inline constexpr char kUsage[] =
     "[file]";
 inline constexpr char kCallUsage[] = "usage: call state | stop | open | start <file>";
 
+// What the verbs that act on the system do; the program wires the real ones, tests fakes.
+struct Actions {
+  std::function<base::Result<void>(const std::string& app)> install;
+  std::function<base::Result<void>()> uninstall;
+  // These two serve until a signal and answer the exit status.
+  std::function<int()> daemon;
+  std::function<int(const std::string& app, bool development)> run;
+};
+
 struct Env {
   std::filesystem::path socket;  // the control socket "call" talks to
   std::ostream& out;
   std::ostream& err;
+  Actions actions;
 };
 
 // Runs the verb in args (without the program name); answers the exit status.

@@ -50,6 +50,9 @@ class Core {
   virtual void Stop() = 0;
   // A sender whose requests travel inside the tunnel.
   virtual hosts::Sender Through() = 0;
+  // At daemon exit: the tunnel, the routes and the packet filter are released. The
+  // session never calls it.
+  virtual void Close() {}
 };
 
 }  // namespace tunnel

@@ -1,12 +1,12 @@
 // Installing and removing the daemon: exact files and commands, against fakes.
 #include "cmd/install.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fstream>
+#include <sstream>
 
 #include "cmd/plist.h"
 #include "helper/macsock/fakes.h"
@@ -113,7 +113,8 @@ TEST(Dscl, AllIdsTakenAnExistingGroupAndGidOf) {
     FakeRunner runner;
     runner.On({"/usr/bin/dscl", ".", "-read"}, FakeRunner::Exit(56));
     std::string all;
-    for (int id = 470; id <= 499; ++id) all += "_g" + std::to_string(id) + " " + std::to_string(id) + "\n";
+    for (int id = 470; id <= 499; ++id)
+      all += "_g" + std::to_string(id) + " " + std::to_string(id) + "\n";
     runner.On({"/usr/bin/dscl", ".", "-list"}, FakeRunner::Exit(0, all));
     auto r = NewDsclGroups(runner)->Ensure();
     ASSERT_FALSE(r);
@@ -168,7 +169,8 @@ class InstallTest : public ::testing::Test {
            "</dict></plist>";
     const auto exe = bundle / "Contents/MacOS/TolvoVPN";
     std::ofstream(exe) << "app";
-    if (signed_app) identity.SetFileHash(std::filesystem::canonical(exe), std::string("\xc0\xff\xee"));
+    if (signed_app)
+      identity.SetFileHash(std::filesystem::canonical(exe), std::string("\xc0\xff\xee"));
     return bundle.string();
   }
 
@@ -178,7 +180,8 @@ class InstallTest : public ::testing::Test {
     sock = sys::Fd(::socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", sys::Paths{root.Path()}.Socket().c_str());
+    std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s",
+                  sys::Paths{root.Path()}.Socket().c_str());
     ASSERT_EQ(::bind(sock.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
     ASSERT_EQ(::listen(sock.Get(), 4), 0);
   }
@@ -207,7 +210,7 @@ TEST_F(InstallTest, InstallsEverythingAndWaitsForTheSocket) {
   const auto exe = std::filesystem::canonical(app + "/Contents/MacOS/TolvoVPN").string();
   EXPECT_EQ(Read(paths.AppJSON()), R"({"exe":")" + exe + R"(","cdhash":"c0ffee"})");
   EXPECT_EQ(Read(paths.LaunchdPlist()), LaunchdJob(paths));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(paths.InstalledBinary().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
   ASSERT_EQ(::stat(paths.AppJSON().c_str(), &st), 0);
@@ -217,11 +220,12 @@ TEST_F(InstallTest, InstallsEverythingAndWaitsForTheSocket) {
 
   // The group got the first free id; launchd was asked to start the job.
   const auto lines = runner.Lines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "/usr/sbin/groupadd --system --gid 471 _tolvovpn"),
-            lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "/bin/launchctl kickstart system/org.tolvo.helper"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "/usr/sbin/groupadd --system --gid 471 _tolvovpn"),
+      lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "/bin/launchctl kickstart system/org.tolvo.helper"),
+      lines.end());
 }
 
 TEST_F(InstallTest, RefusalsComeBeforeAnythingIsWritten) {
@@ -232,7 +236,8 @@ TEST_F(InstallTest, RefusalsComeBeforeAnythingIsWritten) {
   } cases[] = {
       {MakeApp("/Users/ana/Downloads"), true, "the app must be in /Applications"},
       {MakeApp("/Applications/unsigned", false), true, "the app has no valid signature"},
-      {sys::Paths{root.Path()}.Under("/Applications/Missing.app").string(), true, "not an app bundle"},
+      {sys::Paths{root.Path()}.Under("/Applications/Missing.app").string(), true,
+       "not an app bundle"},
       {"", true, "-app is required"},
       {MakeApp("/Applications"), false, "must run as root"},
   };
@@ -280,7 +285,8 @@ TEST(EtcGroups, AllTakenAndExisting) {
   macsock::testing::TempRoot root;
   std::filesystem::create_directories(sys::Paths{root.Path()}.Under("/etc"));
   std::string all;
-  for (int id = 470; id <= 499; ++id) all += "g" + std::to_string(id) + ":x:" + std::to_string(id) + ":\n";
+  for (int id = 470; id <= 499; ++id)
+    all += "g" + std::to_string(id) + ":x:" + std::to_string(id) + ":\n";
   std::ofstream(sys::Paths{root.Path()}.Under("/etc/group")) << all;
   FakeRunner runner;
   auto groups = NewEtcGroups(runner, sys::Paths{root.Path()});

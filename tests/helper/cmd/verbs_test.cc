@@ -1,16 +1,16 @@
 // The daemon's command line: verbs, usage, flag sets and the call verb.
 #include "cmd/verbs.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "ipc/framing.h"
 
@@ -112,8 +112,7 @@ TEST(CallVerb, ConnectionFailureFailsTheVerb) {
 class FakeDaemon {
  public:
   explicit FakeDaemon(std::vector<std::string> replies) : replies_(std::move(replies)) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tolvo-call-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("tolvo-call-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     path_ = dir_ / "s.sock";
     std::filesystem::remove(path_);
@@ -153,8 +152,9 @@ class FakeDaemon {
 };
 
 TEST(CallVerb, StartSendsTheFileAndAcknowledgesTheBatch) {
-  FakeDaemon d({R"({"v":1,"status":"connecting","up":0,"down":0,"batch":{"id":"B1","notice":"TRY_VOID"}})",
-                R"({"v":1,"status":"connecting","up":0,"down":0})"});
+  FakeDaemon d(
+      {R"({"v":1,"status":"connecting","up":0,"down":0,"batch":{"id":"B1","notice":"TRY_VOID"}})",
+       R"({"v":1,"status":"connecting","up":0,"down":0})"});
   const auto file = d.Dir() / "start.json";
   std::ifstream fixture(std::string(TOLVO_FIXTURES) + "/ipc/start-minimal.json");
   std::stringstream text;
