@@ -17,14 +17,22 @@ Json fixture(std::string_view path) {
 
 QByteArray text(const Json& doc) { return QByteArray::fromStdString(doc.dump()); }
 
+namespace {
+
+// The reference tokens of a pointer, from the top.
+std::vector<std::string> tokensOf(Pointer at) {
+  std::vector<std::string> tokens;
+  for (; !at.empty(); at = at.parent_pointer()) tokens.push_back(at.back());
+  std::reverse(tokens.begin(), tokens.end());
+  return tokens;
+}
+
+}  // namespace
+
 QString codingPath(const Json& doc, const Pointer& at) {
   QString out;
   const Json* node = &doc;
-  // Walk the reference tokens from the top, noting lists by index.
-  std::vector<std::string> tokens;
-  for (Pointer p = at; !p.empty(); p = p.parent_pointer()) tokens.push_back(p.back());
-  std::reverse(tokens.begin(), tokens.end());
-  for (const std::string& token : tokens) {
+  for (const std::string& token : tokensOf(at)) {
     if (node->is_array()) {
       out += QStringLiteral("[%1]").arg(QString::fromStdString(token));
       node = &node->at(std::stoul(token));
@@ -84,10 +92,7 @@ void collect(const Json& node, const std::string& pattern, std::vector<std::stri
 std::string patternOf(const Json& doc, const std::string& member) {
   std::string out;
   const Json* node = &doc;
-  std::vector<std::string> tokens;
-  for (Pointer p(member); !p.empty(); p = p.parent_pointer()) tokens.push_back(p.back());
-  std::reverse(tokens.begin(), tokens.end());
-  for (const std::string& token : tokens) {
+  for (const std::string& token : tokensOf(Pointer(member))) {
     if (node != nullptr && node->is_array()) {
       out += "/*";
       node = &(*node)[std::stoul(token)];

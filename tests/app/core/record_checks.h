@@ -98,11 +98,12 @@ void checkMembers(const Json& doc, const Members& members) {
     SCOPED_TRACE("optional " + member);
     const Pointer at(member);
     ASSERT_TRUE(doc.contains(at));
-    EXPECT_EQ(encoded.contains(at), true) << "a present member is written back";
+    EXPECT_TRUE(encoded.contains(at)) << "a present member is written back";
     const auto missing = decode<T>(without(doc, at));
     ASSERT_TRUE(missing) << missing.error().text().toStdString();
     EXPECT_NE(*missing, *original);
-    EXPECT_FALSE(encode(*missing).contains(at)) << "nothing is left out, not written as null";
+    EXPECT_FALSE(encode(*missing).contains(at))
+        << "an empty member is left out, not written as null";
     const auto null = decode<T>(with(doc, at, nullptr));
     ASSERT_TRUE(null) << null.error().text().toStdString();
     EXPECT_EQ(*null, *missing);
@@ -153,6 +154,37 @@ void checkDates(const Json& doc, const std::vector<std::string>& dates) {
     const auto bad = decode<T>(with(doc, at, "2026-01-31"));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().text(), codingPath(doc, at) + QStringLiteral(": bad date 2026-01-31"));
+  }
+}
+
+// Each listed member is a signed 64-bit integer, read and written exactly: 2^63 - 1
+// and its negative pass; 2^63, a fraction or a whole number written with a point fail
+// the whole answer.
+template <typename T>
+void checkIntegers(const Json& doc, const std::vector<std::string>& integers) {
+  for (const std::string& member : integers) {
+    SCOPED_TRACE("integer " + member);
+    const Pointer at(member);
+    ASSERT_TRUE(doc.contains(at));
+    const QString path = codingPath(doc, at);
+    for (const Json& good : {Json(9223372036854775807), Json(-9223372036854775807 - 1)}) {
+      const auto r = decode<T>(with(doc, at, good));
+      ASSERT_TRUE(r) << good.dump() << ": " << r.error().text().toStdString();
+      EXPECT_EQ(encode(*r)[at], good);
+    }
+    struct Bad {
+      Json value;
+      const char* error;
+    } bad[] = {
+        {Json(9223372036854775808U), "number 9223372036854775808 does not fit"},
+        {Json(1.5), "want an integer, found 1.5"},
+        {Json(2.0), "want an integer, found 2.0"},
+    };
+    for (const Bad& b : bad) {
+      const auto r = decode<T>(with(doc, at, b.value));
+      ASSERT_FALSE(r) << b.value.dump();
+      EXPECT_EQ(r.error().text(), path + QStringLiteral(": ") + QString::fromUtf8(b.error));
+    }
   }
 }
 
