@@ -3,6 +3,21 @@
 #include <algorithm>
 
 namespace core {
+namespace {
+
+// The members in field order, read and written alike.
+template <typename Object, typename Record>
+void broadcastFields(Object& o, Record& b) {
+  o.field("id", b.id)
+      .field("title", b.title)
+      .field("body", b.body)
+      .field("countryCodes", b.countryCodes)
+      .field("platforms", b.platforms)
+      .field("startsAt", b.startsAt)
+      .field("endsAt", b.endsAt);
+}
+
+}  // namespace
 
 QList<Broadcast> Broadcast::visible(const QList<Broadcast>& list, const QString& country,
                                     const QSet<QString>& dismissed, const QDateTime& now) {
@@ -20,30 +35,9 @@ QList<Broadcast> Broadcast::visible(const QList<Broadcast>& list, const QString&
   return out;
 }
 
-void readJSON(json::Object& o, Broadcast& b) {
-  o.field("id", b.id)
-      .field("title", b.title)
-      .field("body", b.body)
-      .field("countryCodes", b.countryCodes)
-      .field("platforms", b.platforms)
-      .field("startsAt", b.startsAt)
-      .field("endsAt", b.endsAt);
-}
-
-void writeJSON(json::ObjectWriter& o, const Broadcast& b) {
-  o.field("id", b.id)
-      .field("title", b.title)
-      .field("body", b.body)
-      .field("countryCodes", b.countryCodes)
-      .field("platforms", b.platforms)
-      .field("startsAt", b.startsAt)
-      .field("endsAt", b.endsAt);
-}
-
-void readJSON(json::Object& o, BroadcastList& list) { o.field("results", list.results); }
-
-void writeJSON(json::ObjectWriter& o, const BroadcastList& list) {
-  o.field("results", list.results);
-}
+void readJSON(json::Object& o, Broadcast& b) { broadcastFields(o, b); }
+void writeJSON(json::ObjectWriter& o, const Broadcast& b) { broadcastFields(o, b); }
+void readJSON(json::Object& o, BroadcastList& l) { o.field("results", l.results); }
+void writeJSON(json::ObjectWriter& o, const BroadcastList& l) { o.field("results", l.results); }
 
 }  // namespace core

@@ -6,6 +6,46 @@
 #include <QTextBoundaryFinder>
 
 namespace core {
+namespace {
+
+// Each record's members in field order, read and written alike.
+
+template <typename Object, typename Record>
+void rowKeyFields(Object& o, Record& key) {
+  o.field("id", key.id).field("kind", key.kind);
+}
+
+template <typename Object, typename Record>
+void probeFields(Object& o, Record& probe) {
+  o.field("host", probe.host).field("port", probe.port);
+}
+
+// All but the country code, which reading may derive.
+template <typename Object, typename Record>
+void locationFields(Object& o, Record& l) {
+  o.field("id", l.locationId)
+      .field("kind", l.kind)
+      .field("city", l.city)
+      .field("load", l.load)
+      .field("protocols", l.protocols)
+      .field("available", l.available)
+      .field("recommended", l.recommended)
+      .field("locked", l.locked)
+      .field("p2p", l.p2p)
+      .field("probe", l.probe);
+}
+
+template <typename Object, typename Record>
+void countryFields(Object& o, Record& country) {
+  o.field("countryCode", country.countryCode).field("cities", country.cities);
+}
+
+template <typename Object, typename Record>
+void listFields(Object& o, Record& list) {
+  o.field("updatedAt", list.updatedAt).field("countries", list.countries);
+}
+
+}  // namespace
 
 bool RowKey::operator<(const RowKey& other) const {
   return std::tie(id, kind) < std::tie(other.id, other.kind);
@@ -47,64 +87,26 @@ QList<Location> LocationList::all() const {
   return out;
 }
 
-void readJSON(json::Object& o, RowKey& key) { o.field("id", key.id).field("kind", key.kind); }
-
-void writeJSON(json::ObjectWriter& o, const RowKey& key) {
-  o.field("id", key.id).field("kind", key.kind);
-}
-
-void readJSON(json::Object& o, Location::Probe& probe) {
-  o.field("host", probe.host).field("port", probe.port);
-}
-
-void writeJSON(json::ObjectWriter& o, const Location::Probe& probe) {
-  o.field("host", probe.host).field("port", probe.port);
-}
+void readJSON(json::Object& o, RowKey& k) { rowKeyFields(o, k); }
+void writeJSON(json::ObjectWriter& o, const RowKey& k) { rowKeyFields(o, k); }
+void readJSON(json::Object& o, Location::Probe& p) { probeFields(o, p); }
+void writeJSON(json::ObjectWriter& o, const Location::Probe& p) { probeFields(o, p); }
 
 void readJSON(json::Object& o, Location& l) {
+  locationFields(o, l);
   std::optional<QString> countryCode;
-  o.field("id", l.locationId)
-      .field("kind", l.kind)
-      .field("city", l.city)
-      .field("load", l.load)
-      .field("protocols", l.protocols)
-      .field("available", l.available)
-      .field("recommended", l.recommended)
-      .field("locked", l.locked)
-      .field("p2p", l.p2p)
-      .field("probe", l.probe)
-      .field("countryCode", countryCode);
+  o.field("countryCode", countryCode);
   l.countryCode = countryCode ? *countryCode : countryFromLocationId(l.locationId);
 }
 
 void writeJSON(json::ObjectWriter& o, const Location& l) {
-  o.field("id", l.locationId)
-      .field("kind", l.kind)
-      .field("city", l.city)
-      .field("load", l.load)
-      .field("protocols", l.protocols)
-      .field("available", l.available)
-      .field("recommended", l.recommended)
-      .field("locked", l.locked)
-      .field("p2p", l.p2p)
-      .field("probe", l.probe)
-      .field("countryCode", l.countryCode);
+  locationFields(o, l);
+  o.field("countryCode", l.countryCode);
 }
 
-void readJSON(json::Object& o, LocationList::Country& country) {
-  o.field("countryCode", country.countryCode).field("cities", country.cities);
-}
-
-void writeJSON(json::ObjectWriter& o, const LocationList::Country& country) {
-  o.field("countryCode", country.countryCode).field("cities", country.cities);
-}
-
-void readJSON(json::Object& o, LocationList& list) {
-  o.field("updatedAt", list.updatedAt).field("countries", list.countries);
-}
-
-void writeJSON(json::ObjectWriter& o, const LocationList& list) {
-  o.field("updatedAt", list.updatedAt).field("countries", list.countries);
-}
+void readJSON(json::Object& o, LocationList::Country& c) { countryFields(o, c); }
+void writeJSON(json::ObjectWriter& o, const LocationList::Country& c) { countryFields(o, c); }
+void readJSON(json::Object& o, LocationList& l) { listFields(o, l); }
+void writeJSON(json::ObjectWriter& o, const LocationList& l) { listFields(o, l); }
 
 }  // namespace core

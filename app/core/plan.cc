@@ -3,6 +3,29 @@
 #include <QHashFunctions>
 
 namespace core {
+namespace {
+
+// Each record's members in field order, read and written alike.
+
+template <typename Object, typename Record>
+void nameFields(Object& o, Record& name) {
+  o.field("en", name.en).field("fa", name.fa);
+}
+
+template <typename Object, typename Record>
+void planFields(Object& o, Record& p) {
+  o.field("id", p.id)
+      .field("name", p.name)
+      .field("status", p.status)
+      .field("deviceLimit", p.deviceLimit)
+      .field("fairUseBytes", p.fairUseBytes)
+      .field("throttleMbps", p.throttleMbps)
+      .field("stealthAllowanceBytes", p.stealthAllowanceBytes)
+      .field("deviceChangeLimit", p.deviceChangeLimit)
+      .field("deviceChangeWindowDays", p.deviceChangeWindowDays);
+}
+
+}  // namespace
 
 QString LocalizedName::displayName(const QString& code) const {
   if (code == u"fa" && fa) return *fa;
@@ -26,38 +49,11 @@ std::optional<Plan> PlanList::active() const {
   return std::nullopt;
 }
 
-void readJSON(json::Object& o, LocalizedName& name) { o.field("en", name.en).field("fa", name.fa); }
-
-void writeJSON(json::ObjectWriter& o, const LocalizedName& name) {
-  o.field("en", name.en).field("fa", name.fa);
-}
-
-void readJSON(json::Object& o, Plan& p) {
-  o.field("id", p.id)
-      .field("name", p.name)
-      .field("status", p.status)
-      .field("deviceLimit", p.deviceLimit)
-      .field("fairUseBytes", p.fairUseBytes)
-      .field("throttleMbps", p.throttleMbps)
-      .field("stealthAllowanceBytes", p.stealthAllowanceBytes)
-      .field("deviceChangeLimit", p.deviceChangeLimit)
-      .field("deviceChangeWindowDays", p.deviceChangeWindowDays);
-}
-
-void writeJSON(json::ObjectWriter& o, const Plan& p) {
-  o.field("id", p.id)
-      .field("name", p.name)
-      .field("status", p.status)
-      .field("deviceLimit", p.deviceLimit)
-      .field("fairUseBytes", p.fairUseBytes)
-      .field("throttleMbps", p.throttleMbps)
-      .field("stealthAllowanceBytes", p.stealthAllowanceBytes)
-      .field("deviceChangeLimit", p.deviceChangeLimit)
-      .field("deviceChangeWindowDays", p.deviceChangeWindowDays);
-}
-
-void readJSON(json::Object& o, PlanList& list) { o.field("results", list.results); }
-
-void writeJSON(json::ObjectWriter& o, const PlanList& list) { o.field("results", list.results); }
+void readJSON(json::Object& o, LocalizedName& n) { nameFields(o, n); }
+void writeJSON(json::ObjectWriter& o, const LocalizedName& n) { nameFields(o, n); }
+void readJSON(json::Object& o, Plan& p) { planFields(o, p); }
+void writeJSON(json::ObjectWriter& o, const Plan& p) { planFields(o, p); }
+void readJSON(json::Object& o, PlanList& l) { o.field("results", l.results); }
+void writeJSON(json::ObjectWriter& o, const PlanList& l) { o.field("results", l.results); }
 
 }  // namespace core

@@ -9,6 +9,25 @@ bool isLock(const QString& text) {
   return text == u"forced" || text == u"off" || text == u"support";
 }
 
+// Each record's members in field order, read and written alike.
+
+template <typename Object, typename Record>
+void categoryFields(Object& o, Record& c) {
+  o.field("id", c.id)
+      .field("on", c.on)
+      .field("default", c.defaultOn)
+      .field("turnsOnWithAck", c.turnsOnWithAck)
+      .field("lock", c.lock);
+}
+
+template <typename Object, typename Record>
+void settingsFields(Object& o, Record& s) {
+  o.field("categories", s.categories)
+      .field("alwaysBlocked", s.alwaysBlocked)
+      .field("defaultsVersion", s.defaultsVersion)
+      .field("defaultsAck", s.defaultsAck);
+}
+
 }  // namespace
 
 QList<ShieldSettings::Category> ShieldSettings::rows() const {
@@ -40,34 +59,9 @@ QStringList ShieldSettings::blocked() const {
   return out;
 }
 
-void readJSON(json::Object& o, ShieldSettings::Category& c) {
-  o.field("id", c.id)
-      .field("on", c.on)
-      .field("default", c.defaultOn)
-      .field("turnsOnWithAck", c.turnsOnWithAck)
-      .field("lock", c.lock);
-}
-
-void writeJSON(json::ObjectWriter& o, const ShieldSettings::Category& c) {
-  o.field("id", c.id)
-      .field("on", c.on)
-      .field("default", c.defaultOn)
-      .field("turnsOnWithAck", c.turnsOnWithAck)
-      .field("lock", c.lock);
-}
-
-void readJSON(json::Object& o, ShieldSettings& s) {
-  o.field("categories", s.categories)
-      .field("alwaysBlocked", s.alwaysBlocked)
-      .field("defaultsVersion", s.defaultsVersion)
-      .field("defaultsAck", s.defaultsAck);
-}
-
-void writeJSON(json::ObjectWriter& o, const ShieldSettings& s) {
-  o.field("categories", s.categories)
-      .field("alwaysBlocked", s.alwaysBlocked)
-      .field("defaultsVersion", s.defaultsVersion)
-      .field("defaultsAck", s.defaultsAck);
-}
+void readJSON(json::Object& o, ShieldSettings::Category& c) { categoryFields(o, c); }
+void writeJSON(json::ObjectWriter& o, const ShieldSettings::Category& c) { categoryFields(o, c); }
+void readJSON(json::Object& o, ShieldSettings& s) { settingsFields(o, s); }
+void writeJSON(json::ObjectWriter& o, const ShieldSettings& s) { settingsFields(o, s); }
 
 }  // namespace core
