@@ -3,6 +3,7 @@
 // and without fractions; encoding gives back the fixture.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,17 @@
 
 #include "app/harness/qt_printers.h"
 #include "core/json.h"
+
+namespace core {
+
+// A record in a failure message, as the JSON it encodes to.
+template <json::ObjectEncodable T>
+void PrintTo(const T& record, std::ostream* os) {
+  const Encoded text = JSONEncoder::api().encode(record);
+  *os << (text ? text->toStdString() : "(" + text.error().text().toStdString() + ")");
+}
+
+}  // namespace core
 
 namespace records {
 
