@@ -1,6 +1,5 @@
 #include "core/iso_date.h"
 
-#include <QDate>
 #include <QTime>
 
 namespace core {
@@ -88,6 +87,19 @@ std::optional<QDateTime> parseInternetDate(QStringView text, Fraction fraction) 
   const QDateTime result(date, QTime(*hour, *minute, *second, millis), Qt::OffsetFromUTC, offset);
   if (!result.isValid()) return std::nullopt;
   return result.toUTC();
+}
+
+std::optional<QDate> parseCalendarDay(QStringView text) {
+  Scanner s(text);
+  const auto year = s.digits(4);
+  if (!year || !s.take(u'-')) return std::nullopt;
+  const auto month = s.digits(2);
+  if (!month || !s.take(u'-')) return std::nullopt;
+  const auto day = s.digits(2);
+  if (!day || !s.atEnd()) return std::nullopt;
+  const QDate date(*year, *month, *day);
+  if (!date.isValid()) return std::nullopt;
+  return date;
 }
 
 std::optional<QString> formatInternetDate(const QDateTime& date) {

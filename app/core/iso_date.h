@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -18,6 +19,10 @@ enum class Fraction {
 // hours-and-minutes offset with a colon; nothing before or after. The result is
 // in UTC; digits past the millisecond are dropped. None when malformed.
 std::optional<QDateTime> parseInternetDate(QStringView text, Fraction fraction);
+
+// Parses a calendar day written "yyyy-MM-dd" with exactly four, two and two ASCII
+// digits (the service's form of a usage day); none when malformed or no such day.
+std::optional<QDate> parseCalendarDay(QStringView text);
 
 // Writes the date in UTC with whole seconds (the part below a second is dropped)
 // and "Z"; none for an invalid date or a year outside 1 to 9999.

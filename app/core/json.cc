@@ -78,6 +78,34 @@ QString want(const QString& what, const nlohmann::json& found) {
 
 QString numberText(const nlohmann::json& v) { return QString::fromStdString(v.dump()); }
 
+// A whole number that arrived with a fraction or an exponent ("1.0", "1e3") is an
+// integer to every reader of ours; the daemon's integer members refuse a fraction.
+// Integers themselves are never touched, so they stay exact.
+template <typename Json>
+void wholeNumbersAsIntegers(Json& v) {
+  if (v.is_number_float()) {
+    const double d = v.template get<double>();
+    if (std::isfinite(d) && std::fabs(d) < 1e15 && d == std::round(d)) {
+      v = static_cast<std::int64_t>(d);
+    }
+  } else if (v.is_array() || v.is_object()) {
+    for (auto& element : v) wholeNumbersAsIntegers(element);
+  }
+}
+
+template <typename Json>
+std::string compact(const Json& v) {
+  return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Parses one JSON value, bounded in depth; discarded when the text is not one.
+template <typename Json>
+Json parseBounded(QByteArrayView text) {
+  if (tooDeep(text)) return Json(Json::value_t::discarded);
+  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                     /*ignore_comments=*/false);
+}
+
 struct Segment {
   const std::string* key;
   qsizetype index;  // -1 for a member
@@ -160,6 +188,14 @@ void Reader::read(double& out) {
   } else {
     fail(want(QStringLiteral("a number"), *node_));
   }
+}
+
+void Reader::readRaw(QByteArray& out) {
+  if (!ok()) return;
+  if (node_ == nullptr) return fail(QStringLiteral("missing"));
+  nlohmann::json copy = *node_;
+  wholeNumbersAsIntegers(copy);
+  out = QByteArray::fromStdString(compact(copy));
 }
 
 std::optional<qint64> Reader::readSigned(qint64 min, qint64 max) {
@@ -262,6 +298,13 @@ void Writer::write(double value) {
   *node_ = value;
 }
 
+void Writer::writeRaw(QByteArrayView text) {
+  auto parsed = parseBounded<nlohmann::ordered_json>(text);
+  if (parsed.is_discarded()) return fail(QStringLiteral("not valid JSON"));
+  wholeNumbersAsIntegers(parsed);
+  *node_ = std::move(parsed);
+}
+
 void Writer::writeSigned(qint64 value) { *node_ = static_cast<std::int64_t>(value); }
 
 void Writer::writeUnsigned(quint64 value) { *node_ = static_cast<std::uint64_t>(value); }
@@ -279,6 +322,16 @@ Writer Writer::append() {
 
 Writer Writer::member(const std::string& key) {
   return Writer(&(*node_)[key], state_, this, key, -1);
+}
+
+std::optional<QList<QByteArray>> arrayElements(QByteArrayView text) {
+  const auto parsed = parseBounded<nlohmann::ordered_json>(text);
+  if (!parsed.is_array()) return std::nullopt;
+  QList<QByteArray> elements;
+  elements.reserve(static_cast<qsizetype>(parsed.size()));
+  for (const auto& element : parsed)
+    elements.push_back(QByteArray::fromStdString(compact(element)));
+  return elements;
 }
 
 // ---- Document and Builder ----

@@ -108,6 +108,8 @@ class Reader {
   // fails with "bad date " and the text.
   void read(QDateTime& out);
   void read(double& out);
+  // Any JSON value at all, as compact JSON text (see "Raw JSON values" below).
+  void readRaw(QByteArray& out);
 
   template <Integer I>
   void read(I& out) {
@@ -260,6 +262,9 @@ class Writer {
   // NaN and the infinities fail the encode: JSON has no form for them.
   void write(double value);
   void write(const char*) = delete;  // would otherwise turn into a Boolean
+  // The JSON value that `text` holds, embedded as that value (see "Raw JSON values"
+  // below); text that is not one JSON value fails the encode.
+  void writeRaw(QByteArrayView text);
 
   template <Integer I>
   void write(I value) {
@@ -361,6 +366,16 @@ void Writer::write(const T& value) {
   ObjectWriter object(*this);
   writeJSON(object, value);
 }
+
+// Raw JSON values: members that carry any JSON value through unread (a service
+// answer handed on to the daemon, say). Integers keep their exact value at any
+// size; a number written with a fraction or exponent whose value is whole and
+// below 10^15 in magnitude becomes that integer, every other one stays a double.
+// Spacing is not kept; key order is kept when writing, not when reading.
+
+// The compact text of each element of a JSON array; none when the text is not one
+// JSON value or not an array.
+std::optional<QList<QByteArray>> arrayElements(QByteArrayView text);
 
 // One parsed JSON text and the state of decoding it.
 class Document {

@@ -1,9 +1,9 @@
 // Control-protocol records: exact JSON forms and the validation rules.
 #include "ipc/records.h"
 
+#include <gtest/gtest.h>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <sstream>
 
 namespace ipc {
@@ -43,6 +43,46 @@ TEST(Records, FixturesRoundTripByteForByte) {
   }
 }
 
+// What the application writes for a start with every part it sends, byte for byte
+// (the application's tests encode the same file): the daemon reads all of it,
+// finds it valid and writes the same bytes back.
+TEST(Records, ReadsTheApplicationsFullStart) {
+  const std::string text = Fixture("request-start.json");
+  auto r = json::Decode<Request>(text);
+  ASSERT_TRUE(r) << r.error().text;
+  EXPECT_EQ(json::Encode(*r), text);
+  EXPECT_EQ(r->v, 1);
+  EXPECT_EQ(r->op, "start");
+  EXPECT_EQ(r->ack, "QRSTUVWXYZ234567ABCDEFGHIJ");
+  ASSERT_TRUE(r->start);
+  const Start& s = *r->start;
+  EXPECT_TRUE(ValidStart(s));
+  EXPECT_EQ(s.account.private_key.size(), 32u);
+  EXPECT_EQ(s.prefs, (Prefs{"wireguard", true, true, false}));
+  EXPECT_EQ(s.networks.size(), 3u);
+  ASSERT_EQ(s.memory.size(), 2u);
+  EXPECT_EQ(s.memory[1].step.transport, "");
+  ASSERT_TRUE(s.hosts.list);
+  EXPECT_EQ(s.hosts.list->hosts.size(), 2u);
+  EXPECT_EQ(s.hosts.last_good_at, *Time::Parse("2026-12-15T22:10:00Z"));
+  ASSERT_TRUE(s.routes);
+  EXPECT_EQ(s.routes->ipv6, std::vector<std::string>{"2a01:5ec0::/29"});
+  ASSERT_TRUE(s.automatic);
+  EXPECT_EQ(s.automatic->stealth_until, 1797000000);
+  // A pin without end travels as "pinned" alone; a pin to a date as the date alone.
+  ASSERT_EQ(s.kinds.size(), 2u);
+  EXPECT_TRUE(s.kinds[0].pinned);
+  EXPECT_TRUE(s.kinds[0].pinned_until.IsZero());
+  EXPECT_EQ(s.kinds[0].backoff, 2);
+  EXPECT_FALSE(s.kinds[1].pinned);
+  EXPECT_EQ(s.kinds[1].pinned_until, *Time::Parse("2026-12-20T00:00:00Z"));
+  EXPECT_EQ(s.kinds[1].backoff, 0);
+  EXPECT_TRUE(s.auto_rows);
+  // The raw answers keep their integers exact.
+  EXPECT_NE(s.fallback.text.find("\"seq\":9007199254740993"), std::string::npos);
+  EXPECT_NE(s.config.text.find("\"mtu\":1400,"), std::string::npos);
+}
+
 TEST(Records, MinimalStartHasExactlyItsRequiredMembers) {
   auto s = json::Decode<Start>(Fixture("start-minimal.json"));
   ASSERT_TRUE(s);
@@ -72,10 +112,8 @@ TEST(Records, BatchEmpty) {
   b.id = "X";
   EXPECT_TRUE(b.Empty());
   std::vector<std::function<void(Batch&)>> fills = {
-      [](Batch& x) { x.reports.emplace_back(); },
-      [](Batch& x) { x.configs.push_back({"{}"}); },
-      [](Batch& x) { x.notice = "TRY_VOID"; },
-      [](Batch& x) { x.stop_reason = "PLAN_EXPIRED"; },
+      [](Batch& x) { x.reports.emplace_back(); }, [](Batch& x) { x.configs.push_back({"{}"}); },
+      [](Batch& x) { x.notice = "TRY_VOID"; },    [](Batch& x) { x.stop_reason = "PLAN_EXPIRED"; },
       [](Batch& x) { x.kinds = proto::Kinds{}; },
   };
   for (const auto& fill : fills) {
@@ -87,8 +125,9 @@ TEST(Records, BatchEmpty) {
 }
 
 TEST(Records, ReportWritesExactlyItsMembers) {
-  proto::Report r{"m-1", "normal", "wireguard", "", "success",
-                  *Time::Parse("2026-12-16T10:00:00+02:00"), "DE", "", false};
+  proto::Report r{"m-1", "normal",  "wireguard",
+                  "",    "success", *Time::Parse("2026-12-16T10:00:00+02:00"),
+                  "DE",  "",        false};
   EXPECT_EQ(json::Encode(r),
             R"({"machineId":"m-1","kind":"normal","protocol":"wireguard","outcome":"success",)"
             R"("at":"2026-12-16T08:00:00Z","countryCode":"DE"})");
@@ -103,15 +142,31 @@ TEST(Records, StartValidation) {
     bool valid;
   } cases[] = {
       {"unchanged", [](Start&) {}, true},
-      {"four networks", [](Start& s) {
+      {"four networks",
+       [](Start& s) {
          s.networks = {{"wifi", "other"}, {"cellular", "AS1"}, {"other", "AS2"}, {"x", "AS3"}};
-       }, false},
-      {"three networks", [](Start& s) {
+       },
+       false},
+      {"three networks",
+       [](Start& s) {
          s.networks = {{"wifi", "other"}, {"cellular", "AS1"}, {"other", "AS1234567890"}};
-       }, true},
-      {"AS and 11 digits", [](Start& s) { s.networks = {{"wifi", "AS12345678901"}}; }, false},
-      {"AS without digits", [](Start& s) { s.networks = {{"wifi", "AS"}}; }, false},
-      {"unknown class", [](Start& s) { s.networks = {{"ethernet", "AS1"}}; }, false},
+       },
+       true},
+      {"AS and 11 digits",
+       [](Start& s) {
+         s.networks = {{"wifi", "AS12345678901"}};
+       },
+       false},
+      {"AS without digits",
+       [](Start& s) {
+         s.networks = {{"wifi", "AS"}};
+       },
+       false},
+      {"unknown class",
+       [](Start& s) {
+         s.networks = {{"ethernet", "AS1"}};
+       },
+       false},
       {"country de", [](Start& s) { s.country = "de"; }, false},
       {"country ZZ", [](Start& s) { s.country = "ZZ"; }, true},
       {"key of 31 bytes", [](Start& s) { s.account.private_key.resize(31); }, false},
@@ -130,35 +185,51 @@ TEST(Records, StartValidation) {
        false},
       {"auto negative until", [](Start& s) { s.automatic = Auto{.stealth_until = -1}; }, false},
       {"auto fine", [](Start& s) { s.automatic = Auto{.dead_stealth = "de_fra-1"}; }, true},
-      {"memory 51", [](Start& s) {
+      {"memory 51",
+       [](Start& s) {
          s.memory.assign(51, proto::Remembered{"n", "normal", {"wireguard", ""}, {}});
-       }, false},
-      {"memory kind auto", [](Start& s) {
-         s.memory = {proto::Remembered{"n", "auto", {"wireguard", ""}, {}}};
-       }, false},
-      {"memory wireguard raw", [](Start& s) {
-         s.memory = {proto::Remembered{"n", "normal", {"wireguard", "raw"}, {}}};
-       }, false},
-      {"memory vless without transport", [](Start& s) {
-         s.memory = {proto::Remembered{"n", "stealth", {"vless-reality", ""}, {}}};
-       }, true},
-      {"kinds backoff 101", [](Start& s) { s.kinds = {proto::NetKind{"n", "normal", {}, {}, 101}}; },
+       },
        false},
-      {"kinds backoff 100", [](Start& s) { s.kinds = {proto::NetKind{"n", "normal", {}, {}, 100}}; },
+      {"memory kind auto",
+       [](Start& s) {
+         s.memory = {proto::Remembered{"n", "auto", {"wireguard", ""}, {}}};
+       },
+       false},
+      {"memory wireguard raw",
+       [](Start& s) {
+         s.memory = {proto::Remembered{"n", "normal", {"wireguard", "raw"}, {}}};
+       },
+       false},
+      {"memory vless without transport",
+       [](Start& s) {
+         s.memory = {proto::Remembered{"n", "stealth", {"vless-reality", ""}, {}}};
+       },
+       true},
+      {"kinds backoff 101",
+       [](Start& s) {
+         s.kinds = {proto::NetKind{"n", "normal", {}, {}, 101}};
+       },
+       false},
+      {"kinds backoff 100",
+       [](Start& s) {
+         s.kinds = {proto::NetKind{"n", "normal", {}, {}, 100}};
+       },
        true},
       {"host list empty", [](Start& s) { s.hosts.list = hosts::List{}; }, false},
-      {"host list bad name", [](Start& s) {
-         s.hosts.list = hosts::List{.hosts = {{"-bad.example"}}};
-       }, false},
+      {"host list bad name",
+       [](Start& s) { s.hosts.list = hosts::List{.hosts = {{"-bad.example"}}}; }, false},
       {"last good with space", [](Start& s) { s.hosts.last_good = "a b"; }, false},
-      {"routes of NL", [](Start& s) { s.routes = proto::DirectRoutes{.version = 1, .country_code = "NL"}; },
-       false},
+      {"routes of NL",
+       [](Start& s) { s.routes = proto::DirectRoutes{.version = 1, .country_code = "NL"}; }, false},
       {"routes version 0", [](Start& s) { s.routes = proto::DirectRoutes{.country_code = "IR"}; },
        false},
-      {"routes 4001 v4", [](Start& s) {
-         s.routes = proto::DirectRoutes{.version = 1, .country_code = "IR",
+      {"routes 4001 v4",
+       [](Start& s) {
+         s.routes = proto::DirectRoutes{.version = 1,
+                                        .country_code = "IR",
                                         .ipv4 = std::vector<std::string>(4001, "1.2.3.0/24")};
-       }, false},
+       },
+       false},
   };
   for (const auto& c : cases) {
     Start s = base;

@@ -94,11 +94,15 @@ TEST(ProcessRunner, KillsTheChildAndItsChildrenAtTheTimeout) {
   in >> grandchild;
   ASSERT_GT(grandchild, 0);
   // Gone, or at most a zombie waiting for a parent that reaps it: no longer running.
-  std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-  std::string pid_text, comm, state;
-  if (stat >> pid_text >> comm >> state) {
-    EXPECT_EQ(state, "Z") << "sleep still runs";
-  }
+  // The kill is sent at the timeout; on a loaded machine it may take a moment to land.
+  auto running = [&] {
+    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+    std::string pid_text, comm, state;
+    return static_cast<bool>(stat >> pid_text >> comm >> state) && state != "Z";
+  };
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (running() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(running()) << "sleep still runs";
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,33 @@
+#include "shared/auto_entry.h"
+
+#include <QDate>
+#include <QTime>
+#include <QTimeZone>
+
+namespace shared {
+
+QDateTime distantFuture() { return QDateTime(QDate(4001, 1, 1), QTime(0, 0), QTimeZone::utc()); }
+
+void readJSON(core::json::Object& o, AutoEntry& e) {
+  o.field("network", e.network)
+      .field("kind", e.kind)
+      .field("since", e.since)
+      .field("backoff", e.backoff)
+      .field("nextNormalTry", e.nextNormalTry)
+      .field("pinnedUntil", e.pinnedUntil)
+      .field("movedToNormalAt", e.movedToNormalAt)
+      .field("usedAt", e.usedAt);
+}
+
+void writeJSON(core::json::ObjectWriter& o, const AutoEntry& e) {
+  o.field("network", e.network)
+      .field("kind", e.kind)
+      .field("since", e.since)
+      .field("backoff", e.backoff)
+      .field("nextNormalTry", e.nextNormalTry)
+      .field("pinnedUntil", e.pinnedUntil)
+      .field("movedToNormalAt", e.movedToNormalAt)
+      .field("usedAt", e.usedAt);
+}
+
+}  // namespace shared
