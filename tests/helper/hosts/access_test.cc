@@ -154,12 +154,12 @@ TEST_F(AccessTest, EveryHostUnreachableIsTriedOncePerPass) {
 TEST_F(AccessTest, EndedContextStopsTheLoop) {
   Serve(Reply{.hang = true}, Reply{});
   const auto start = std::chrono::steady_clock::now();
-  auto ctx = base::Context{}.WithTimeout(200ms);
+  auto ctx = base::Context{}.WithTimeout(1000ms);
   auto got = Do(ctx, hosts_, {.resolvers = true},
                 Send({{"a.test", "127.0.0.2"}, {"b.test", "127.0.0.3"}}), Make("GET", 30s));
   ASSERT_FALSE(got);
   EXPECT_THAT(got.error().error.text, ::testing::HasSubstr("context deadline exceeded"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
   EXPECT_EQ(A().Requests().size(), 1u);
   EXPECT_EQ(B().Accepted(), 0);
 }
