@@ -244,14 +244,18 @@ bool Session::update(const std::string& uid, const ipc::Update& u) {
 
 ipc::State Session::state() {
   bool counting = false;
+  std::uint64_t folds = 0;
   {
     std::lock_guard lock(mu_);
     counting = !protocol_.empty();
+    folds = folds_;
   }
   Counters counters;
   if (counting) counters = core_.Stats();
 
   std::lock_guard lock(mu_);
+  // The engine read above may have joined the base meanwhile.
+  if (folds != folds_) counters = {};
   ipc::State s;
   s.v = 1;
   s.build = build_;

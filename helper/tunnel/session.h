@@ -20,6 +20,7 @@
 #include "proto/connect.h"
 #include "tunnel/core.h"
 #include "tunnel/mailbox.h"
+#include "tunnel/steps.h"
 
 namespace tunnel {
 
@@ -43,6 +44,10 @@ struct Settings {
   std::chrono::nanoseconds lease = std::chrono::seconds(60);
   std::chrono::nanoseconds patience = std::chrono::seconds(20);
   std::function<ipc::Time()> now = [] { return ipc::Time::Now(); };
+  // Waits `d` (already divided by `scale`) or until `ctx` ends; true when the whole wait
+  // passed. Tests replace it together with `now` by a clock of their own.
+  std::function<bool(const base::Context& ctx, std::chrono::nanoseconds d)> sleep =
+      [](const base::Context& ctx, std::chrono::nanoseconds d) { return !ctx.Sleep(d); };
   // Event log; the error is given when there is one.
   std::function<void(const std::string& event, const base::Error* error)> log;
   // Called when a session does not end within `patience`; the daemon exits there.
@@ -93,6 +98,26 @@ class Session {
   void setProtocol(const std::string& protocol);
   void setAuto(bool on);
 
+  // ---- the step runner ----
+  // Brings the tunnel up from the current connection record, trying its protocol steps in
+  // order; empty when a step came up, else kTunnelFailed or kServerUnreachable. `rerun`:
+  // every run but a session's first. `pending`: only a try of a normal server, which
+  // decides later what becomes of the reports and memory changes of failed steps.
+  // `deadline`: only a move back to normal; no step begins after it.
+  std::string runOrder(const base::Context& ctx, bool rerun, Pending* pending,
+                       std::optional<ipc::Time> deadline);
+  // The running engine is about to be replaced: its counters join the base counters and
+  // the protocol is cleared at once, so no reply counts the engine twice or not at all.
+  void foldCounters();
+  // Applies the change to a copy of the start record's memory, which replaces the record.
+  void remember(const MemoryChange& change);
+  // Waits `d` divided by the scale; false when `ctx` ended first.
+  bool sleep(const base::Context& ctx, std::chrono::nanoseconds d);
+  // A fixed duration divided by the scale.
+  [[nodiscard]] std::chrono::nanoseconds scaled(std::chrono::nanoseconds d) const;
+  // The API host that probes of the tunnel aim at: the first of the start's host order.
+  std::string probeHost(const ipc::Start& start) const;
+
   // Kill-switch operations the road uses.
   void hold();
   void up();
@@ -113,6 +138,15 @@ class Session {
   void Wipe();  // drops the previous user's data; mu held
   void Task(std::stop_token stop);
   void stopped(const std::string& code);
+
+  // The engine start for one step; none when the record does not offer the step.
+  std::optional<StepStart> step(const proto::Step& s, const ipc::Start& start,
+                                const proto::ConnectResult& record);
+  // Whether the tunnel started at t0 carries traffic within the step's budget.
+  bool waitUp(const base::Context& ctx, const proto::Step& s, bool pinned, const ipc::Start& start,
+              ipc::Time t0, std::optional<ipc::Time> deadline);
+  // Probes `host` until one answers or the limit (session time) passes.
+  bool probeUntil(const base::Context& ctx, const std::string& host, ipc::Time limit);
 
   bool owns(const std::string& uid);
   void unblock();
@@ -151,6 +185,7 @@ class Session {
   ipc::Time connected_at_;
   std::int64_t base_up_ = 0;
   std::int64_t base_down_ = 0;
+  std::uint64_t folds_ = 0;  // counts foldCounters, so a reply never counts an engine twice
   ipc::Time last_sync_;
   ipc::Batch batch_;
   std::optional<ipc::Batch> sent_;

@@ -1,34 +1,76 @@
-// Test doubles for the tunnel session: a recording Core and a Road the test steers.
+// Test doubles for the tunnel session: a recording Core with scriptable engines, and Roads.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tunnel/session.h"
 
 namespace tunnel::testing {
 
+// One engine start as the test scripts it: how long it takes and how it ends.
+struct EngineStart {
+  std::chrono::nanoseconds takes{};
+  std::string error;  // empty: the engine runs
+};
+
+// What the core saw when an engine was asked to start.
+struct Launch {
+  std::string engine;  // "wireguard", "xray raw" or "xray xhttp"
+  proto::Adapter adapter;
+  std::string text;  // the WireGuard configuration text
+  bool gated = false;
+  std::vector<std::string> routes;
+  ipc::Time at;  // when the start was asked for
+};
+
 class FakeCore : public Core {
  public:
   bool Adapter() override { return adapter_up; }
-  std::pair<std::string, bool> Interface() override { return {"wifi", true}; }
+  std::pair<std::string, bool> Interface() override {
+    std::lock_guard lock(mu);
+    return {interface_class, true};
+  }
   hosts::Sender Outside() override { return outside; }
   hosts::Sender Through() override { return through; }
-  base::Result<void> Probe(const base::Context&, const std::string& host) override {
-    Record("probe " + host);
+  base::Result<void> Probe(const base::Context& ctx, const std::string& host) override {
+    std::string engine;
+    {
+      std::lock_guard lock(mu);
+      probes.push_back(host);
+      engine = running;
+    }
+    if (engine.empty()) return base::Fail("nothing runs");
+    if (ctx.Done()) return base::Fail("context deadline exceeded");
+    std::lock_guard lock(mu);
+    if (!carries.contains(engine) || Since() < probe_after) return base::Fail("probe: timeout");
     return {};
   }
-  base::Result<void> StartWireGuard(const std::string&, const proto::Adapter&) override {
-    Record("start wireguard");
-    return {};
+  base::Result<void> StartWireGuard(const std::string& text,
+                                    const proto::Adapter& adapter) override {
+    return Launched({"wireguard", adapter, text});
   }
-  base::Result<void> StartXray(const proto::Xray&, const proto::Adapter&) override {
-    Record("start xray");
-    return {};
+  base::Result<void> StartXray(const proto::Xray& part, const proto::Adapter& adapter) override {
+    Launch l{"xray " + part.outbound.stream.network, adapter};
+    {
+      std::lock_guard lock(mu);
+      if (!xray_refusal.empty()) {
+        l.at = now ? now() : ipc::Time{};
+        launches.push_back(l);
+        calls.push_back("start " + l.engine);
+        return base::Fail(xray_refusal);
+      }
+    }
+    return Launched(std::move(l));
   }
   bool Alive(std::uint32_t pid, const std::string& uid) override {
     Record("alive " + std::to_string(pid) + " " + uid);
@@ -42,6 +84,9 @@ class FakeCore : public Core {
   }
   base::Result<void> Gate(bool on) override {
     Record(on ? "gate on" : "gate off");
+    std::lock_guard lock(mu);
+    if (on && !gate_error.empty()) return base::Fail(gate_error);
+    gated = on;
     return {};
   }
   void Routes(std::vector<proto::Prefix> prefixes, std::function<void()> changed) override {
@@ -51,8 +96,25 @@ class FakeCore : public Core {
     route_changed = std::move(changed);
     calls.push_back("routes");
   }
-  Counters Stats() override { return counters; }
-  void Stop() override { Record("stop"); }
+  Counters Stats() override {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(mu);
+      hook = on_stats;
+    }
+    if (hook) hook();
+    std::lock_guard lock(mu);
+    auto c = counters;
+    if (running == "wireguard" && handshake_after && Since() >= *handshake_after) {
+      c.handshake = now().Unix();
+    }
+    return c;
+  }
+  void Stop() override {
+    std::lock_guard lock(mu);
+    calls.push_back("stop");
+    running.clear();
+  }
 
   void Record(const std::string& call) {
     std::lock_guard lock(mu);
@@ -67,7 +129,22 @@ class FakeCore : public Core {
     calls.clear();
   }
 
-  std::mutex mu;
+  std::vector<Launch> Launches() {
+    std::lock_guard lock(mu);
+    return launches;
+  }
+  std::vector<std::string> Engines() {
+    std::lock_guard lock(mu);
+    std::vector<std::string> engines;
+    for (const auto& l : launches) engines.push_back(l.engine);
+    return engines;
+  }
+  std::vector<std::string> Probes() {
+    std::lock_guard lock(mu);
+    return probes;
+  }
+
+  std::mutex mu;  // guards every member below that is not atomic
   std::vector<std::string> calls;
   std::vector<std::string> routes;
   std::function<void()> route_changed;
@@ -77,7 +154,52 @@ class FakeCore : public Core {
   hosts::Sender through;
   std::atomic<bool> blocked{false};
   std::atomic<bool> fail_block{false};
-  Counters counters;
+  Counters counters;  // a started engine counts from zero
+
+  // The test's clock: engine starts move it by their duration; handshakes and
+  // probes read it. Both must be set before an engine starts.
+  std::function<ipc::Time()> now;
+  std::function<void(std::chrono::nanoseconds)> elapse;
+
+  std::string interface_class = "wifi";
+  std::deque<EngineStart> starts;  // one taken per engine start; none left: starts at once
+  std::string xray_refusal;        // every proxy-engine start fails with it, at once
+  std::set<std::string> carries;   // engines whose tunnel carries traffic, as Launch names them
+  std::chrono::nanoseconds probe_after{};  // probes pass only this long after the start
+  std::optional<std::chrono::nanoseconds> handshake_after;  // none: WireGuard never shakes hands
+  std::string gate_error;
+  std::function<void()> on_stats;  // runs as the counters are read, before they are
+  bool gated = false;
+  std::string running;  // the engine that runs, as Launch names it
+  ipc::Time started;    // when it started
+  std::vector<Launch> launches;
+  std::vector<std::string> probes;
+
+ private:
+  std::chrono::nanoseconds Since() { return now().Sub(started); }  // mu held
+
+  base::Result<void> Launched(Launch l) {
+    EngineStart script;
+    {
+      std::lock_guard lock(mu);
+      calls.push_back("start " + l.engine);
+      l.gated = gated;
+      l.routes = routes;
+      l.at = now ? now() : ipc::Time{};
+      launches.push_back(l);
+      if (!starts.empty()) {
+        script = starts.front();
+        starts.pop_front();
+      }
+    }
+    if (script.takes.count() > 0 && elapse) elapse(script.takes);  // the clock's hooks may call in
+    if (!script.error.empty()) return base::Fail(script.error);
+    std::lock_guard lock(mu);
+    running = l.engine;
+    started = now ? now() : ipc::Time{};
+    counters = {};
+    return {};
+  }
 };
 
 // First and Monitor wait until the test answers them (or the session is stopped).
@@ -116,6 +238,28 @@ class ScriptRoad : public Road {
   std::condition_variable cv_;
   std::optional<std::string> first_;
   std::optional<std::string> monitor_;
+};
+
+// Runs the test's own functions as the road; without one, First answers "" at once and
+// Monitor waits for the end of the session.
+class FnRoad : public Road {
+ public:
+  using Fn = std::function<std::string(Session&, const base::Context&)>;
+
+  std::string First(Session& s, const base::Context& ctx) override {
+    return first ? first(s, ctx) : "";
+  }
+  std::string Monitor(Session& s, const base::Context& ctx) override {
+    if (monitor) return monitor(s, ctx);
+    while (!ctx.Done()) ctx.Sleep(std::chrono::hours(1));
+    return "";
+  }
+  std::pair<bool, std::string> Retry(Session&, const base::Context&) override {
+    return {false, "SERVER_UNREACHABLE"};
+  }
+
+  Fn first;  // set before the session starts
+  Fn monitor;
 };
 
 }  // namespace tunnel::testing

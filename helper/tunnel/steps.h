@@ -1,0 +1,47 @@
+// The step runner's vocabulary: step starts, the network key, held-back work, stop codes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "ipc/records.h"
+#include "ipc/time.h"
+#include "proto/ip.h"
+#include "proto/step.h"
+
+namespace tunnel {
+
+// The name both engines give the tunnel's interface settings.
+inline constexpr char kAdapterName[] = "TOLVO VPN";
+
+// No step reached its wait, or the gate could not be raised. Nobody retries it.
+inline constexpr char kTunnelFailed[] = "TUNNEL_FAILED";
+// At least one step started, and none came up within its wait.
+inline constexpr char kServerUnreachable[] = "SERVER_UNREACHABLE";
+
+// Reports and memory changes that a try of a normal server holds back; the try runs them
+// in order once it knows its outcome, or drops them.
+using Pending = std::vector<std::function<void()>>;
+
+// A change to the protocol memory, given the time at which it is applied.
+using MemoryChange = std::function<proto::Memory(const proto::Memory&, const ipc::Time& now)>;
+
+// How one protocol step starts.
+struct StepStart {
+  proto::Addr server;                         // kept reachable outside the tunnel
+  std::function<base::Result<void>()> start;  // starts the engine
+};
+
+// The network the machine is on, as the memories and the reports name it.
+struct Network {
+  std::string key;    // the interface class, "|", and the network value or "none"
+  std::string value;  // the application's network value for the class; empty when none
+};
+
+// `interface_class` is the core's ("wifi" or "other").
+Network NetworkOf(const ipc::Start& start, std::string_view interface_class);
+
+}  // namespace tunnel
