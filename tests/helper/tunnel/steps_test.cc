@@ -759,6 +759,10 @@ TEST_F(RunnerTest, AReplyNeverCountsAnEngineTwice) {
   core.carries = {"wireguard"};
   core.handshake_after = 0s;
   ASSERT_EQ(First(MakeStart()).code, "");
+  // The first connection's outcome arrives just before the session marks itself up.
+  for (int i = 0; i < 5000 && State().status != "connected"; ++i) {
+    std::this_thread::sleep_for(1ms);
+  }
   {
     std::lock_guard lock(core.mu);
     core.counters = {.up = 100, .down = 200};
