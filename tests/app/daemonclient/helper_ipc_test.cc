@@ -205,6 +205,15 @@ TEST_F(HelperIPCTest, ReplySizeLimit) {
   }
 }
 
+// The listener serves on a thread of its own and may not yet have taken a connection
+// that the client closed at once: wait until it has read `count` requests.
+void awaitRequests(const TestListener& listener, qsizetype count) {
+  const auto deadline = Clock::now() + 5s;
+  while (listener.received().size() < count && Clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
 // A request whose JSON is exactly `size` bytes.
 Request requestOfSize(qsizetype size) {
   Request r = stateRequest();
@@ -219,6 +228,7 @@ TEST_F(HelperIPCTest, RequestSizeLimit) {
   const HelperIPC client(listener.path());
   EXPECT_TRUE(client.call(requestOfSize(0xFFFFF - 1), 2s));
   EXPECT_EQ(failureOf(client.call(requestOfSize(0xFFFFF), 2s)), Failure::invalid());
+  awaitRequests(listener, 2);
   listener.stop();
   const auto received = listener.received();
   ASSERT_EQ(received.size(), 2);
@@ -238,6 +248,7 @@ TEST_F(HelperIPCTest, RequestThatCannotBeEncodedIsNotWritten) {
   const auto* error = std::get_if<core::CodingError>(&reply.error());
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->path, QStringLiteral("start.config"));
+  awaitRequests(listener, 1);
   listener.stop();
   EXPECT_EQ(listener.received(), QList<QByteArray>{QByteArray()});
 }
