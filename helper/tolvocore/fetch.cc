@@ -129,12 +129,9 @@ base::Result<std::string> Engines::XrayFetch(const std::string& method, const st
     }
   }
 
-  auto run = Running{};
-  if (auto r = RunningXray(ms)) {
-    run = std::move(*r);
-  } else {
-    return std::unexpected(r.error());
-  }
+  auto running = RunningXray(ms);
+  if (!running) return std::unexpected(running.error());
+  const Running& run = *running;
   const base::Context& ctx = run.ctx;
 
   hosts::Dialer dialer;

@@ -82,13 +82,15 @@ TEST(Relay, RefusesAnotherProcess) {
     ::alarm(5);
     sys::Fd fd = ConnectTo(name);
     if (!fd.Valid()) ::_exit(2);
-    [[maybe_unused]] const ssize_t n = ::write(fd.Get(), "steal", 5);
+    // The relay may have closed it already: no SIGPIPE.
+    [[maybe_unused]] const ssize_t n = ::send(fd.Get(), "steal", 5, MSG_NOSIGNAL);
     char c;
     ::_exit(::read(fd.Get(), &c, 1) <= 0 ? 0 : 3);  // its end, or a reset
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "closed on the other process";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "closed on the other process; wait status " << status;
 
   sys::Fd client = ConnectTo(name);
   ASSERT_TRUE(client.Valid());
