@@ -294,7 +294,9 @@ SendResult<Response> Transfer(const base::Context& ctx, const Dialer& dialer, co
   curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &run);
   curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrereq);
   curl_easy_setopt(e, CURLOPT_PREREQDATA, &run);
-  if (dialer.hook) {
+  if (!ex.abstract_socket.empty()) {
+    curl_easy_setopt(e, CURLOPT_ABSTRACT_UNIX_SOCKET, ex.abstract_socket.c_str());
+  } else if (dialer.hook) {
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &run);
   }

@@ -28,6 +28,9 @@ struct Exchange {
   // The error for a longer body; empty: the body is cut at `cap` and the answer stands.
   std::string over_cap;
   const Sink* sink = nullptr;  // receives the body of a 200 answer
+  // An abstract Unix-domain socket that the connection goes to in place of the host (the
+  // URL still names the host for TLS and HTTP); empty: none. The dialer's hook is not used.
+  std::string abstract_socket;
 };
 
 // Failures before the connection was ready are marked `unreached`.

@@ -210,6 +210,43 @@ std::vector<std::uint8_t> LinkDumpRequest(std::uint32_t seq) {
   return b.Done();
 }
 
+std::vector<std::uint8_t> LinkRequest(int index, const LinkChange& change, std::uint32_t seq) {
+  Builder b(RTM_NEWLINK, NLM_F_REQUEST | NLM_F_ACK, seq);
+  ifinfomsg info{};
+  info.ifi_index = index;
+  if (change.up) {
+    info.ifi_flags = *change.up ? IFF_UP : 0;
+    info.ifi_change = IFF_UP;  // only this flag changes
+  }
+  b.Struct(info);
+  if (change.mtu) b.U32(IFLA_MTU, *change.mtu);
+  return b.Done();
+}
+
+std::vector<std::uint8_t> LinkDeleteRequest(int index, std::uint32_t seq) {
+  Builder b(RTM_DELLINK, NLM_F_REQUEST | NLM_F_ACK, seq);
+  ifinfomsg info{};
+  info.ifi_index = index;
+  b.Struct(info);
+  return b.Done();
+}
+
+std::vector<std::uint8_t> AddressRequest(int index, const proto::Prefix& address,
+                                         std::uint32_t seq) {
+  Builder b(RTM_NEWADDR, NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_EXCL, seq);
+  const auto& a = address.addr;
+  ifaddrmsg m{};
+  m.ifa_family = static_cast<std::uint8_t>(AddressFamily(a));
+  m.ifa_prefixlen = static_cast<std::uint8_t>(std::clamp(address.bits, 0, a.BitLen()));
+  m.ifa_flags = a.Is6() ? IFA_F_NODAD : 0;
+  m.ifa_scope = RT_SCOPE_UNIVERSE;
+  m.ifa_index = static_cast<std::uint32_t>(std::max(index, 0));
+  b.Struct(m);
+  b.Attr(IFA_LOCAL, a.Bytes().data(), AddressSize(a));
+  b.Attr(IFA_ADDRESS, a.Bytes().data(), AddressSize(a));
+  return b.Done();
+}
+
 std::optional<Route> DecodeRoute(const Message& m) {
   if (m.type != RTM_NEWROUTE || m.payload.size() < sizeof(rtmsg)) return std::nullopt;
   const auto r = Read<rtmsg>(m.payload);
@@ -469,12 +506,19 @@ class Events final : public RouteEvents {
   Fd wake_;
 };
 
-std::error_code Write(bool add, const Route& route) {
+// Sends one request that the kernel acknowledges; its error, if any.
+std::error_code Ask(const std::function<std::vector<std::uint8_t>(std::uint32_t)>& request) {
   auto socket = Socket::Open(0);
   if (!socket) return {socket.error(), std::generic_category()};
   const std::uint32_t seq = socket->NextSeq();
-  return {socket->Ask(netlink::RouteRequest(add, route, seq), seq), std::generic_category()};
+  return {socket->Ask(request(seq), seq), std::generic_category()};
 }
+
+std::error_code Write(bool add, const Route& route) {
+  return Ask([&](std::uint32_t seq) { return netlink::RouteRequest(add, route, seq); });
+}
+
+std::error_code Invalid() { return std::make_error_code(std::errc::invalid_argument); }
 
 }  // namespace
 
@@ -506,6 +550,23 @@ base::Result<std::vector<Route>> Netlink::Routes(Family family) {
 std::error_code Netlink::Add(const Route& route) { return Write(true, route); }
 
 std::error_code Netlink::Delete(const Route& route) { return Write(false, route); }
+
+std::error_code Netlink::SetLink(int index, const LinkChange& change) {
+  if (index <= 0) return Invalid();
+  // The kernel's own bounds for an interface that carries IPv4.
+  if (change.mtu && (*change.mtu < 68 || *change.mtu > 65535)) return Invalid();
+  return Ask([&](std::uint32_t seq) { return netlink::LinkRequest(index, change, seq); });
+}
+
+std::error_code Netlink::AddAddress(int index, const proto::Prefix& address) {
+  if (index <= 0 || !address.Valid()) return Invalid();
+  return Ask([&](std::uint32_t seq) { return netlink::AddressRequest(index, address, seq); });
+}
+
+std::error_code Netlink::DeleteLink(int index) {
+  if (index <= 0) return Invalid();
+  return Ask([&](std::uint32_t seq) { return netlink::LinkDeleteRequest(index, seq); });
+}
 
 std::unique_ptr<RouteEvents> Netlink::Watch() {
   auto socket = Socket::Open(kGroups);

@@ -1,4 +1,5 @@
-// The routing table of this platform over rtnetlink, with its message codec.
+// The routing table of this platform over rtnetlink, with its message codec, and the few
+// interface settings a tunnel needs (MTU, up, addresses, removal).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,14 @@
 #include "sys/route_table.h"
 
 namespace sys {
+
+// A change to one interface; a field left empty stays as it is.
+struct LinkChange {
+  std::optional<std::uint32_t> mtu;
+  std::optional<bool> up;
+
+  bool operator==(const LinkChange&) const = default;
+};
 
 namespace netlink {
 
@@ -30,6 +39,14 @@ std::vector<std::uint8_t> RouteRequest(bool add, const Route& route, std::uint32
 // A dump request for the routes of one family, or for every interface.
 std::vector<std::uint8_t> RouteDumpRequest(Family family, std::uint32_t seq);
 std::vector<std::uint8_t> LinkDumpRequest(std::uint32_t seq);
+// Applies `change` to interface `index`, asking for an acknowledgement.
+std::vector<std::uint8_t> LinkRequest(int index, const LinkChange& change, std::uint32_t seq);
+std::vector<std::uint8_t> LinkDeleteRequest(int index, std::uint32_t seq);
+// Gives interface `index` the address `address` with its prefix length (the kernel adds the
+// route to the prefix); an IPv6 address skips duplicate detection, as a tunnel has no
+// neighbours to ask.
+std::vector<std::uint8_t> AddressRequest(int index, const proto::Prefix& address,
+                                         std::uint32_t seq);
 
 // Null for another kind of message and for a route that is malformed, cached, or of another
 // family; a route with several next hops is read as its first.
@@ -49,6 +66,12 @@ class Netlink final : public RouteTable {
   std::error_code Add(const Route& route) override;
   std::error_code Delete(const Route& route) override;
   std::unique_ptr<RouteEvents> Watch() override;
+
+  // Interface settings. Each gives the system's error, or EINVAL for an index that is not
+  // positive, an MTU outside 68 to 65535, or an invalid prefix.
+  std::error_code SetLink(int index, const LinkChange& change);
+  std::error_code AddAddress(int index, const proto::Prefix& address);
+  std::error_code DeleteLink(int index);
 };
 
 }  // namespace sys

@@ -2,11 +2,13 @@
 #include "sys/netlink.h"
 
 #include <gtest/gtest.h>
+#include <linux/if_addr.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 namespace sys::netlink {
 namespace {
@@ -332,6 +334,100 @@ TEST(NetlinkDecode, ErrorsAndAcknowledgements) {
   EXPECT_EQ(decode(5), EPROTO) << "not an error number";
   EXPECT_EQ(DecodeError(Split(Msg(NLMSG_ERROR).Bytes())[0]), std::nullopt);
   EXPECT_EQ(DecodeError(Split(Msg(NLMSG_DONE).Struct(0).Bytes())[0]), std::nullopt);
+}
+
+// The attributes of a request, by type, from `offset` on; a test failure when one does not fit.
+std::map<std::uint16_t, std::vector<std::uint8_t>> AttrsOf(const std::vector<std::uint8_t>& bytes,
+                                                           std::size_t offset) {
+  std::map<std::uint16_t, std::vector<std::uint8_t>> out;
+  while (offset + sizeof(rtattr) <= bytes.size()) {
+    const auto a = At<rtattr>(bytes, offset);
+    if (a.rta_len < sizeof(rtattr) || offset + a.rta_len > bytes.size()) {
+      ADD_FAILURE() << "attribute " << a.rta_type << " does not fit";
+      break;
+    }
+    out[a.rta_type].assign(bytes.begin() + static_cast<long>(offset + RTA_LENGTH(0)),
+                           bytes.begin() + static_cast<long>(offset + a.rta_len));
+    offset += RTA_ALIGN(a.rta_len);
+  }
+  EXPECT_EQ(offset, bytes.size()) << "every byte belongs to an attribute";
+  return out;
+}
+
+std::vector<std::uint8_t> U32Bytes(std::uint32_t v) { return Msg::Bytes(&v, sizeof(v)); }
+
+TEST(NetlinkRequest, LinkChangesTouchOnlyWhatTheyName) {
+  struct Case {
+    const char* name;
+    LinkChange change;
+    unsigned flags, mask;
+    std::optional<std::uint32_t> mtu;
+  };
+  const Case cases[] = {
+      {"up", {.up = true}, IFF_UP, IFF_UP, std::nullopt},
+      {"down", {.up = false}, 0, IFF_UP, std::nullopt},
+      {"MTU alone", {.mtu = 1420}, 0, 0, 1420},
+      {"both", {.mtu = 1280, .up = true}, IFF_UP, IFF_UP, 1280},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = LinkRequest(7, c.change, 3);
+    const auto h = At<nlmsghdr>(bytes, 0);
+    EXPECT_EQ(h.nlmsg_len, bytes.size());
+    EXPECT_EQ(h.nlmsg_type, RTM_NEWLINK);
+    EXPECT_EQ(h.nlmsg_flags, NLM_F_REQUEST | NLM_F_ACK) << "never creates an interface";
+    EXPECT_EQ(h.nlmsg_seq, 3u);
+    const auto info = At<ifinfomsg>(bytes, NLMSG_HDRLEN);
+    EXPECT_EQ(info.ifi_index, 7);
+    EXPECT_EQ(info.ifi_flags, c.flags);
+    EXPECT_EQ(info.ifi_change, c.mask);
+    const auto attrs = AttrsOf(bytes, NLMSG_HDRLEN + NLMSG_ALIGN(sizeof(ifinfomsg)));
+    if (c.mtu) {
+      ASSERT_EQ(attrs.size(), 1u);
+      EXPECT_EQ(attrs.at(IFLA_MTU), U32Bytes(*c.mtu));
+    } else {
+      EXPECT_TRUE(attrs.empty());
+    }
+  }
+
+  const auto del = LinkDeleteRequest(9, 4);
+  EXPECT_EQ(At<nlmsghdr>(del, 0).nlmsg_type, RTM_DELLINK);
+  EXPECT_EQ(At<nlmsghdr>(del, 0).nlmsg_flags, NLM_F_REQUEST | NLM_F_ACK);
+  EXPECT_EQ(At<ifinfomsg>(del, NLMSG_HDRLEN).ifi_index, 9);
+  EXPECT_TRUE(AttrsOf(del, NLMSG_HDRLEN + NLMSG_ALIGN(sizeof(ifinfomsg))).empty());
+}
+
+TEST(NetlinkRequest, AddressesCarryTheirFamilyAndLength) {
+  struct Case {
+    const char* prefix;
+    int family;
+    unsigned flags;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"10.66.0.7/31", AF_INET, 0, 4},
+      {"fd00:c4d2::2/128", AF_INET6, IFA_F_NODAD, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    const auto address = P(c.prefix);
+    const auto bytes = AddressRequest(5, address, 8);
+    const auto h = At<nlmsghdr>(bytes, 0);
+    EXPECT_EQ(h.nlmsg_len, bytes.size());
+    EXPECT_EQ(h.nlmsg_type, RTM_NEWADDR);
+    EXPECT_EQ(h.nlmsg_flags, NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_EXCL);
+    const auto m = At<ifaddrmsg>(bytes, NLMSG_HDRLEN);
+    EXPECT_EQ(m.ifa_family, c.family);
+    EXPECT_EQ(m.ifa_prefixlen, address.bits);
+    EXPECT_EQ(m.ifa_flags, c.flags);
+    EXPECT_EQ(m.ifa_index, 5u);
+    const auto attrs = AttrsOf(bytes, NLMSG_HDRLEN + NLMSG_ALIGN(sizeof(ifaddrmsg)));
+    const std::vector<std::uint8_t> raw(address.addr.Bytes().begin(),
+                                        address.addr.Bytes().begin() + static_cast<long>(c.size));
+    ASSERT_EQ(attrs.size(), 2u);
+    EXPECT_EQ(attrs.at(IFA_LOCAL), raw) << "the address itself, not masked";
+    EXPECT_EQ(attrs.at(IFA_ADDRESS), raw);
+  }
 }
 
 }  // namespace
