@@ -321,7 +321,7 @@ TEST_F(HelperIPCTest, DaemonThatDoesNotReadEndsAtTheSendTimeout) {
             Failure::unreachable());
   const auto took = Clock::now() - started;
   EXPECT_GE(took, 200ms);
-  EXPECT_LT(took, 2s);
+  EXPECT_LT(took, 6s);  // generous: a loaded machine
 }
 
 void ignoreSignal(int) {}

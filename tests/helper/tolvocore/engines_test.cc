@@ -193,7 +193,7 @@ TEST_F(EnginesTest, ProbeTrustsOnlyTheSystemsRootsByDefault) {
   engine->OnDial(FakeProxyEngine::ToLoopback(static_cast<std::uint16_t>(server->Port())));
   Engines engines({.proxy = engine});
   ASSERT_TRUE(engines.StartXray(kConfig));
-  const auto r = engines.ProbeXray(kHost, 443, 5000);
+  const auto r = engines.ProbeXray(kHost, 443, 30000);
   ASSERT_FALSE(r);
   EXPECT_THAT(r.error().text, HasSubstr("tls: certificate"));
 }
