@@ -125,8 +125,8 @@ bool offer(const ApiHostsEnvelope& envelope, const QDateTime& now, const Keys& k
   if (!payload || !(payload->expiresAt > now) || payload->hosts.isEmpty()) return false;
   // An expired kept list still counts here: it is replaced only by a newer one.
   if (const auto kept = stored(vault, keys)) {
-    const bool newer = kept->v < payload->v ||
-                       (kept->v == payload->v && payload->issuedAt > kept->issuedAt);
+    const bool newer =
+        kept->v < payload->v || (kept->v == payload->v && payload->issuedAt > kept->issuedAt);
     if (!newer) return false;
   }
   const core::Encoded bytes = core::JSONEncoder::api().encode(envelope);

@@ -188,8 +188,8 @@ std::expected<void, TransportError> HostReach::check(const Request& request) {
   const quint16 port =
       explicitPort > 0 && explicitPort <= 65535 ? static_cast<quint16>(explicitPort) : 443;
   if (!handshake(host, port, request.resolver, options_.cap)) {
-    return std::unexpected(
-        TransportError::url(UrlCode::CannotConnectToHost, QStringLiteral("%1 unreachable").arg(host)));
+    return std::unexpected(TransportError::url(UrlCode::CannotConnectToHost,
+                                               QStringLiteral("%1 unreachable").arg(host)));
   }
   std::lock_guard lock(mutex_);
   lastOK_[host] = options_.clock();
@@ -220,7 +220,8 @@ bool HostReach::handshake(const QString& host, quint16 port,
 Result performBlocking(const Request& request, const CurlSettings& settings) {
   globalInit();
   Easy curl(curl_easy_init());
-  if (!curl) return std::unexpected(TransportError::url(UrlCode::Other, QStringLiteral("no handle")));
+  if (!curl)
+    return std::unexpected(TransportError::url(UrlCode::Other, QStringLiteral("no handle")));
   if (!request.url.isValid() || request.url.host().isEmpty()) {
     return std::unexpected(TransportError::url(UrlCode::BadURL, request.url.toString()));
   }
@@ -234,8 +235,7 @@ Result performBlocking(const Request& request, const CurlSettings& settings) {
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
   if (request.body) {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->constData());
   } else if (request.method == "POST") {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
@@ -250,7 +250,8 @@ Result performBlocking(const Request& request, const CurlSettings& settings) {
   for (const auto& [name, value] : request.headers) ok = ok && append(fields, name + ": " + value);
   // A body goes at once; waiting for "100 Continue" only adds a round trip.
   if (!headerField(request.headers, "Expect")) ok = ok && append(fields, "Expect:");
-  if (!ok) return std::unexpected(TransportError::url(UrlCode::Other, QStringLiteral("out of memory")));
+  if (!ok)
+    return std::unexpected(TransportError::url(UrlCode::Other, QStringLiteral("out of memory")));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);

@@ -96,10 +96,9 @@ QStringList HostChain::current(const QDateTime& now) const {
   return unique;
 }
 
-QCoro::Task<Result> HostChain::send(QString path, QByteArray method,
-                                    std::optional<QByteArray> body, HeaderFields headers,
-                                    double timeout, bool doh, Transport transport,
-                                    std::stop_token stop) const {
+QCoro::Task<Result> HostChain::send(QString path, QByteArray method, std::optional<QByteArray> body,
+                                    HeaderFields headers, double timeout, bool doh,
+                                    Transport transport, std::stop_token stop) const {
   const QStringList hosts = current(setup_.clock());
   TransportError last = TransportError::url(UrlCode::CannotFindHost, QStringLiteral("no host"));
 
@@ -128,8 +127,8 @@ QCoro::Task<Result> HostChain::send(QString path, QByteArray method,
       request.resolver = route;
 
       // A host that does not stay the URL's host would send the request elsewhere.
-      const bool formed = request.url.isValid() &&
-                          request.url.host().compare(host, Qt::CaseInsensitive) == 0;
+      const bool formed =
+          request.url.isValid() && request.url.host().compare(host, Qt::CaseInsensitive) == 0;
       Result result = std::unexpected(TransportError::url(UrlCode::BadURL, host));
       if (formed) result = co_await transport(request);
       if (result) {
@@ -209,10 +208,9 @@ std::optional<qint64> HostChain::note(const Response& response, bool tunnelDown,
 
 std::optional<QDateTime> HostChain::httpDate(QStringView text) {
   // "EEE, dd MMM yyyy HH:mm:ss zzz" in English: "Sun, 06 Nov 1994 08:49:37 GMT".
-  static const QStringList days = {QStringLiteral("Mon"), QStringLiteral("Tue"),
-                                   QStringLiteral("Wed"), QStringLiteral("Thu"),
-                                   QStringLiteral("Fri"), QStringLiteral("Sat"),
-                                   QStringLiteral("Sun")};
+  static const QStringList days = {
+      QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
+      QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
   static const QStringList months = {
       QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
       QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),

@@ -7,11 +7,11 @@
 #include <stop_token>
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QCoroTask>
 
 #include "core/defaults.h"
 #include "shared/api_hosts.h"

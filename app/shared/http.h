@@ -7,10 +7,10 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 
 namespace shared {
 

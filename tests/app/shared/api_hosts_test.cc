@@ -22,16 +22,15 @@ TEST(ApiHostsRecords, DecodeStrictlyAndCompareHostOrder) {
   const auto decode = [](const char* text) {
     return core::JSONDecoder::api().decode<ApiHostsPayload>(QByteArray(text));
   };
-  const auto full = decode(
-      R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","expiresAt":"2026-04-01T10:00:00.5Z",)"
-      R"("hosts":[{"host":"a.example"},{"host":"b.example","weight":2}],"extra":true})");
+  const auto full =
+      decode(R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","expiresAt":"2026-04-01T10:00:00.5Z",)"
+             R"("hosts":[{"host":"a.example"},{"host":"b.example","weight":2}],"extra":true})");
   ASSERT_TRUE(full);
   EXPECT_EQ(full->v, 3);
   EXPECT_EQ(full->hosts, (QList<ApiHostsPayload::Host>{{QStringLiteral("a.example")},
                                                        {QStringLiteral("b.example")}}));
   EXPECT_FALSE(decode(R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","hosts":[]})"));
-  EXPECT_FALSE(decode(
-      R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","expiresAt":null,"hosts":[]})"));
+  EXPECT_FALSE(decode(R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","expiresAt":null,"hosts":[]})"));
 
   ApiHostsPayload swapped = *full;
   std::swap(swapped.hosts[0], swapped.hosts[1]);
@@ -52,8 +51,8 @@ TEST(ApiHostsBase64Url, PaddingIsOptionalAndOtherCharactersFail) {
 }
 
 TEST(ApiHostsKeys, BuiltInKeysAreTwoEd25519Keys) {
-  EXPECT_EQ(ApiHosts::pinned().keys(), (QStringList{QStringLiteral("k2026c"),
-                                                     QStringLiteral("k2026d")}));
+  EXPECT_EQ(ApiHosts::pinned().keys(),
+            (QStringList{QStringLiteral("k2026c"), QStringLiteral("k2026d")}));
   ASSERT_EQ(ApiHosts::keys().size(), 2);
   for (const QByteArray& key : ApiHosts::keys()) EXPECT_EQ(key.size(), 32);
   for (const QString& text : ApiHosts::pinned()) EXPECT_EQ(text.size(), 43);
@@ -102,10 +101,9 @@ TEST_F(ApiHostsTest, TheSignatureCoversThePayloadTextAsCarried) {
   EXPECT_EQ(ApiHosts::verify(sigPadded, keys), p);
 
   // The same JSON with its members in another order: same content, other text.
-  const QByteArray reordered =
-      R"({"hosts":[{"host":"h1.example"}],"v":5,"issuedAt":")" +
-      p.issuedAt.toString(Qt::ISODate).toUtf8() + R"(","expiresAt":")" +
-      p.expiresAt.toString(Qt::ISODate).toUtf8() + R"("})";
+  const QByteArray reordered = R"({"hosts":[{"host":"h1.example"}],"v":5,"issuedAt":")" +
+                               p.issuedAt.toString(Qt::ISODate).toUtf8() + R"(","expiresAt":")" +
+                               p.expiresAt.toString(Qt::ISODate).toUtf8() + R"("})";
   ApiHostsEnvelope reencoded = good;
   reencoded.payload = base64Url(reordered);
   ASSERT_EQ(*core::JSONDecoder::api().decode<ApiHostsPayload>(reordered), p);
@@ -120,8 +118,8 @@ TEST_F(ApiHostsTest, TheSignatureCoversThePayloadTextAsCarried) {
 
   // A correctly signed text that is no payload.
   const QString junk = base64Url("{\"v\":1}");
-  EXPECT_FALSE(ApiHosts::verify({junk, base64Url(c.sign(junk.toUtf8())), QStringLiteral("k2026c")},
-                                keys));
+  EXPECT_FALSE(
+      ApiHosts::verify({junk, base64Url(c.sign(junk.toUtf8())), QStringLiteral("k2026c")}, keys));
 }
 
 TEST_F(ApiHostsTest, OfferKeepsOnlyNewerUnexpiredListsWithHosts) {
@@ -156,9 +154,9 @@ TEST_F(ApiHostsTest, OfferKeepsOnlyNewerUnexpiredListsWithHosts) {
 }
 
 TEST_F(ApiHostsTest, AnExpiredKeptListIsReplacedOnlyByANewerOne) {
-  memory.entries.insert(QString::fromUtf16(ApiHosts::kVaultKey),
-                        *core::JSONEncoder::api().encode(
-                            envelope(list(5, 60, -10), c, QStringLiteral("k2026c"))));
+  memory.entries.insert(
+      QString::fromUtf16(ApiHosts::kVaultKey),
+      *core::JSONEncoder::api().encode(envelope(list(5, 60, -10), c, QStringLiteral("k2026c"))));
   EXPECT_FALSE(offer(envelope(list(4, 1), c, QStringLiteral("k2026c"))));
   EXPECT_TRUE(offer(envelope(list(6, 1), c, QStringLiteral("k2026c"))));
 }
@@ -171,9 +169,9 @@ TEST_F(ApiHostsTest, StoredChecksTheVaultCopyOnEveryRead) {
   const QString key = QString::fromUtf16(ApiHosts::kVaultKey);
   const QByteArray good = memory.entries.value(key);
   auto kept = *core::JSONDecoder::api().decode<ApiHostsEnvelope>(good);
-  kept.payload = envelope(list(6, 1, 30, {QStringLiteral("evil.example")}), d,
-                          QStringLiteral("k2026d"))
-                     .payload;
+  kept.payload =
+      envelope(list(6, 1, 30, {QStringLiteral("evil.example")}), d, QStringLiteral("k2026d"))
+          .payload;
   memory.entries.insert(key, *core::JSONEncoder::api().encode(kept));
   EXPECT_FALSE(ApiHosts::stored(vault, keys));
 
@@ -207,10 +205,10 @@ TEST(ApiHostsNames, OnlyPlainHostNamesAreUsable) {
   EXPECT_TRUE(isHostName(u"api.tolvovpn.com"));
   EXPECT_TRUE(isHostName(u"A-1.example"));
   EXPECT_TRUE(isHostName(QString(253, u'a')));
-  for (const QString& bad :
-       {QString(), QString(254, u'a'), QStringLiteral("evil.example/path"),
-        QStringLiteral("user@evil.example"), QStringLiteral("evil.example:8443"),
-        QStringLiteral("ev il.example"), QStringLiteral("\u00e9.example"), QStringLiteral("[::1]")}) {
+  for (const QString& bad : {QString(), QString(254, u'a'), QStringLiteral("evil.example/path"),
+                             QStringLiteral("user@evil.example"),
+                             QStringLiteral("evil.example:8443"), QStringLiteral("ev il.example"),
+                             QStringLiteral("\u00e9.example"), QStringLiteral("[::1]")}) {
     EXPECT_FALSE(isHostName(bad)) << bad.toStdString();
   }
 }

@@ -31,8 +31,9 @@ TEST(HostChainBuiltins, MatchTheDaemons) {
   ASSERT_EQ(dohResolvers().size(), qsizetype(hosts::kResolvers.size()));
   for (qsizetype i = 0; i < dohResolvers().size(); ++i) {
     const QString address = QString::fromUtf8(hosts::kResolvers[size_t(i)]);
-    EXPECT_EQ(dohResolvers()[i],
-              (Resolver{QStringLiteral("https://") + address + QStringLiteral("/dns-query"), address}));
+    EXPECT_EQ(
+        dohResolvers()[i],
+        (Resolver{QStringLiteral("https://") + address + QStringLiteral("/dns-query"), address}));
   }
 }
 
@@ -45,7 +46,8 @@ struct FakeNet {
     return [this](Request r) -> QCoro::Task<Result> {
       seen.append(r);
       const auto it = byHost.find(r.url.host());
-      if (it == byHost.end()) co_return std::unexpected(TransportError::url(UrlCode::CannotFindHost));
+      if (it == byHost.end())
+        co_return std::unexpected(TransportError::url(UrlCode::CannotFindHost));
       co_return it->second;
     };
   }
@@ -69,8 +71,9 @@ class HostChainTest : public ::testing::Test {
   SigningKey key;
   ApiHosts::Keys keys{{QStringLiteral("k2026c"), key.publicKey()}};
   MemoryVault memory;
-  QList<Resolver> resolvers{{QStringLiteral("https://127.0.0.1:1/dns-query"), QStringLiteral("r1")},
-                            {QStringLiteral("https://127.0.0.1:2/dns-query"), QStringLiteral("r2")}};
+  QList<Resolver> resolvers{
+      {QStringLiteral("https://127.0.0.1:1/dns-query"), QStringLiteral("r1")},
+      {QStringLiteral("https://127.0.0.1:2/dns-query"), QStringLiteral("r2")}};
   FakeNet net;
 
   HostChain chain(std::optional<QString> appHeader = std::nullopt) {
@@ -123,7 +126,8 @@ TEST_F(HostChainTest, AnExpiredListStillVouchesForTheLastGoodHost) {
   EXPECT_EQ(chain().current(kNow.addSecs(59)),
             (QStringList{QStringLiteral("S1.example"), B1, B2, B3}));
   lastGood(B3, 4000);
-  EXPECT_EQ(chain().current(kNow.addSecs(59)), (QStringList{QStringLiteral("s1.example"), B1, B2, B3}));
+  EXPECT_EQ(chain().current(kNow.addSecs(59)),
+            (QStringList{QStringLiteral("s1.example"), B1, B2, B3}));
   EXPECT_EQ(chain().current(kNow.addSecs(60)), (QStringList{B1, B2, B3}));
 }
 
@@ -142,12 +146,18 @@ TEST_F(HostChainTest, FailoverByErrorAndMethod) {
       {"GET connection lost", "GET", fail(UrlCode::NetworkConnectionLost), {B1, B2}, true},
       {"PUT connection lost", "PUT", fail(UrlCode::NetworkConnectionLost), {B1}, false},
       {"POST refused connection", "POST", fail(UrlCode::CannotConnectToHost), {B1, B2}, true},
-      {"POST untrusted certificate", "POST", fail(UrlCode::ServerCertificateUntrusted), {B1, B2},
+      {"POST untrusted certificate",
+       "POST",
+       fail(UrlCode::ServerCertificateUntrusted),
+       {B1, B2},
        true},
       {"GET bad URL", "GET", fail(UrlCode::BadURL), {B1}, false},
       {"GET unknown failure", "GET", fail(UrlCode::Other), {B1}, false},
-      {"not a URL error", "GET", std::unexpected(TransportError{std::nullopt, QStringLiteral("x")}),
-       {B1}, false},
+      {"not a URL error",
+       "GET",
+       std::unexpected(TransportError{std::nullopt, QStringLiteral("x")}),
+       {B1},
+       false},
   };
   for (const Case& t : cases) {
     defaults.remove(QStringLiteral("lastGoodHost"));
@@ -184,8 +194,10 @@ TEST_F(HostChainTest, ResolverRoutesOnlyWhenAllowed) {
 
   net.seen.clear();
   r = send("POST", true);
-  EXPECT_EQ(net.tried(), (QStringList{B1, B2, B3, B1 + QStringLiteral("@r1"), B2 + QStringLiteral("@r1"), B3 + QStringLiteral("@r1"),
-                                      B1 + QStringLiteral("@r2"), B2 + QStringLiteral("@r2"), B3 + QStringLiteral("@r2")}));
+  EXPECT_EQ(net.tried(),
+            (QStringList{B1, B2, B3, B1 + QStringLiteral("@r1"), B2 + QStringLiteral("@r1"),
+                         B3 + QStringLiteral("@r1"), B1 + QStringLiteral("@r2"),
+                         B2 + QStringLiteral("@r2"), B3 + QStringLiteral("@r2")}));
   EXPECT_FALSE(r);
 
   // The last error is the last try's.
@@ -217,8 +229,8 @@ TEST_F(HostChainTest, AStoppedCallMakesNoFurtherTry) {
   std::stop_source stop;
   stop.request_stop();
   const HostChain c = chain();
-  const Result r = QCoro::waitFor(
-      c.send(QStringLiteral("/"), "GET", std::nullopt, {}, 5, true, net.transport(), stop.get_token()));
+  const Result r = QCoro::waitFor(c.send(QStringLiteral("/"), "GET", std::nullopt, {}, 5, true,
+                                         net.transport(), stop.get_token()));
   EXPECT_EQ(net.tried(), QStringList{B1});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, UrlCode::CannotConnectToHost);
@@ -253,8 +265,8 @@ class NoteTest : public ::testing::Test {
   QTemporaryDir dir;
   core::Defaults defaults{dir.path()};
   std::optional<qint64> note(HeaderFields fields, bool tunnelDown = true, int code = 200) {
-    return HostChain::note(Response{code, std::move(fields)}, tunnelDown,
-                           QStringLiteral("wifi"), kNow, defaults);
+    return HostChain::note(Response{code, std::move(fields)}, tunnelDown, QStringLiteral("wifi"),
+                           kNow, defaults);
   }
 };
 
@@ -269,7 +281,7 @@ TEST_F(NoteTest, ServerTimeOrNow) {
 TEST_F(NoteTest, CountryOnlyForTwoAsciiLettersWhileNoTunnelIsUp) {
   const std::pair<QByteArray, std::optional<QString>> cases[] = {
       {"de", QStringLiteral("DE")}, {"Fr", QStringLiteral("FR")}, {"DEU", std::nullopt},
-      {"D1", std::nullopt},          {"\xc3\xa9x", std::nullopt},  {"\xc3\xa9", std::nullopt},
+      {"D1", std::nullopt},         {"\xc3\xa9x", std::nullopt},  {"\xc3\xa9", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& [value, stored] : cases) {
@@ -284,6 +296,7 @@ TEST_F(NoteTest, CountryOnlyForTwoAsciiLettersWhileNoTunnelIsUp) {
   note({{"X-Client-Country", "de"}, {"X-Client-Network", "AS13335"}}, false);
   EXPECT_FALSE(defaults.contains(QStringLiteral("clientCountry")));
   EXPECT_FALSE(defaults.contains(QStringLiteral("clientNetwork.wifi")));
+  defaults.remove(QStringLiteral("lastSyncAt"));
   note({{"X-Client-Country", "de"}}, true, 500);
   EXPECT_FALSE(defaults.contains(QStringLiteral("clientCountry")));
   EXPECT_FALSE(defaults.contains(QStringLiteral("lastSyncAt")));
@@ -339,8 +352,8 @@ TEST(ClientNetworkValid, Table) {
   for (const char16_t* good : {u"other", u"AS1", u"AS13335", u"AS1234567890"}) {
     EXPECT_TRUE(ClientNetwork::valid(good)) << QString::fromUtf16(good).toStdString();
   }
-  for (const char16_t* bad : {u"as13335", u"AS", u"AS12345678901", u"Other", u"AS12a", u"AS\u0663",
-                              u"", u"AS 1"}) {
+  for (const char16_t* bad :
+       {u"as13335", u"AS", u"AS12345678901", u"Other", u"AS12a", u"AS\u0663", u"", u"AS 1"}) {
     EXPECT_FALSE(ClientNetwork::valid(bad)) << QString::fromUtf16(bad).toStdString();
   }
 }

@@ -1,5 +1,6 @@
 // The libcurl transport, the pre-flight and the host chain on loopback, with a test
 // certificate authority and a DNS-over-HTTPS stand-in.
+#include <algorithm>
 #include <chrono>
 
 #include <curl/curl.h>
@@ -49,13 +50,13 @@ TEST(CurlCodes, Table) {
 class Loopback : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const net::Identity id = net::Authority().Issue(
-        {"127.0.0.2", "127.0.0.3", "127.0.0.4", "api-a.test", "api-b.test"});
+    static const net::Identity id =
+        net::Authority().Issue({"127.0.0.2", "127.0.0.3", "127.0.0.4", "api-a.test", "api-b.test"});
     servers = net::OnOnePort(
         id, {{"127.0.0.2",
               [this](const net::Seen&) {
-                return net::Reply{.status = status, .fields = {{"X-Api-Hosts-Version", "7"}},
-                                  .body = "hello"};
+                return net::Reply{
+                    .status = status, .fields = {{"X-Api-Hosts-Version", "7"}}, .body = "hello"};
               }},
              {"127.0.0.3", [](const net::Seen&) { return net::Reply{.drop = true}; }},
              {"127.0.0.4", [](const net::Seen&) { return net::Reply{.hang = true}; }}});
@@ -63,8 +64,8 @@ class Loopback : public ::testing::Test {
     settings.caFile = QString::fromStdString(net::AuthorityFile());
     settings.port443 = static_cast<quint16>(servers[0]->Port());
     // Nothing listens on .9 of the test port: direct tries of api-a.test are refused.
-    settings.directNames = std::map<QString, QString>{{QStringLiteral("api-a.test"),
-                                                       QStringLiteral("127.0.0.9")}};
+    settings.directNames =
+        std::map<QString, QString>{{QStringLiteral("api-a.test"), QStringLiteral("127.0.0.9")}};
   }
 
   Result get(const QString& host, double timeout = 5, QByteArray method = "GET") {
@@ -149,16 +150,18 @@ TEST(Preflight, ExplicitPortAndAStalledHandshake) {
   auto quick = net::TlsServer::Start(id, [](const net::Seen&) { return net::Reply{}; },
                                      {.address = "127.0.0.5"});
   ASSERT_TRUE(slow && quick);
-  HostReach reach({{QString::fromStdString(net::AuthorityFile())}, 300ms, 60s,
-                   [] { return QDateTime::currentDateTimeUtc(); }});
+  HostReach reach({{QString::fromStdString(net::AuthorityFile())}, 300ms, 60s, [] {
+                     return QDateTime::currentDateTimeUtc();
+                   }});
   Request r;
   r.url = QUrl(QStringLiteral("https://127.0.0.5:%1/").arg(quick->Port()));
   EXPECT_TRUE(reach.check(r));
   EXPECT_EQ(quick->Accepted(), 1);
 
   r.url = QUrl(QStringLiteral("https://127.0.0.5:%1/").arg(slow->Port()));
-  HostReach fresh({{QString::fromStdString(net::AuthorityFile())}, 300ms, 60s,
-                   [] { return QDateTime::currentDateTimeUtc(); }});
+  HostReach fresh({{QString::fromStdString(net::AuthorityFile())}, 300ms, 60s, [] {
+                     return QDateTime::currentDateTimeUtc();
+                   }});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(fresh.check(r).error().code, UrlCode::CannotConnectToHost);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
@@ -170,9 +173,12 @@ TEST_F(Loopback, ChainFailsOverToTheResolverRoute) {
   QTemporaryDir dir;
   core::Defaults defaults(dir.path());
   testing::MemoryVault memory;
-  const QString url = QStringLiteral("https://%1/dns-query").arg(QString::fromStdString(doh.Address()));
+  const QString url =
+      QStringLiteral("https://%1/dns-query").arg(QString::fromStdString(doh.Address()));
   HostReach reach({settings, 2000ms, 60s, [] { return QDateTime::currentDateTimeUtc(); }});
-  const HostChain chain({&defaults, memory.vault(), {},
+  const HostChain chain({&defaults,
+                         memory.vault(),
+                         {},
                          {QStringLiteral("api-a.test"), QStringLiteral("127.0.0.3")},
                          {{url, QStringLiteral("127.0.0.1")}},
                          QStringLiteral("macos-unsigned/1.4.2/57"),
@@ -180,16 +186,16 @@ TEST_F(Loopback, ChainFailsOverToTheResolverRoute) {
   const Transport transport = httpTransport(settings, &reach);
 
   // Direct only: api-a.test is refused, 127.0.0.3 drops the GET.
-  Result r = QCoro::waitFor(chain.send(QStringLiteral("/v1/x"), "GET", std::nullopt, {}, 5, false,
-                                       transport));
+  Result r = QCoro::waitFor(
+      chain.send(QStringLiteral("/v1/x"), "GET", std::nullopt, {}, 5, false, transport));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, UrlCode::NetworkConnectionLost);
   EXPECT_TRUE(doh.Asked().empty());
 
   // With resolvers: the stand-in finds api-a.test on .2, which answers.
   status = 503;
-  r = QCoro::waitFor(chain.send(QStringLiteral("/v1/x"), "GET", std::nullopt, {}, 5, true,
-                                transport));
+  r = QCoro::waitFor(
+      chain.send(QStringLiteral("/v1/x"), "GET", std::nullopt, {}, 5, true, transport));
   ASSERT_TRUE(r) << r.error().text.toStdString();
   EXPECT_EQ(r->response.status, 503);
   EXPECT_FALSE(doh.Asked().empty());
@@ -202,16 +208,19 @@ TEST_F(Loopback, ChainFailsOverToTheResolverRoute) {
   EXPECT_FALSE(defaults.contains(QStringLiteral("lastGoodHost")));  // 503 is no good answer
 
   // A POST that loses its connection is not sent again.
-  const int dropped = servers[1]->Accepted();
-  r = QCoro::waitFor(chain.send(QStringLiteral("/v1/x"), "POST", QByteArray("{}"), {}, 5, true,
-                                transport));
+  const auto posts = [&] {
+    const auto all = servers[1]->Requests();
+    return std::count_if(all.begin(), all.end(), [](const auto& s) { return s.method == "POST"; });
+  };
+  r = QCoro::waitFor(
+      chain.send(QStringLiteral("/v1/x"), "POST", QByteArray("{}"), {}, 5, true, transport));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, UrlCode::NetworkConnectionLost);
-  EXPECT_EQ(servers[1]->Accepted(), dropped + 2);  // pre-flight and the one POST
+  EXPECT_EQ(posts(), 1);
 
   status = 200;
-  r = QCoro::waitFor(chain.send(QStringLiteral("/v1/x"), "GET", std::nullopt, {}, 5, true,
-                                transport));
+  r = QCoro::waitFor(
+      chain.send(QStringLiteral("/v1/x"), "GET", std::nullopt, {}, 5, true, transport));
   ASSERT_TRUE(r);
   EXPECT_EQ(defaults.text(QStringLiteral("lastGoodHost")), QStringLiteral("api-a.test"));
 }
