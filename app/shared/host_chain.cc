@@ -126,11 +126,13 @@ QCoro::Task<Result> HostChain::send(QString path, QByteArray method, std::option
       request.timeout = timeout;
       request.resolver = route;
 
-      // A host that does not stay the URL's host would send the request elsewhere.
-      const bool formed =
-          request.url.isValid() && request.url.host().compare(host, Qt::CaseInsensitive) == 0;
-      Result result = std::unexpected(TransportError::url(UrlCode::BadURL, host));
-      if (formed) result = co_await transport(request);
+      // A host that does not stay the URL's host would send the request elsewhere:
+      // skip it like an unreachable one.
+      if (!request.url.isValid() || request.url.host().compare(host, Qt::CaseInsensitive) != 0) {
+        last = TransportError::url(UrlCode::BadURL, host);
+        continue;
+      }
+      Result result = co_await transport(request);
       if (result) {
         if (isGood(result->response.status)) {
           setup_.defaults->setText(kLastGoodHost, host);
