@@ -1,0 +1,277 @@
+#include "shared/curl_transport.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <openssl/x509_vfy.h>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrentRun>
+
+namespace shared {
+namespace {
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyFree {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListFree {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Easy = std::unique_ptr<CURL, EasyFree>;
+using List = std::unique_ptr<curl_slist, ListFree>;
+
+// Appends to a list that owns its strings; false when libcurl is out of memory.
+bool append(List& list, const QByteArray& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.constData());
+  if (!grown) return false;
+  (void)list.release();
+  list.reset(grown);
+  return true;
+}
+
+// Settings every connection of ours shares: HTTPS only, the trusted authorities,
+// the resolver road and the test port. `lists` keeps the option lists alive.
+// None when the direct route has no address for the host.
+std::optional<QString> directAddress(const QString& host, const CurlSettings& settings) {
+  unsigned char buffer[16];
+  const QByteArray text = host.toUtf8();
+  if (inet_pton(AF_INET, text.constData(), buffer) == 1 ||
+      inet_pton(AF_INET6, text.constData(), buffer) == 1) {
+    return host;
+  }
+  const auto it = settings.directNames->find(host);
+  if (it == settings.directNames->end()) return std::nullopt;
+  return it->second;
+}
+
+bool configure(CURL* curl, const QUrl& target, const CurlSettings& settings,
+               const std::optional<Resolver>& resolver, List& connectTo, List& resolve) {
+  const QByteArray url = target.toEncoded();
+  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  if (!settings.caFile.isEmpty()) {
+    // Copied by libcurl, and handed on to the resolver's own exchanges.
+    curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.toUtf8().constData());
+  }
+  if (resolver) {
+    // Per request: other requests keep the normal name resolution meanwhile.
+    curl_easy_setopt(curl, CURLOPT_DOH_URL, resolver->url.toUtf8().constData());
+  }
+  if (settings.port443) {
+    if (!append(connectTo, ":443::" + QByteArray::number(*settings.port443))) return false;
+    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
+  }
+  if (settings.directNames && !resolver) {
+    const auto address = directAddress(target.host(), settings);
+    if (!address) return false;
+    const QByteArray host = target.host().toUtf8() + ':';
+    const QByteArray to = ':' + address->toUtf8();
+    for (const int port : {target.port(443), int{settings.port443.value_or(443)}}) {
+      if (!append(resolve, host + QByteArray::number(port) + to)) return false;
+    }
+    curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve.get());
+  }
+  return true;
+}
+
+UrlCode failure(CURL* curl, CURLcode code) {
+  long verify = 0;
+  if (code == CURLE_PEER_FAILED_VERIFICATION) {
+    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify);
+  }
+  return urlCodeOf(code, verify);
+}
+
+struct Collected {
+  QByteArray body;
+  HeaderFields headers;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<Collected*>(user)->body.append(data, static_cast<qsizetype>(size * count));
+  return size * count;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* out = static_cast<Collected*>(user);
+  const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+  if (line.startsWith("HTTP/")) {
+    out->headers.clear();  // a new response (after an interim 1xx)
+  } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+    out->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+  }
+  return size * count;
+}
+
+QCoro::Task<Result> exchange(Request request, CurlSettings settings, HostReach* reach) {
+  // The worker holds copies only: it may outlive the awaiting task.
+  QFuture<Result> work = QtConcurrent::run(
+      QThreadPool::globalInstance(),
+      [request = std::move(request), settings = std::move(settings), reach]() -> Result {
+        if (reach) {
+          if (auto reached = reach->check(request); !reached) {
+            return std::unexpected(std::move(reached.error()));
+          }
+        }
+        return performBlocking(request, settings);
+      });
+  co_return co_await work;
+}
+
+}  // namespace
+
+UrlCode urlCodeOf(int curlCode, long verifyResult) {
+  switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return UrlCode::BadURL;
+    case CURLE_OPERATION_TIMEDOUT:
+      return UrlCode::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return UrlCode::CannotFindHost;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return UrlCode::DNSLookupFailed;
+    case CURLE_COULDNT_CONNECT:
+      return UrlCode::CannotConnectToHost;
+    case CURLE_SSL_CONNECT_ERROR:
+      return UrlCode::SecureConnectionFailed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      switch (verifyResult) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+          return UrlCode::ServerCertificateHasBadDate;
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+          return UrlCode::ServerCertificateNotYetValid;
+        default:
+          return UrlCode::ServerCertificateUntrusted;
+      }
+    // The connection broke after it was made: the request may have arrived.
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return UrlCode::NetworkConnectionLost;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return UrlCode::Cancelled;
+    default:
+      return UrlCode::Other;
+  }
+}
+
+HostReach::HostReach(Options options) : options_(std::move(options)) {}
+
+std::expected<void, TransportError> HostReach::check(const Request& request) {
+  const QString host = request.url.host();
+  if (!request.url.isValid() || host.isEmpty()) {
+    return std::unexpected(TransportError::url(UrlCode::BadURL, QStringLiteral("no host")));
+  }
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = lastOK_.find(host);
+    // A success in the future counts as fresh.
+    if (it != lastOK_.end() && it->second.secsTo(options_.clock()) < options_.memory.count()) {
+      return {};
+    }
+  }
+  const int explicitPort = request.url.port(443);
+  const quint16 port =
+      explicitPort > 0 && explicitPort <= 65535 ? static_cast<quint16>(explicitPort) : 443;
+  if (!handshake(host, port, request.resolver, options_.cap)) {
+    return std::unexpected(TransportError::url(UrlCode::CannotConnectToHost,
+                                               QStringLiteral("%1 unreachable").arg(host)));
+  }
+  std::lock_guard lock(mutex_);
+  lastOK_[host] = options_.clock();
+  return {};
+}
+
+bool HostReach::handshake(const QString& host, quint16 port,
+                          const std::optional<Resolver>& resolver,
+                          std::chrono::milliseconds cap) const {
+  globalInit();
+  Easy curl(curl_easy_init());
+  if (!curl) return false;
+  QUrl url;
+  url.setScheme(QStringLiteral("https"));
+  url.setHost(host);
+  url.setPort(port);
+  url.setPath(QStringLiteral("/"));
+  List connectTo;
+  List resolve;
+  if (!configure(curl.get(), url, options_.curl, resolver, connectTo, resolve)) return false;
+  // Connect and complete TLS, then stop: no HTTP request is sent.
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(cap.count()));
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(cap.count()));
+  return curl_easy_perform(curl.get()) == CURLE_OK;
+}
+
+Result performBlocking(const Request& request, const CurlSettings& settings) {
+  globalInit();
+  Easy curl(curl_easy_init());
+  if (!curl)
+    return std::unexpected(TransportError::url(UrlCode::Other, QStringLiteral("no handle")));
+  if (!request.url.isValid() || request.url.host().isEmpty()) {
+    return std::unexpected(TransportError::url(UrlCode::BadURL, request.url.toString()));
+  }
+  List connectTo;
+  List resolve;
+  List fields;
+  Collected out;
+  if (!configure(curl.get(), request.url, settings, request.resolver, connectTo, resolve)) {
+    return std::unexpected(TransportError::url(UrlCode::CannotFindHost, request.url.host()));
+  }
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
+  if (request.body) {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->constData());
+  } else if (request.method == "POST") {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+  }
+  if (request.method == "HEAD") {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else if (request.method != "GET" || request.body) {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData());
+  }
+  bool ok = true;
+  for (const auto& [name, value] : request.headers) ok = ok && append(fields, name + ": " + value);
+  // A body goes at once; waiting for "100 Continue" only adds a round trip.
+  if (!headerField(request.headers, "Expect")) ok = ok && append(fields, "Expect:");
+  if (!ok)
+    return std::unexpected(TransportError::url(UrlCode::Other, QStringLiteral("out of memory")));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &out);
+
+  const CURLcode code = curl_easy_perform(c);
+  if (code != CURLE_OK) {
+    return std::unexpected(
+        TransportError::url(failure(c, code), QString::fromUtf8(curl_easy_strerror(code))));
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  return Answer{std::move(out.body), Response{static_cast<int>(status), std::move(out.headers)}};
+}
+
+Transport httpTransport(CurlSettings settings, HostReach* reach) {
+  return [settings = std::move(settings), reach](Request request) {
+    return exchange(std::move(request), settings, reach);
+  };
+}
+
+}  // namespace shared

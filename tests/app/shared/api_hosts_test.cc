@@ -1,0 +1,217 @@
+// The signed host list: records, base64url, the signature check, acceptance and the kept copy.
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include "app/harness/qt_printers.h"
+#include "app/shared/signing.h"
+#include "core/defaults.h"
+#include "shared/api_hosts.h"
+
+namespace shared {
+namespace {
+
+using testing::base64Url;
+using testing::envelope;
+using testing::MemoryVault;
+using testing::payload;
+using testing::SigningKey;
+
+const QDateTime kNow = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
+
+TEST(ApiHostsRecords, DecodeStrictlyAndCompareHostOrder) {
+  const auto decode = [](const char* text) {
+    return core::JSONDecoder::api().decode<ApiHostsPayload>(QByteArray(text));
+  };
+  const auto full =
+      decode(R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","expiresAt":"2026-04-01T10:00:00.5Z",)"
+             R"("hosts":[{"host":"a.example"},{"host":"b.example","weight":2}],"extra":true})");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->v, 3);
+  EXPECT_EQ(full->hosts, (QList<ApiHostsPayload::Host>{{QStringLiteral("a.example")},
+                                                       {QStringLiteral("b.example")}}));
+  EXPECT_FALSE(decode(R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","hosts":[]})"));
+  EXPECT_FALSE(decode(R"({"v":3,"issuedAt":"2026-03-01T10:00:00Z","expiresAt":null,"hosts":[]})"));
+
+  ApiHostsPayload swapped = *full;
+  std::swap(swapped.hosts[0], swapped.hosts[1]);
+  EXPECT_NE(swapped, *full);
+
+  EXPECT_FALSE(core::JSONDecoder::api().decode<ApiHostsEnvelope>(
+      QByteArray(R"({"payload":"e30","signature":"AA"})")));
+}
+
+TEST(ApiHostsBase64Url, PaddingIsOptionalAndOtherCharactersFail) {
+  EXPECT_EQ(fromBase64Url(u"-_8"), QByteArray("\xfb\xff", 2));
+  EXPECT_EQ(fromBase64Url(u"-_8="), QByteArray("\xfb\xff", 2));
+  EXPECT_EQ(fromBase64Url(u"+/8"), QByteArray("\xfb\xff", 2));  // standard letters pass too
+  EXPECT_EQ(fromBase64Url(u""), QByteArray());
+  for (const char16_t* bad : {u"ab c", u"abcde", u"ab\ncd", u"\u00e9abc", u"a=bc"}) {
+    EXPECT_FALSE(fromBase64Url(bad)) << QString::fromUtf16(bad).toStdString();
+  }
+}
+
+TEST(ApiHostsKeys, BuiltInKeysAreTwoEd25519Keys) {
+  EXPECT_EQ(ApiHosts::pinned().keys(),
+            (QStringList{QStringLiteral("k2026c"), QStringLiteral("k2026d")}));
+  ASSERT_EQ(ApiHosts::keys().size(), 2);
+  for (const QByteArray& key : ApiHosts::keys()) EXPECT_EQ(key.size(), 32);
+  for (const QString& text : ApiHosts::pinned()) EXPECT_EQ(text.size(), 43);
+}
+
+class ApiHostsTest : public ::testing::Test {
+ protected:
+  SigningKey c, d;
+  ApiHosts::Keys keys{{QStringLiteral("k2026c"), c.publicKey()},
+                      {QStringLiteral("k2026d"), d.publicKey()}};
+  QTemporaryDir dir;
+  core::Defaults defaults{dir.path()};
+  MemoryVault memory;
+  Vault vault = memory.vault();
+
+  ApiHostsPayload list(qint64 v, int issuedDaysAgo = 1, int expiresInDays = 30,
+                       QStringList hosts = {QStringLiteral("h1.example")}) {
+    return payload(v, kNow.addDays(-issuedDaysAgo), kNow.addDays(expiresInDays), hosts);
+  }
+  bool offer(const ApiHostsEnvelope& e) { return ApiHosts::offer(e, kNow, keys, vault, defaults); }
+};
+
+TEST_F(ApiHostsTest, VerifiesOnlyUnderTheMatchingKeyId) {
+  const ApiHostsPayload p = list(5);
+  EXPECT_EQ(ApiHosts::verify(envelope(p, c, QStringLiteral("k2026c")), keys), p);
+  EXPECT_EQ(ApiHosts::verify(envelope(p, d, QStringLiteral("k2026d")), keys), p);
+  EXPECT_FALSE(ApiHosts::verify(envelope(p, c, QStringLiteral("k2026d")), keys));
+  EXPECT_FALSE(ApiHosts::verify(envelope(p, c, QStringLiteral("k2025a")), keys));
+  // The application's own keys did not make this signature.
+  EXPECT_FALSE(ApiHosts::verify(envelope(p, c, QStringLiteral("k2026c")), ApiHosts::keys()));
+  // A key table entry that is no Ed25519 key.
+  EXPECT_FALSE(ApiHosts::verify(envelope(p, c, QStringLiteral("k2026c")),
+                                {{QStringLiteral("k2026c"), c.publicKey().left(31)}}));
+}
+
+TEST_F(ApiHostsTest, TheSignatureCoversThePayloadTextAsCarried) {
+  const ApiHostsPayload p = list(5);
+  const ApiHostsEnvelope good = envelope(p, c, QStringLiteral("k2026c"));
+
+  ApiHostsEnvelope padded = good;  // "=" padding on both texts decodes alike
+  while (padded.payload.size() % 4) padded.payload.append(u'=');
+  while (padded.signature.size() % 4) padded.signature.append(u'=');
+  // Padding changes the signed text, so only the signature's padding is harmless.
+  ApiHostsEnvelope sigPadded = good;
+  sigPadded.signature = padded.signature;
+  EXPECT_EQ(ApiHosts::verify(sigPadded, keys), p);
+
+  // The same JSON with its members in another order: same content, other text.
+  const QByteArray reordered = R"({"hosts":[{"host":"h1.example"}],"v":5,"issuedAt":")" +
+                               p.issuedAt.toString(Qt::ISODate).toUtf8() + R"(","expiresAt":")" +
+                               p.expiresAt.toString(Qt::ISODate).toUtf8() + R"("})";
+  ApiHostsEnvelope reencoded = good;
+  reencoded.payload = base64Url(reordered);
+  ASSERT_EQ(*core::JSONDecoder::api().decode<ApiHostsPayload>(reordered), p);
+  EXPECT_FALSE(ApiHosts::verify(reencoded, keys));
+
+  ApiHostsEnvelope flipped = good;
+  flipped.signature[3] = flipped.signature[3] == u'A' ? u'B' : u'A';
+  EXPECT_FALSE(ApiHosts::verify(flipped, keys));
+  ApiHostsEnvelope notBase64 = good;
+  notBase64.signature.append(u'!');
+  EXPECT_FALSE(ApiHosts::verify(notBase64, keys));
+
+  // A correctly signed text that is no payload.
+  const QString junk = base64Url("{\"v\":1}");
+  EXPECT_FALSE(
+      ApiHosts::verify({junk, base64Url(c.sign(junk.toUtf8())), QStringLiteral("k2026c")}, keys));
+}
+
+TEST_F(ApiHostsTest, OfferKeepsOnlyNewerUnexpiredListsWithHosts) {
+  EXPECT_FALSE(offer(envelope(list(9, 1, -1), c, QStringLiteral("k2026c"))));  // expired
+  EXPECT_FALSE(offer(envelope(list(9, 1, 30, {}), c, QStringLiteral("k2026c"))));
+  EXPECT_FALSE(offer(envelope(list(9), c, QStringLiteral("k2026d"))));  // wrong key
+  EXPECT_TRUE(memory.entries.isEmpty());
+  EXPECT_FALSE(defaults.contains(QStringLiteral("apiHosts")));
+
+  const ApiHostsPayload five = list(5, 2);
+  ASSERT_TRUE(offer(envelope(five, c, QStringLiteral("k2026c"))));
+  EXPECT_EQ(ApiHosts::stored(vault, keys), five);
+  EXPECT_EQ(defaults.codable<ApiHostsPayload>(QStringLiteral("apiHosts")), five);
+
+  struct Case {
+    const char* name;
+    ApiHostsPayload offered;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"same version, same issue time", list(5, 2), false},
+      {"older version issued later", list(4, 1), false},
+      {"same version issued earlier", list(5, 3), false},
+      {"same version issued later", list(5, 1), true},
+      {"newer version", list(6, 5), true},
+  };
+  for (const Case& t : cases) {
+    const auto before = ApiHosts::stored(vault, keys);
+    EXPECT_EQ(offer(envelope(t.offered, d, QStringLiteral("k2026d"))), t.accepted) << t.name;
+    EXPECT_EQ(ApiHosts::stored(vault, keys), t.accepted ? t.offered : before) << t.name;
+  }
+}
+
+TEST_F(ApiHostsTest, AnExpiredKeptListIsReplacedOnlyByANewerOne) {
+  memory.entries.insert(
+      QString::fromUtf16(ApiHosts::kVaultKey),
+      *core::JSONEncoder::api().encode(envelope(list(5, 60, -10), c, QStringLiteral("k2026c"))));
+  EXPECT_FALSE(offer(envelope(list(4, 1), c, QStringLiteral("k2026c"))));
+  EXPECT_TRUE(offer(envelope(list(6, 1), c, QStringLiteral("k2026c"))));
+}
+
+TEST_F(ApiHostsTest, StoredChecksTheVaultCopyOnEveryRead) {
+  ASSERT_TRUE(offer(envelope(list(5), c, QStringLiteral("k2026c"))));
+  ASSERT_TRUE(ApiHosts::stored(vault, keys));
+
+  // Tampered in the vault: a payload swapped under the old signature.
+  const QString key = QString::fromUtf16(ApiHosts::kVaultKey);
+  const QByteArray good = memory.entries.value(key);
+  auto kept = *core::JSONDecoder::api().decode<ApiHostsEnvelope>(good);
+  kept.payload =
+      envelope(list(6, 1, 30, {QStringLiteral("evil.example")}), d, QStringLiteral("k2026d"))
+          .payload;
+  memory.entries.insert(key, *core::JSONEncoder::api().encode(kept));
+  EXPECT_FALSE(ApiHosts::stored(vault, keys));
+
+  memory.entries.insert(key, "not json");
+  EXPECT_FALSE(ApiHosts::stored(vault, keys));
+  memory.entries.insert(key, QByteArray());
+  EXPECT_FALSE(ApiHosts::stored(vault, keys));
+
+  // A key retired from the table: the kept list reads as none, and any list is taken.
+  memory.entries.insert(key, good);
+  const ApiHosts::Keys onlyD{{QStringLiteral("k2026d"), d.publicKey()}};
+  EXPECT_FALSE(ApiHosts::stored(vault, onlyD));
+  EXPECT_TRUE(ApiHosts::offer(envelope(list(1), d, QStringLiteral("k2026d")), kNow, onlyD, vault,
+                              defaults));
+  const int reads = memory.reads;
+  (void)ApiHosts::stored(vault, onlyD);
+  (void)ApiHosts::stored(vault, onlyD);
+  EXPECT_EQ(memory.reads, reads + 2);  // nothing cached
+}
+
+TEST_F(ApiHostsTest, ARefusedVaultWriteKeepsTheOldList) {
+  const ApiHostsPayload five = list(5);
+  ASSERT_TRUE(offer(envelope(five, c, QStringLiteral("k2026c"))));
+  memory.refuse = true;
+  EXPECT_FALSE(offer(envelope(list(6), c, QStringLiteral("k2026c"))));
+  EXPECT_EQ(ApiHosts::stored(vault, keys), five);
+  EXPECT_EQ(defaults.codable<ApiHostsPayload>(QStringLiteral("apiHosts")), five);
+}
+
+TEST(ApiHostsNames, OnlyPlainHostNamesAreUsable) {
+  EXPECT_TRUE(isHostName(u"api.tolvovpn.com"));
+  EXPECT_TRUE(isHostName(u"A-1.example"));
+  EXPECT_TRUE(isHostName(QString(253, u'a')));
+  for (const QString& bad : {QString(), QString(254, u'a'), QStringLiteral("evil.example/path"),
+                             QStringLiteral("user@evil.example"),
+                             QStringLiteral("evil.example:8443"), QStringLiteral("ev il.example"),
+                             QStringLiteral("\u00e9.example"), QStringLiteral("[::1]")}) {
+    EXPECT_FALSE(isHostName(bad)) << bad.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace shared
