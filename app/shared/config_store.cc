@@ -72,8 +72,9 @@ std::expected<void, QString> ConfigStore::store(SecretStore& vault, const QStrin
   const QString key = vaultKey(locationID, kind);
   makeRoom(vault, key, answer.size(), now, defaults);
   if (!vault.set(key, answer)) {
-    return std::unexpected(QStringLiteral("the vault did not take the connection answer for %1 (%2)")
-                               .arg(locationID, kind));
+    return std::unexpected(
+        QStringLiteral("the vault did not take the connection answer for %1 (%2)")
+            .arg(locationID, kind));
   }
   defaults.setDate(configAtKey(locationID, kind), now);
   defaults.setText(kLastConfig + kind, locationID);
@@ -86,7 +87,8 @@ std::expected<void, QString> ConfigStore::storePrefetch(SecretStore& vault,
                                                         core::Defaults& defaults) {
   makeRoom(vault, kPrefetchKey, answer.size(), now, defaults);
   if (!vault.set(kPrefetchKey, answer)) {
-    return std::unexpected(QStringLiteral("the vault did not take the prefetched connection answer"));
+    return std::unexpected(
+        QStringLiteral("the vault did not take the prefetched connection answer"));
   }
   defaults.setDate(kPrefetchAt, now);
   return {};

@@ -54,10 +54,10 @@ class ConfigStore {
   // Stores an answer of the service after making room for it, then its time and the
   // kind's newest location. The error says why the vault did not take it: the
   // caller reports it, for a connection that needs this answer cannot use it later.
-  static std::expected<void, QString> store(
-      SecretStore& vault, const QString& locationID, const QString& kind,
-      const QByteArray& answer, const QDateTime& now,
-      core::Defaults& defaults = core::Shared::defaults());
+  static std::expected<void, QString> store(SecretStore& vault, const QString& locationID,
+                                            const QString& kind, const QByteArray& answer,
+                                            const QDateTime& now,
+                                            core::Defaults& defaults = core::Shared::defaults());
   // The same for the normal answer fetched in advance.
   static std::expected<void, QString> storePrefetch(
       SecretStore& vault, const QByteArray& answer, const QDateTime& now,
@@ -67,8 +67,7 @@ class ConfigStore {
   // it holds): drops answers 30 days old or older, answers whose time is missing
   // and answers no stored time names, then the oldest until the answers, the new
   // one counted, fit their share and the whole vault fits the daemon's limits.
-  static void makeRoom(SecretStore& vault, const QString& key, qsizetype size,
-                       const QDateTime& now,
+  static void makeRoom(SecretStore& vault, const QString& key, qsizetype size, const QDateTime& now,
                        core::Defaults& defaults = core::Shared::defaults());
 
   // Forgets every cached answer: each "configAt." key and its vault entry, the

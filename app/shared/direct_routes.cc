@@ -14,8 +14,7 @@ const QString kFileName = QStringLiteral("direct-routes.json");
 }  // namespace
 
 bool DirectRoutes::valid() const {
-  return countryCode == u"IR" && version > 0 && ipv4.size() <= kMaxIPv4 &&
-         ipv6.size() <= kMaxIPv6;
+  return countryCode == u"IR" && version > 0 && ipv4.size() <= kMaxIPv4 && ipv6.size() <= kMaxIPv6;
 }
 
 QString DirectRoutes::fileURL() {

@@ -1,4 +1,5 @@
-// Direct routes: the newest valid list of local-country prefixes kept in a file, and the preference.
+// Direct routes: the newest valid list of local-country prefixes kept in a file, and the
+// preference.
 #pragma once
 
 #include <optional>

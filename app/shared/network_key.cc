@@ -15,9 +15,8 @@ constexpr int kArpEther = 1;
 constexpr int kArpPpp = 512;
 constexpr int kArpLoopback = 772;
 
-// Interface flags: administratively up, and running (carrier, operationally up).
+// Interface flag: administratively up. Whether a link runs is its operational state.
 constexpr unsigned kIffUp = 0x1;
-constexpr unsigned kIffRunning = 0x40;
 
 // Route flags: RTF_UP, RTF_REJECT.
 constexpr unsigned kRouteUp = 0x1;
@@ -79,7 +78,8 @@ QString LinuxNetworkPaths::netPath(const QString& name, const QString& file) con
 }
 
 InterfaceType LinuxNetworkPaths::classify(const QString& name) const {
-  const QByteArray uevent = readSmall(netPath(name, QStringLiteral("uevent"))).value_or(QByteArray());
+  const QByteArray uevent =
+      readSmall(netPath(name, QStringLiteral("uevent"))).value_or(QByteArray());
   const QByteArray devtype = ueventValue(uevent, "DEVTYPE");
   if (QFileInfo::exists(netPath(name, QStringLiteral("wireless"))) ||
       QFileInfo::exists(netPath(name, QStringLiteral("phy80211"))) || devtype == "wlan") {
@@ -88,8 +88,8 @@ InterfaceType LinuxNetworkPaths::classify(const QString& name) const {
   const QString driver =
       QFileInfo(netPath(name, QStringLiteral("device/driver"))).symLinkTarget().section(u'/', -1);
   const auto type = readNumber(netPath(name, QStringLiteral("type")), 10);
-  if (devtype == "wwan" || name.startsWith(u"ww") ||
-      driver == u"qmi_wwan" || driver == u"cdc_mbim" || type == kArpPpp) {
+  if (devtype == "wwan" || name.startsWith(u"ww") || driver == u"qmi_wwan" ||
+      driver == u"cdc_mbim" || type == kArpPpp) {
     return InterfaceType::Cellular;
   }
   if (type == kArpLoopback) return InterfaceType::Loopback;
@@ -153,7 +153,14 @@ NetworkPath LinuxNetworkPaths::current() const {
   const QDir net(netPath(QString(), QString()));
   for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
     const auto flags = readNumber(netPath(name, QStringLiteral("flags")), 16);
-    if (!flags || (*flags & kIffUp) == 0 || (*flags & kIffRunning) == 0) continue;
+    if (!flags || (*flags & kIffUp) == 0) continue;
+    // Links without a state of their own (point-to-point, tunnels) say "unknown";
+    // their carrier tells.
+    const QByteArray state = readSmall(netPath(name, QStringLiteral("operstate"))).value_or("");
+    const bool running =
+        state == "up" || (state == "unknown" &&
+                          readSmall(netPath(name, QStringLiteral("carrier"))) == QByteArray("1"));
+    if (!running) continue;
     links.push_back({readNumber(netPath(name, QStringLiteral("ifindex")), 10).value_or(0), name});
   }
   std::ranges::sort(links, [](const Link& a, const Link& b) {

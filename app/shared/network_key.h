@@ -1,4 +1,5 @@
-// The interface class of the current network path ("wifi", "cellular", "other"), the first half of a network key.
+// The interface class of the current network path ("wifi", "cellular", "other"), the first half of
+// a network key.
 #pragma once
 
 #include <QList>
