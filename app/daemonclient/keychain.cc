@@ -69,6 +69,12 @@ std::optional<QByteArray> Keychain::get(const QString& key) {
   return *found;
 }
 
+QStringList Keychain::keys() {
+  std::lock_guard lock(mutex_);
+  const Map* vault = load();
+  return vault == nullptr ? QStringList() : vault->keys();
+}
+
 bool Keychain::set(const QString& key, const std::optional<QByteArray>& value) {
   bool written = false;
   {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "daemonclient/helper_ipc.h"
+#include "shared/secret_store.h"
 
 namespace daemonclient {
 
@@ -26,7 +27,7 @@ namespace daemonclient {
 // the exchange, so the copy and the daemon never disagree about an accepted write.
 // changed() is emitted on the calling thread after the lock is released, so a
 // receiver may read the store at once.
-class Keychain : public QObject {
+class Keychain : public QObject, public shared::SecretStore {
   Q_OBJECT
 
  public:
@@ -40,12 +41,15 @@ class Keychain : public QObject {
   explicit Keychain(HelperIPC ipc, QObject* parent = nullptr);
 
   // The bytes under `key`; none when the key is absent or the vault cannot be loaded.
-  [[nodiscard]] std::optional<QByteArray> get(const QString& key);
+  [[nodiscard]] std::optional<QByteArray> get(const QString& key) override;
 
   // Stores `value` under `key`, or deletes the key when there is no value. True when
   // the daemon accepted the change. Announces changed() in every case, also after a
   // refused write or when nothing changed.
-  bool set(const QString& key, const std::optional<QByteArray>& value);
+  bool set(const QString& key, const std::optional<QByteArray>& value) override;
+
+  // Every key the vault holds, in byte order; empty when it cannot be loaded.
+  [[nodiscard]] QStringList keys() override;
 
   // Deletes every key not in `keeping` (exact, case-sensitive) in one request; sends
   // nothing when there is nothing to delete. Announces changed() in every case.

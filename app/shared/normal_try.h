@@ -11,6 +11,11 @@ class NormalTry {
  public:
   NormalTry() = delete;
 
+  // The delay of this device's first try, 0 to 604,800 seconds: the first four
+  // bytes of the key's SHA-256 as a fraction of 2^32 - 1, times 7 days. The same key
+  // gives the same delay everywhere, and many devices spread over the week.
+  static double spread(const QString& key);
+
   // The result of one try, as the tunnel side reports it.
   struct Outcome {
     QString outcome;  // "worked", "notFetched", "failed" or "void"

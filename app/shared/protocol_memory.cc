@@ -1,6 +1,22 @@
 #include "shared/protocol_memory.h"
 
 namespace shared {
+namespace {
+
+const QString kKey = QStringLiteral("protocolMemory");
+
+}  // namespace
+
+std::optional<QList<RememberedStep>> ProtocolMemory::stored(const core::Defaults& defaults) {
+  return defaults.codable<QList<RememberedStep>>(kKey);
+}
+
+bool ProtocolMemory::keep(const QList<RememberedStep>& memory, core::Defaults& defaults) {
+  const core::Encoded text = core::JSONEncoder::api().encode(memory);
+  if (!text || defaults.data(kKey) == *text) return false;
+  defaults.setData(kKey, *text);
+  return true;
+}
 
 void readJSON(core::json::Object& o, ConnectStep& s) {
   o.field("protocol", s.protocol).field("transport", s.transport);

@@ -4,9 +4,12 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include "core/defaults.h"
 #include "core/json.h"
+#include "core/shared.h"
 
 namespace shared {
 
@@ -26,6 +29,22 @@ struct RememberedStep {
   QDateTime at;
 
   bool operator==(const RememberedStep&) const = default;
+};
+
+// The application's copy of the tunnel side's memory ("protocolMemory"). The
+// application never changes the list itself: it keeps what the tunnel side reports
+// and hands it back with every start.
+class ProtocolMemory {
+ public:
+  ProtocolMemory() = delete;
+
+  // The stored list; none when missing or unreadable (one bad element spoils it all).
+  static std::optional<QList<RememberedStep>> stored(
+      const core::Defaults& defaults = core::Shared::defaults());
+  // Stores the reported list unless its JSON is the stored data already; true when
+  // it wrote, so an unchanged list announces no change.
+  static bool keep(const QList<RememberedStep>& memory,
+                   core::Defaults& defaults = core::Shared::defaults());
 };
 
 void readJSON(core::json::Object& o, ConnectStep& s);

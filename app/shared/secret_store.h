@@ -1,0 +1,31 @@
+// The secret store as the shared stores see it: single-key reads and writes of the vault.
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace shared {
+
+// The daemon-backed store implements this; the stores of this folder take it as an
+// argument so that they need not know how the vault is reached.
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+
+  // The bytes under `key`; none when absent or unreadable.
+  [[nodiscard]] virtual std::optional<QByteArray> get(const QString& key) = 0;
+  // Stores `value`, or deletes the key when there is none; true when the vault took it.
+  virtual bool set(const QString& key, const std::optional<QByteArray>& value) = 0;
+  // Every key the vault holds; empty when it cannot be read.
+  [[nodiscard]] virtual QStringList keys() = 0;
+
+ protected:
+  SecretStore() = default;
+  SecretStore(const SecretStore&) = default;
+  SecretStore& operator=(const SecretStore&) = default;
+};
+
+}  // namespace shared

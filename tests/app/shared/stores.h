@@ -1,0 +1,57 @@
+// Small stand-ins for the shared stores' tests: a shared-defaults file in a temporary
+// folder, a secret store in memory, and dates from text.
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "app/harness/qt_printers.h"
+#include "core/defaults.h"
+#include "core/iso_date.h"
+#include "shared/secret_store.h"
+
+namespace shared::testing {
+
+inline QDateTime at(const char* text) {
+  const auto date = core::parseInternetDate(QString::fromUtf8(text), core::Fraction::None);
+  EXPECT_TRUE(date) << text;
+  return date.value_or(QDateTime());
+}
+
+// A fresh shared-defaults store of its own.
+struct TempDefaults {
+  QTemporaryDir folder;
+  std::unique_ptr<core::Defaults> store = std::make_unique<core::Defaults>(folder.path());
+  core::Defaults& operator*() { return *store; }
+  core::Defaults* operator->() { return store.get(); }
+};
+
+// A vault in a map; writes fail while `refuse` is set.
+class MemoryVault final : public SecretStore {
+ public:
+  std::optional<QByteArray> get(const QString& key) override {
+    return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
+  }
+  bool set(const QString& key, const std::optional<QByteArray>& value) override {
+    ++writes;
+    if (refuse) return false;
+    if (value) {
+      values.insert(key, *value);
+    } else {
+      values.remove(key);
+    }
+    return true;
+  }
+  QStringList keys() override { return values.keys(); }
+
+  QMap<QString, QByteArray> values;
+  bool refuse = false;
+  int writes = 0;
+};
+
+}  // namespace shared::testing
