@@ -38,7 +38,7 @@ class FakeCore : public Core {
   bool Adapter() override { return adapter_up; }
   std::pair<std::string, bool> Interface() override {
     std::lock_guard lock(mu);
-    return {interface_class, true};
+    return {interface_class, online};
   }
   hosts::Sender Outside() override { return outside; }
   hosts::Sender Through() override { return through; }
@@ -162,6 +162,7 @@ class FakeCore : public Core {
   std::function<void(std::chrono::nanoseconds)> elapse;
 
   std::string interface_class = "wifi";
+  std::atomic<bool> online{true};  // a physical network is present
   std::deque<EngineStart> starts;  // one taken per engine start; none left: starts at once
   std::string xray_refusal;        // every proxy-engine start fails with it, at once
   std::set<std::string> carries;   // engines whose tunnel carries traffic, as Launch names them
