@@ -148,6 +148,18 @@ class ServiceHarness : public ::testing::Test {
     return result.get();
   }
 
+  // The network drops and returns at once, after the watcher's task has seen it gone
+  // (the session's task waits meanwhile, so nothing else looks).
+  void Blink() {
+    core.online = false;
+    const int before = core.looks;
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (core.looks == before && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(100us);
+    }
+    core.online = true;
+  }
+
   static ipc::Request Op(const std::string& op) {
     ipc::Request r;
     r.v = 1;
