@@ -19,9 +19,18 @@ class Mailbox {
       std::lock_guard lock(mu_);
       if (value_) return false;
       value_ = std::move(value);
+      if (waker_) waker_->request_stop();
     }
     cv_.notify_all();
     return true;
+  }
+
+  // Asks `source` to stop when a value arrives (at once when one waits already), so that a
+  // wait on a context ends with the box; none withdraws the request.
+  void Wake(std::optional<std::stop_source> source) {
+    std::lock_guard lock(mu_);
+    waker_ = std::move(source);
+    if (waker_ && value_) waker_->request_stop();
   }
 
   std::optional<T> TryTake() {
@@ -41,6 +50,7 @@ class Mailbox {
   std::mutex mu_;
   std::condition_variable_any cv_;
   std::optional<T> value_;
+  std::optional<std::stop_source> waker_;
 };
 
 }  // namespace tunnel

@@ -10,14 +10,17 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "base/context.h"
 #include "base/error.h"
+#include "hosts/request.h"
 #include "ipc/records.h"
 #include "ipc/time.h"
 #include "proto/connect.h"
+#include "proto/netkind.h"
 #include "tunnel/core.h"
 #include "tunnel/mailbox.h"
 #include "tunnel/steps.h"
@@ -37,6 +40,37 @@ class Road {
   // Tries to bring the tunnel back after "SERVER_UNREACHABLE": (back up, code).
   virtual std::pair<bool, std::string> Retry(Session& s, const base::Context& ctx) = 0;
 };
+
+// The account's entitlement as the daemon reads it.
+struct Entitlement {
+  std::string code;        // the service's error code; empty when it answered well
+  bool unreached = false;  // no host answered
+  bool serving = false;    // the plan serves traffic now
+  bool stealth_exhausted = false;
+  bool throttled = false;  // normal traffic is slowed under the fair-use rule
+};
+
+// A connect answer: the record, or the service's error code (empty: no answer).
+struct Fetched {
+  std::shared_ptr<const proto::ConnectResult> record;
+  std::string code;
+};
+
+// When the owning application was last seen, and by which process.
+struct Seen {
+  ipc::Time at;
+  std::uint32_t pid = 0;
+  std::string owner;
+};
+
+// A transition of the current network's entry, made for the time it is applied at.
+using KindStep = std::function<proto::KindChange(const ipc::Time& now)>;
+
+// The service's error code in an answer body; "INTERNAL" when it carries none.
+std::string ErrorCode(std::string_view body);
+
+// Whether the current network's entry in the start's list is normal and pinned at `now`.
+bool PinnedNormal(const ipc::Start& start, Core& core, const ipc::Time& now);
 
 struct Settings {
   std::chrono::nanoseconds tick = std::chrono::seconds(10);
@@ -97,6 +131,38 @@ class Session {
   Mailbox<std::string>& tries() { return *tries_; }
   void setProtocol(const std::string& protocol);
   void setAuto(bool on);
+  // This session moved the network to another server kind.
+  void setChanged();
+  [[nodiscard]] bool changed();
+  [[nodiscard]] bool trying();
+  [[nodiscard]] Seen seen();
+  [[nodiscard]] ipc::Time now() const { return settings_.now(); }
+  // Applies the transition to the current network's entry of the per-network list and
+  // hands the whole new list to the application in the batch.
+  void kinds(const KindStep& step);
+
+  // ---- the daemon's own service calls (no lock is held while they travel) ----
+  // One request with the device's credentials, through the tunnel or outside it; none
+  // when no host answered. A 2xx or 304 answer makes its host the last good one and
+  // sets the last sync from its "Date" header.
+  std::optional<hosts::Response> call(const base::Context& ctx, const std::string& method,
+                                      const std::string& path, std::chrono::milliseconds timeout,
+                                      bool through, const std::string& body = {});
+  Entitlement entitlement(const base::Context& ctx, bool through);
+  // Fetches a record for the location and kind; every valid record joins the batch's
+  // configs, but only `use` makes it current.
+  Fetched connect(const base::Context& ctx, const std::string& location_id, const std::string& kind,
+                  bool through);
+
+  // ---- the first connection and the on-demand retry ----
+  // The first connection, with the automatic choice between normal and stealth servers;
+  // empty when the tunnel is up.
+  std::string first(const base::Context& ctx);
+  // After "SERVER_UNREACHABLE", and only with on-demand: waits and re-runs until the
+  // tunnel is back (true) or three counted attempts failed.
+  std::pair<bool, std::string> retry(const base::Context& ctx);
+  // One re-run of the steps, "reasserting" meanwhile and "connected" when it worked.
+  std::string again(const base::Context& ctx);
 
   // ---- the step runner ----
   // Brings the tunnel up from the current connection record, trying its protocol steps in
@@ -147,6 +213,8 @@ class Session {
               ipc::Time t0, std::optional<ipc::Time> deadline);
   // Probes `host` until one answers or the limit (session time) passes.
   bool probeUntil(const base::Context& ctx, const std::string& host, ipc::Time limit);
+  // Waits one look of the network watcher, cut short by a re-run request.
+  void waitLook(const base::Context& ctx);
 
   bool owns(const std::string& uid);
   void unblock();

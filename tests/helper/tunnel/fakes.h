@@ -37,8 +37,9 @@ class FakeCore : public Core {
  public:
   bool Adapter() override { return adapter_up; }
   std::pair<std::string, bool> Interface() override {
+    ++looks;
     std::lock_guard lock(mu);
-    return {interface_class, true};
+    return {interface_class, online};
   }
   hosts::Sender Outside() override { return outside; }
   hosts::Sender Through() override { return through; }
@@ -162,6 +163,8 @@ class FakeCore : public Core {
   std::function<void(std::chrono::nanoseconds)> elapse;
 
   std::string interface_class = "wifi";
+  std::atomic<bool> online{true};  // a physical network is present
+  std::atomic<int> looks{0};       // calls of Interface
   std::deque<EngineStart> starts;  // one taken per engine start; none left: starts at once
   std::string xray_refusal;        // every proxy-engine start fails with it, at once
   std::set<std::string> carries;   // engines whose tunnel carries traffic, as Launch names them

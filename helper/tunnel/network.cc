@@ -1,0 +1,52 @@
+#include "tunnel/network.h"
+
+#include "tunnel/session.h"
+
+namespace tunnel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kSettleTicks = 18;
+constexpr int kGapTicks = 2;  // a longer pause between looks means the machine slept
+constexpr std::chrono::nanoseconds kCountAfter = 2s;
+
+}  // namespace
+
+Watcher::Watcher(Session& s, const base::Context& ctx) : s_(s), looked_(s.now()) {
+  auto [child, source] = ctx.WithCancel();
+  stop_ = source;
+  task_ = std::jthread([this, child = std::move(child)] {
+    while (!child.Done()) {
+      look();
+      if (!s_.Config().sleep(child, s_.Config().tick / 10)) break;
+    }
+  });
+}
+
+Watcher::~Watcher() {
+  stop_.request_stop();
+  if (task_.joinable()) task_.join();
+}
+
+std::pair<bool, ipc::Time> Watcher::look() {
+  const bool ok = s_.core().Interface().second;
+  const auto now = s_.now();
+  std::lock_guard lock(mu_);
+  if ((ok && down_) || now.Sub(looked_) > kGapTicks * s_.Config().tick) back_ = now;
+  down_ = !ok;
+  looked_ = now;
+  return {ok, back_};
+}
+
+bool Watcher::settling(const ipc::Time& t) const {
+  return s_.now().Sub(t) < kSettleTicks * s_.Config().tick;
+}
+
+bool Watcher::counts(const base::Context& ctx, const ipc::Time& t) {
+  s_.sleep(ctx, kCountAfter);
+  const auto [ok, back] = look();
+  return ok && back < t && !settling(back);
+}
+
+}  // namespace tunnel
