@@ -14,6 +14,7 @@
 
 #include "proto/ip.h"
 #include "tolvocore/engines.h"
+#include "tolvocore/handshake.h"
 
 namespace tolvocore {
 namespace {
@@ -33,9 +34,8 @@ std::string OpenSslError() {
   return text;
 }
 
-// A TLS client handshake on connected socket `fd` with `host` as the server name, the server's
-// certificate checked for that name against the system's roots (or the file `roots`), within
-// `ctx`.
+}  // namespace
+
 base::Result<void> Handshake(const base::Context& ctx, int fd, const std::string& host,
                              const std::string& roots) {
   // An empty name would turn the name check off altogether.
@@ -95,8 +95,6 @@ base::Result<void> Handshake(const base::Context& ctx, int fd, const std::string
     return base::Fail("tls: " + OpenSslError());
   }
 }
-
-}  // namespace
 
 base::Result<void> Engines::ProbeXray(const std::string& host, int port, std::int64_t ms) {
   if (port < 1 || port > 65535) return base::Fail(fmt::format("tolvocore: bad port {}", port));
