@@ -7,7 +7,16 @@
 #include "cmd/verbs.h"
 #include "sys/paths.h"
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef __linux__
+  // Not dumpable: no debugger or core dump reads this process (the key material it may
+  // hold), and the daemon's caller check counts it as hardened.
+  ::prctl(PR_SET_DUMPABLE, 0);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   const sys::Paths paths;
   return cmd::Main(args, {paths.Socket(), std::cout, std::cerr, cmd::SystemActions()});

@@ -1,18 +1,70 @@
 #include "cmd/platform.h"
 
+#include <grp.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
 #include <thread>
 
+#include "base/timers.h"
+#include "cmd/daemon.h"
 #include "cmd/install.h"
 #include "cmd/system.h"
+#include "maccore/core.h"
+#include "maccore/file_store.h"
 #include "maccore/purge.h"
 #include "macsock/identity_linux.h"
 #include "sys/netlink.h"
 #include "sys/paths.h"
 #include "sys/runner.h"
+#include "tolvo_build.h"
+#include "tolvocore/engines.h"
+#include "tunnel/road.h"
 
 namespace cmd {
 namespace {
+
+// What the real tunnel core owns; built before the core that refers to it.
+struct CorePieces {
+  CorePieces(sys::Runner& runner, const sys::Paths& paths)
+      : filter(maccore::NewPacketFilter(runner)),
+        store(paths.DynamicStore()),
+        dns(store),
+        routes(netlink, timers) {}
+  std::unique_ptr<maccore::PacketFilter> filter;
+  maccore::FileStore store;
+  maccore::Dns dns;
+  sys::Netlink netlink;
+  base::ThreadTimers timers;
+  maccore::Routes routes;
+};
+
+class SystemCore final : private CorePieces, public maccore::Core {
+ public:
+  SystemCore(sys::Runner& runner, const sys::Paths& paths, std::uint32_t gid,
+             std::function<bool(std::uint32_t, const std::string&)> is_app)
+      : CorePieces(runner, paths),
+        maccore::Core(maccore::CoreParts{.gid = gid,
+                                         .is_app = std::move(is_app),
+                                         .filter = *filter,
+                                         .dns = dns,
+                                         .routes = routes,
+                                         .table = netlink,
+                                         .engines = tolvocore::Process()}) {}
+};
+
+// SIGTERM and SIGINT are taken by sigwait, so every thread must have them blocked.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
 
 struct System {
   sys::Paths paths;
@@ -48,11 +100,59 @@ struct System {
   }
 };
 
+DaemonEnv DaemonEnvOf(System& system, bool development) {
+  return DaemonEnv{
+      .paths = system.paths,
+      .build = tolvo::kHelperBuild,
+      .is_root = [] { return ::geteuid() == 0; },
+      .purge = [&system] { maccore::Purge(system.runner, system.paths, system.netlink); },
+      .groups = *system.groups,
+      .join_group = [](std::int64_t gid) -> base::Result<void> {
+        const gid_t g = static_cast<gid_t>(gid);
+        if (::setgid(g) != 0) return base::Fail("setgid: " + std::string(std::strerror(errno)));
+        (void)::setgroups(1, &g);
+        tolvocore::Process().SetGroup(g);
+        return {};
+      },
+      .identity = system.identity,
+      .make_core = [&system](std::int64_t gid,
+                             std::function<bool(std::uint32_t, const std::string&)> is_app)
+          -> std::unique_ptr<tunnel::Core> {
+        return std::make_unique<SystemCore>(system.runner, system.paths,
+                                            static_cast<std::uint32_t>(gid), std::move(is_app));
+      },
+      .make_road = [] { return std::make_unique<tunnel::SessionRoad>(); },
+      .log = [](const std::string& line) { std::cerr << line << std::endl; },
+      .wait_signal =
+          [] {
+            const sigset_t set = StopSignals();
+            int sig = 0;
+            while (sigwait(&set, &sig) != 0) {
+            }
+          },
+      .abort = [] { std::_Exit(1); },
+      .development = development,
+  };
+}
+
 }  // namespace
 
 Actions SystemActions() {
   auto system = std::make_shared<System>();
   Actions a;
+  a.daemon = [system] {
+    const sigset_t set = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    DaemonEnv env = DaemonEnvOf(*system, false);
+    return DaemonVerb(env);
+  };
+  a.run = [system](const std::string& app, bool development) {
+    const sigset_t set = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    if (development) tolvocore::Process().SetVerbose(true);
+    DaemonEnv env = DaemonEnvOf(*system, development);
+    return RunVerb(env, *system->bundles, app);
+  };
   a.install = [system](const std::string& app) { return Install(app, system->Install()); };
   a.uninstall = [system] { return Uninstall(system->Install()); };
   return a;

@@ -36,7 +36,7 @@ struct CoreParts {
   std::function<bool(const std::string& device)> wireless;
 };
 
-class Core final : public tunnel::Core {
+class Core : public tunnel::Core {
  public:
   explicit Core(CoreParts parts);
 
