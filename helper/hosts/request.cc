@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+
 namespace hosts {
 
-namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
 bool NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-  return std::ranges::lexicographical_compare(a, b,
-                                              [](char x, char y) { return Lower(x) < Lower(y); });
+  return std::ranges::lexicographical_compare(
+      a, b, [](char x, char y) { return base::AsciiLower(x) < base::AsciiLower(y); });
 }
 
 bool Response::OK() const { return (status >= 200 && status <= 299) || status == 304; }

@@ -1,5 +1,7 @@
 #include "hosts/state.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -23,11 +25,7 @@ bool ValidHostName(std::string_view name) {
 }
 
 namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameHost(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
-}
+bool SameHost(std::string_view a, std::string_view b) { return base::EqualFold(a, b); }
 }  // namespace
 
 std::vector<std::string> State::Order(const ipc::Time& now,

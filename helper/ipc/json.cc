@@ -2,22 +2,11 @@
 
 #include <limits>
 
+#include "base/ascii.h"
 #include "common/base64.h"
 
 namespace ipc::json {
 namespace {
-
-bool EqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Nesting depth outside strings; stops counting once over the cap.
 bool TooDeep(std::string_view text) {
@@ -155,7 +144,7 @@ const Value* Reader::Find(std::string_view key) const {
   if (error_) return nullptr;
   const Value* found = nullptr;
   for (auto it = object_.begin(); it != object_.end(); ++it) {
-    if (!it.value().is_null() && EqualFold(it.key(), key)) found = &it.value();
+    if (!it.value().is_null() && base::EqualFold(it.key(), key)) found = &it.value();
   }
   return found;
 }
