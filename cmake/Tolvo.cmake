@@ -19,16 +19,21 @@ function(tolvo_library target)
 endfunction()
 
 # A GoogleTest executable; each test case becomes a ctest test.
+# SERIAL runs the target's cases alone: for tests whose timing a loaded machine upsets.
 function(tolvo_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${target} PRIVATE
     TOLVO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   tolvo_warnings(${target})
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=UTC")
+    PROPERTIES ENVIRONMENT "TZ=UTC" RUN_SERIAL ${serial})
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt, so a new module or test
