@@ -39,9 +39,7 @@ void writeJSON(json::ObjectWriter& o, const RefreshBody& body) {
 struct ReportsBody {
   QList<shared::ConnectionReport> reports;
 };
-void writeJSON(json::ObjectWriter& o, const ReportsBody& body) {
-  o.field("reports", body.reports);
-}
+void writeJSON(json::ObjectWriter& o, const ReportsBody& body) { o.field("reports", body.reports); }
 
 APIError failure(const QString& code) { return APIError{code, std::nullopt}; }
 
@@ -171,8 +169,7 @@ QCoro::Task<API::Reply> API::raw(QByteArray method, QString path, std::optional<
     if (onSuccess) {
       const bool down = tunnelDown();
       const QString interface = interfaceType();
-      onSuccess(shared::HostChain::note(response, down, interface, setup_.now(),
-                                        *setup_.defaults));
+      onSuccess(shared::HostChain::note(response, down, interface, setup_.now(), *setup_.defaults));
     }
     co_return std::move(*result);
   }
@@ -220,8 +217,8 @@ QCoro::Task<API::Done> API::renew() {
   const auto start = setup_.clock();
   for (int attempt = 1;; ++attempt) {
     APIError error;
-    auto reply = co_await raw("POST", QStringLiteral("/v1/auth/refresh"), *body, false,
-                              kShortTimeout);
+    auto reply =
+        co_await raw("POST", QStringLiteral("/v1/auth/refresh"), *body, false, kShortTimeout);
     if (reply) {
       if (const auto tokens = JSONDecoder::api().decode<AuthTokens>(reply->body)) {
         store(*tokens);
@@ -247,8 +244,8 @@ void API::store(const AuthTokens& tokens) {
 QCoro::Task<API::Done> API::sendReports(QList<shared::ConnectionReport> reports) {
   const auto body = JSONEncoder::api().encode(ReportsBody{std::move(reports)});
   if (!body) co_return std::unexpected(failure(APICode::Internal));
-  auto reply = co_await raw("POST", QStringLiteral("/v1/me/connection-reports"), *body, true,
-                            kShortTimeout);
+  auto reply =
+      co_await raw("POST", QStringLiteral("/v1/me/connection-reports"), *body, true, kShortTimeout);
   if (!reply) co_return std::unexpected(reply.error());
   co_return Done{};
 }

@@ -62,13 +62,13 @@ class API final : public QObject {
   // Sends one request through the host chain: path, method, body, headers, the
   // per-exchange timeout and whether the DNS-over-HTTPS road may be used.
   using Send = std::function<QCoro::Task<shared::Result>(
-      QString path, QByteArray method, std::optional<QByteArray> body,
-      shared::HeaderFields headers, double timeout, bool doh)>;
+      QString path, QByteArray method, std::optional<QByteArray> body, shared::HeaderFields headers,
+      double timeout, bool doh)>;
 
   struct Setup {
-    Send send;                           // required
+    Send send;                             // required
     shared::SecretStore* vault = nullptr;  // required; holds the two tokens
-    core::Defaults* defaults = nullptr;    // where a good answer's facts go; required with onSuccess
+    core::Defaults* defaults = nullptr;  // where a good answer's facts go; required with onSuccess
     // Counts while the machine sleeps: bounds the renewal's 45 seconds.
     std::function<std::chrono::nanoseconds()> clock = bootClock;
     // Waits between renewal attempts; by default measured on `clock`.
@@ -102,9 +102,9 @@ class API final : public QObject {
   // gets no answer is sent once more; an "UNAUTHENTICATED" answer to an `auth`
   // request renews the tokens once and repeats it. Endpoints leave `retried` and
   // `resent` false.
-  QCoro::Task<Reply> raw(QByteArray method, QString path, std::optional<QByteArray> body,
-                         bool auth, double timeout, shared::HeaderFields headers = {},
-                         bool retried = false, bool resent = false);
+  QCoro::Task<Reply> raw(QByteArray method, QString path, std::optional<QByteArray> body, bool auth,
+                         double timeout, shared::HeaderFields headers = {}, bool retried = false,
+                         bool resent = false);
 
   // Renews both tokens; every caller during a renewal shares its outcome.
   QCoro::Task<Done> refresh();

@@ -189,7 +189,9 @@ TEST_F(APITest, OnlyAGetIsSentAgainAndOnlyOnce) {
     };
     const auto reply = QCoro::waitFor(api.raw(c.method, kPath, std::nullopt, true, 30));
     EXPECT_EQ(bool(reply), c.ok);
-    if (!c.ok) EXPECT_EQ(reply.error(), (APIError{APICode::Network, std::nullopt}));
+    if (!c.ok) {
+      EXPECT_EQ(reply.error(), (APIError{APICode::Network, std::nullopt}));
+    }
     QList<bool> doh;
     for (const Call& call : chain.calls) doh.append(call.doh);
     EXPECT_EQ(doh, c.doh);
@@ -263,8 +265,8 @@ TEST_F(APITest, GoodAnswersAreNotedOnlyWhenSomeoneListens) {
 // Answers "UNAUTHENTICATED" to a request without the current access token, and
 // renews tokens to "new-access".
 Result renewingService(const Call& call) {
-  if (call.path == kRefreshPath) return answer(200, tokensBody(QStringLiteral("new-access"),
-                                                               QStringLiteral("new-refresh")));
+  if (call.path == kRefreshPath)
+    return answer(200, tokensBody(QStringLiteral("new-access"), QStringLiteral("new-refresh")));
   if (call.header("Authorization") != "Bearer new-access")
     return answer(401, errorBody("UNAUTHENTICATED"));
   return answer(200, "{}");
@@ -346,7 +348,10 @@ TEST_F(APITest, RenewalMakesAtMostThreeAttemptsTwoSecondsApartWithin45Seconds) {
        answer(503, errorBody("NETWORK"), {{"Retry-After", "5"}}),
        1,
        {APICode::Network, 5}},
-      {"service error", 0s, answer(500, errorBody("MAINTENANCE")), 1,
+      {"service error",
+       0s,
+       answer(500, errorBody("MAINTENANCE")),
+       1,
        {QStringLiteral("MAINTENANCE"), std::nullopt}},
       {"unreadable tokens", 0s, answer(200, "{}"), 1, {APICode::Internal, std::nullopt}},
   };
@@ -362,9 +367,11 @@ TEST_F(APITest, RenewalMakesAtMostThreeAttemptsTwoSecondsApartWithin45Seconds) {
     EXPECT_EQ(get(), std::unexpected(c.error));
     EXPECT_EQ(chain.count(kRefreshPath), c.attempts);
     EXPECT_EQ(pauses, QList<std::chrono::milliseconds>(c.attempts - 1, 2000ms));
-    for (const Call& call : chain.calls)
-      if (call.path == kRefreshPath)
+    for (const Call& call : chain.calls) {
+      if (call.path == kRefreshPath) {
         EXPECT_EQ(call.body, QByteArray(R"({"refreshToken":"old-refresh"})"));
+      }
+    }
     EXPECT_EQ(vault.values.value(kRefreshTokenKey), "old-refresh");
   }
 
