@@ -425,6 +425,43 @@ TEST_F(APITest, UploadsReports) {
             std::unexpected(APIError{APICode::AccountBlocked, std::nullopt}));
 }
 
+TEST(APIThroughHostChain, ResendClosesTheResolverRoad) {
+  QTemporaryDir dir;
+  Defaults defaults{dir.path()};
+  const QStringList hosts{QStringLiteral("a.test"), QStringLiteral("b.test")};
+  shared::HostChain chain({
+      .defaults = &defaults,
+      .vault = {[](const QString&) { return std::optional<QByteArray>(); },
+                [](const QString&, const QByteArray&) { return false; }},
+      .builtin = hosts,
+      .resolvers = {{QStringLiteral("https://127.0.0.1:1/dns-query"), QStringLiteral("r1")}},
+      .appHeader = QStringLiteral("app/1"),
+  });
+  // No host can be found, by any road.
+  QList<shared::Request> seen;
+  shared::Transport transport = [&](shared::Request r) -> QCoro::Task<Result> {
+    seen.append(r);
+    co_return std::unexpected(TransportError::url(UrlCode::CannotFindHost));
+  };
+  MemoryVault vault;
+  API api(API::Setup{.send = API::through(chain, transport), .vault = &vault});
+  EXPECT_EQ(QCoro::waitFor(api.raw("GET", kPath, std::nullopt, false, 30)),
+            std::unexpected(APIError{APICode::Network, std::nullopt}));
+  // First send: each host directly, then through the resolver; the re-send: directly only.
+  QStringList tried;
+  for (const shared::Request& r : seen)
+    tried.append(r.url.toString() + (r.resolver ? QStringLiteral(" @r1") : QString()));
+  EXPECT_EQ(
+      tried,
+      (QStringList{
+          QStringLiteral("https://a.test/v1/me"), QStringLiteral("https://b.test/v1/me"),
+          QStringLiteral("https://a.test/v1/me @r1"), QStringLiteral("https://b.test/v1/me @r1"),
+          QStringLiteral("https://a.test/v1/me"), QStringLiteral("https://b.test/v1/me")}));
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen[0].headers, (HeaderFields{{"X-Tolvo-App", "app/1"}}));
+  EXPECT_EQ(seen[0].timeout, 30);
+}
+
 TEST(RetryAfter, ReadsSecondsAndDates) {
   const QDateTime now =
       QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00.400Z"), Qt::ISODate);
