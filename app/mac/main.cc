@@ -9,7 +9,16 @@
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef __linux__
+  // Not dumpable: the daemon accepts only a caller that cannot be inspected or traced, and
+  // the tokens and keys this process holds stay out of core dumps.
+  ::prctl(PR_SET_DUMPABLE, 0);
+#endif
   QApplication app(argc, argv);
   // The configuration folder, and so the shared defaults, follow these names.
   QApplication::setOrganizationName(QStringLiteral("Tolvo"));
