@@ -265,4 +265,33 @@ class FnRoad : public Road {
   Fn monitor;
 };
 
+// A clock the test moves by hand: Advance moves it, then runs `at` with the new time. It is
+// guarded by its owner's mutex, which the owner also takes to change `clock` or `at`.
+class HandClock {
+ public:
+  explicit HandClock(std::mutex& mu) : clock_mu_(mu) {}
+
+  ipc::Time Now() {
+    std::lock_guard lock(clock_mu_);
+    return clock;
+  }
+  void Advance(std::chrono::nanoseconds d) {
+    std::function<void(ipc::Time)> hook;
+    ipc::Time now;
+    {
+      std::lock_guard lock(clock_mu_);
+      clock = clock.Add(d);
+      now = clock;
+      hook = at;
+    }
+    if (hook) hook(now);
+  }
+
+  ipc::Time clock = ipc::Time::FromUnix(1'800'000'000);
+  std::function<void(ipc::Time)> at;  // runs after every move of the clock
+
+ private:
+  std::mutex& clock_mu_;
+};
+
 }  // namespace tunnel::testing

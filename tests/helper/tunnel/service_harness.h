@@ -36,8 +36,9 @@ inline std::string Answer(const std::function<void(ipc::json::Value&)>& edit = n
   return ipc::json::Dump(v);
 }
 
-class ServiceHarness : public ::testing::Test {
+class ServiceHarness : public ::testing::Test, protected testing::HandClock {
  protected:
+  ServiceHarness() : HandClock(mu) {}
   ~ServiceHarness() override { session.reset(); }
 
   // The service answers every request with `handler`; the built-in API hosts resolve to
@@ -102,22 +103,6 @@ class ServiceHarness : public ::testing::Test {
     core.now = [this] { return Now(); };
     core.elapse = [this](std::chrono::nanoseconds d) { Advance(d); };
     session = std::make_unique<Session>(core, "1.0.0-13", std::move(r), settings);
-  }
-
-  ipc::Time Now() {
-    std::lock_guard lock(mu);
-    return clock;
-  }
-  void Advance(std::chrono::nanoseconds d) {
-    std::function<void(ipc::Time)> hook;
-    ipc::Time now;
-    {
-      std::lock_guard lock(mu);
-      clock = clock.Add(d);
-      now = clock;
-      hook = at;
-    }
-    if (hook) hook(now);
   }
 
   // Starts a session for `start` and runs `body` on its task as the first connection;
@@ -188,9 +173,7 @@ class ServiceHarness : public ::testing::Test {
   hosts::testing::Identity identity = hosts::testing::Authority().Issue(
       {std::string(hosts::kBuiltinHosts[0]), std::string(hosts::kBuiltinHosts[1]),
        std::string(hosts::kBuiltinHosts[2])});
-  std::mutex mu;  // guards the members below
-  ipc::Time clock = ipc::Time::FromUnix(1'800'000'000);
-  std::function<void(ipc::Time)> at;  // runs after every move of the clock
+  std::mutex mu;  // guards the clock and the members below
   std::vector<std::string> outside_via;
   std::vector<std::string> through_via;
   std::atomic<std::thread::id> driver;

@@ -76,8 +76,9 @@ struct Outcome {
   std::vector<std::string> calls;  // the core's calls during the run
 };
 
-class RunnerTest : public ::testing::Test {
+class RunnerTest : public ::testing::Test, protected testing::HandClock {
  protected:
+  RunnerTest() : HandClock(mu) {}
   ~RunnerTest() override { session.reset(); }
 
   void Make() {
@@ -100,22 +101,6 @@ class RunnerTest : public ::testing::Test {
     core.now = [this] { return Now(); };
     core.elapse = [this](std::chrono::nanoseconds d) { Advance(d); };
     session = std::make_unique<Session>(core, "1.0.0-13", std::move(r), settings);
-  }
-
-  ipc::Time Now() {
-    std::lock_guard lock(mu);
-    return clock;
-  }
-  void Advance(std::chrono::nanoseconds d) {
-    std::function<void(ipc::Time)> hook;
-    ipc::Time now;
-    {
-      std::lock_guard lock(mu);
-      clock = clock.Add(d);
-      now = clock;
-      hook = at;
-    }
-    if (hook) hook(now);
   }
 
   // Starts a session for `start` whose first connection is `body`, run on the session's
@@ -188,9 +173,7 @@ class RunnerTest : public ::testing::Test {
   std::int64_t scale = 1;
   FakeCore core;
   FnRoad* road = nullptr;
-  std::mutex mu;  // guards the three below
-  ipc::Time clock = ipc::Time::FromUnix(1'800'000'000);
-  std::function<void(ipc::Time)> at;  // runs after every move of the clock
+  std::mutex mu;  // guards the clock and the members below
   std::vector<std::string> logged;
   std::unique_ptr<Session> session;
 };
