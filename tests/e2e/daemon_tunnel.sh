@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The real daemon with a real tunnel: "run" serves in network and mount namespaces of the
+# test's own (its /var/run and /etc are the test's), joined by a veth pair to a peer namespace
+# where a VPN server stand-in runs (WireGuard device, DNS and HTTPS for the API host on its
+# tunnel address; the daemon trusts the stand-in's authority through the test's own /etc).
+# A start with the stand-in's record connects, the probe going through the tunnel; a stop
+# leaves nothing behind; a second start with the kill switch is ended by SIGTERM, which lifts
+# the block and exits 0 with no rules, routes, DNS entries or interfaces left.
+# Usage: daemon_tunnel.sh <tolvo-helper> <tolvo-e2e-peer>; exit 77 when it cannot run here.
+set -euo pipefail
+bin=$1
+peer=$2
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "needs root"
+for tool in unshare ip nft wireguard-go; do
+  command -v "$tool" >/dev/null || skip "needs $tool"
+done
+[ -c /dev/net/tun ] || skip "no TUN device: /dev/net/tun is unavailable"
+
+id=$$
+host=api.tolvo.test
+dns_ns=tolvo-e2ed-$id
+peer_ns=tolvo-e2ep-$id
+dir=$(mktemp -d /tmp/tolvo-e2e-tunnel-$id.XXXXXX)
+peer_pid=
+cleanup() {
+  if [ -n "$peer_pid" ]; then
+    kill -TERM "$peer_pid" 2>/dev/null || true
+    wait "$peer_pid" 2>/dev/null || true
+  fi
+  ip netns del "$dns_ns" 2>/dev/null || true
+  ip netns del "$peer_ns" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in daemon.log peer.log; do
+    [ -e "$dir/$f" ] && { echo "--- $f"; cat "$dir/$f"; }
+  done
+  exit 1
+}
+
+# The daemon's only way out is the peer, as a VPN server would be reached.
+ip netns add "$dns_ns"
+ip netns add "$peer_ns"
+ip -n "$dns_ns" link set lo up
+ip -n "$peer_ns" link set lo up
+ip link add "vd$id" netns "$dns_ns" type veth peer name "vp$id" netns "$peer_ns"
+ip -n "$dns_ns" addr add 10.202.0.1/30 dev "vd$id"
+ip -n "$peer_ns" addr add 10.202.0.2/30 dev "vp$id"
+ip -n "$dns_ns" link set "vd$id" up
+ip -n "$peer_ns" link set "vp$id" up
+ip -n "$dns_ns" route add default via 10.202.0.2
+
+ip netns exec "$peer_ns" "$peer" "$dir" "tp$id" "$host" 10.202.0.2:51820 >"$dir/peer.log" 2>&1 &
+peer_pid=$!
+for _ in $(seq 1 100); do
+  [ -e "$dir/ready" ] && break
+  kill -0 "$peer_pid" 2>/dev/null || fail "the peer did not start"
+  sleep 0.1
+done
+[ -e "$dir/ready" ] || fail "the peer did not get ready"
+
+# The test's own /etc: the daemon makes its group there and trusts the peer's authority.
+mkdir "$dir/etc"
+cp -a /etc/. "$dir/etc/" 2>/dev/null || true
+mkdir -p "$dir/etc/ssl/certs"
+rm -f "$dir/etc/ssl/certs/ca-certificates.crt"
+cp "$dir/ca.pem" "$dir/etc/ssl/certs/ca-certificates.crt"
+
+cat >"$dir/inside.sh" <<INSIDE
+set -u
+mount --bind "$dir/etc" /etc
+mount -t tmpfs tmpfs /var/run
+"$bin" run -app "$bin" >"$dir/daemon.log" 2>&1 &
+pid=\$!
+for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep 0.1; done
+# Polls the state until its status is \$1 (at most 30 s); the last reply goes into \$2.
+until_status() {
+  for i in \$(seq 1 150); do
+    "$bin" call state >"\$2" 2>&1 || true
+    grep -q "\"status\": \"\$1\"" "\$2" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# What the daemon holds in the system now, into files named after \$1.
+snapshot() {
+  nft list table inet tolvo >"$dir/nft-\$1.txt" 2>/dev/null || echo "no table" >"$dir/nft-\$1.txt"
+  { ip -4 route show proto 211; ip -6 route show proto 211; } >"$dir/routes-\$1.txt" 2>&1
+  ip -o link show >"$dir/links-\$1.txt" 2>&1
+  cat /var/run/org.tolvo.helper.store.json >"$dir/store-\$1.json" 2>/dev/null || true
+  ip route get 10.66.0.1 >"$dir/route-get-\$1.txt" 2>&1 || true
+}
+
+"$bin" call state >"$dir/state.json" 2>&1
+"$bin" call start "$dir/start.json" >"$dir/start.json.reply" 2>&1
+until_status connected "$dir/connected.json" || echo timeout >"$dir/connected.timeout"
+snapshot up
+"$bin" call stop >"$dir/stop.json" 2>&1
+until_status disconnected "$dir/stopped.json" || echo timeout >"$dir/stopped.timeout"
+snapshot stopped
+
+"$bin" call start "$dir/start-killswitch.json" >"$dir/start-killswitch.json.reply" 2>&1
+until_status connected "$dir/connected-killswitch.json" || echo timeout >"$dir/killswitch.timeout"
+snapshot killswitch
+kill -TERM \$pid
+status=0
+wait \$pid || status=\$?
+echo "\$status" >"$dir/status"
+snapshot after
+INSIDE
+timeout 150 ip netns exec "$dns_ns" unshare -m bash "$dir/inside.sh" || fail "the run in the namespaces failed"
+
+kill -TERM "$peer_pid"
+wait "$peer_pid" || fail "the peer ended badly"
+peer_pid=
+
+has() { grep -qs -- "$2" "$dir/$1"; }
+show() { cat "$dir/$1"; }
+
+# Served, and the start connected through the tunnel.
+has state.json '"build": "1.0.0-13"' || fail "state: $(show state.json)"
+if [ -e "$dir/connected.timeout" ]; then fail "not connected: $(show connected.json)"; fi
+has connected.json '"protocol": "wireguard"' || fail "connected: $(show connected.json)"
+has nft-up.txt 'oifname "utun20" accept' || fail "no tunnel rules: $(show nft-up.txt)"
+has store-up.json '"ServerAddresses"' || fail "no DNS entry: $(show store-up.json)"
+has store-up.json '10.66.0.1' || fail "DNS entry: $(show store-up.json)"
+has route-get-up.txt 'dev utun20' || fail "the peer's address outside the tunnel: $(show route-get-up.txt)"
+has routes-up.txt '10.202.0.2 via 10.202.0.2' || fail "the server's own route: $(show routes-up.txt)"
+
+# Stopped: nothing left.
+if [ -e "$dir/stopped.timeout" ]; then fail "not stopped: $(show stopped.json)"; fi
+for when in stopped after; do
+  has "nft-$when.txt" 'no table' || fail "rules left ($when): $(show "nft-$when.txt")"
+  if [ -s "$dir/routes-$when.txt" ]; then fail "routes left ($when): $(show "routes-$when.txt")"; fi
+  if has "links-$when.txt" 'utun'; then fail "interface left ($when): $(show "links-$when.txt")"; fi
+  if has "store-$when.json" 'org.tolvo.vpn'; then fail "DNS entries left ($when): $(show "store-$when.json")"; fi
+done
+
+# The kill-switch session held the block while up; SIGTERM lifted it and ended with 0.
+if [ -e "$dir/killswitch.timeout" ]; then fail "kill switch: not connected: $(show connected-killswitch.json)"; fi
+has nft-killswitch.txt 'oifname "utun20" accept' || fail "kill switch rules: $(show nft-killswitch.txt)"
+has nft-killswitch.txt '10.0.0.0/8' || fail "kill switch rules: $(show nft-killswitch.txt)"
+[ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status")"
+
+# Every name the daemon looked up went through the tunnel to the tunnel's DNS server.
+[ -s "$dir/asked" ] || fail "the peer's DNS was never asked"
+if grep -v "^$host 10.66.0.7\$" "$dir/asked"; then fail "asked outside the tunnel or other names"; fi
+[ "$(cat "$dir/https")" -ge 2 ] || fail "probes: $(show https)"
+echo "1 passed, 0 failed"
