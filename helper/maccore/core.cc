@@ -242,29 +242,36 @@ void Core::Routes(std::vector<proto::Prefix> prefixes, std::function<void()> cha
   parts_.routes.Set(prefixes, std::move(changed));
 }
 
-base::Result<void> Core::StartWireGuard(const std::string& text, const proto::Adapter& adapter) {
+base::Result<tolvocore::TunSettings> WireGuardSettings(const std::string& name,
+                                                       const proto::Adapter& adapter) {
   auto own = FirstIPv4(adapter.addresses);
   if (!own) return base::Fail(kErrIPv4);
   auto peer = Ptp(own->String());
   if (!peer) return std::unexpected(peer.error());
+  if (adapter.dns.empty()) return base::Fail(kErrNoDNS);
   const auto peer_prefix = *proto::Prefix::Parse(*peer);
   std::vector<std::string> routes;
   for (const auto& r : adapter.routes) {
     auto p = proto::Prefix::Parse(r);
-    // A route to the peer itself would send the tunnel's own traffic into the tunnel.
     if (p && p->bits == 32 && p->addr == peer_prefix.addr) continue;
     routes.push_back(r);
   }
-  const std::string name = tolvocore::FreeUtun(parts_.table);
-  tolvocore::TunSettings settings{name, adapter.mtu, {*peer}, routes};
-  if (auto r = parts_.engines.StartWireGuardMac(text, settings); !r) return r;
+  return tolvocore::TunSettings{name, adapter.mtu, {*peer}, std::move(routes)};
+}
+
+base::Result<void> Core::StartWireGuard(const std::string& text, const proto::Adapter& adapter) {
+  // Checked before a device is made: a refused adapter leaves nothing to undo.
+  auto settings = WireGuardSettings(tolvocore::FreeUtun(parts_.table), adapter);
+  if (!settings) return std::unexpected(settings.error());
+  if (auto r = parts_.engines.StartWireGuardMac(text, *settings); !r) return r;
+  const auto router = proto::Prefix::Parse(settings->addresses.front())->addr;
   {
     std::lock_guard lock(mu_);
     const std::string& first = adapter.dns.front();
     dns_addr_ = (first.find(':') != std::string::npos ? "[" + first + "]" : first) + ":53";
     running_ = "wireguard";
   }
-  return up(name, peer_prefix.addr, adapter);
+  return up(settings->name, router, adapter);
 }
 
 base::Result<void> Core::StartXray(const proto::Xray& part, const proto::Adapter& adapter) {

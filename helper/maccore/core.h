@@ -20,6 +20,7 @@ namespace maccore {
 inline constexpr char kErrIPv4[] = "maccore: an IPv4 address";
 inline constexpr char kErrNoIPv4[] = "maccore: no IPv4 address";
 inline constexpr char kErrNothingRuns[] = "nothing runs";
+inline constexpr char kErrNoDNS[] = "maccore: no DNS server";
 
 struct CoreParts {
   std::uint32_t gid = 0;
@@ -71,6 +72,13 @@ class Core : public tunnel::Core {
 
 // The point-to-point peer of a /32 tunnel address: 10.66.0.7/32 gives 10.66.0.6/31.
 base::Result<std::string> Ptp(const std::string& prefix);
+
+// The WireGuard device's interface `name` for `adapter`: the point-to-point peer of its first
+// IPv4 address (kErrIPv4 when there is none) and the adapter's routes, less a host route to that
+// peer, which would send the tunnel's own traffic into the tunnel. kErrNoDNS without a DNS
+// server, as the tunnel's name lookups have nowhere else to go.
+base::Result<tolvocore::TunSettings> WireGuardSettings(const std::string& name,
+                                                       const proto::Adapter& adapter);
 
 // Milliseconds left before the context's deadline: 5000 without one, at least 1.
 std::int64_t Millis(const base::Context& ctx);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "base/timers.h"
 #include "fake_store.h"
+#include "proto/connect.h"
 #include "sys/fake_route_table.h"
 #include "tolvocore/fake_engine.h"
 #include "tolvocore/interfaces.h"
@@ -43,6 +47,56 @@ TEST(CoreMath, PointToPointPeers) {
   }
   EXPECT_EQ(Next(*proto::Addr::Parse("10.255.83.1"))->String(), "10.255.83.2");
   EXPECT_FALSE(Next(*proto::Addr::Parse("255.255.255.255")));
+}
+
+TEST(CoreMath, WireGuardInterface) {
+  const auto adapter = [](std::vector<std::string> addresses, std::vector<std::string> dns) {
+    proto::Adapter a;
+    a.mtu = 1420;
+    a.addresses = std::move(addresses);
+    a.routes = proto::TunnelRoutes(dns);
+    a.dns = std::move(dns);
+    return a;
+  };
+  struct Case {
+    const char* what;
+    proto::Adapter adapter;
+    std::vector<std::string> addresses;  // empty: the error below
+    std::vector<std::string> routes;
+    std::string error;
+  } cases[] = {
+      {"a DNS server apart from the peer keeps its route",
+       adapter({"10.66.0.7/32"}, {"10.66.0.1"}),
+       {"10.66.0.6/31"},
+       {"0.0.0.0/1", "128.0.0.0/1", "::/1", "8000::/1", "10.66.0.1/32"},
+       ""},
+      {"a DNS server equal to the peer loses its route",
+       adapter({"10.66.0.7/32"}, {"10.66.0.6", "10.66.0.1"}),
+       {"10.66.0.6/31"},
+       {"0.0.0.0/1", "128.0.0.0/1", "::/1", "8000::/1", "10.66.0.1/32"},
+       ""},
+      {"the first IPv4 address counts",
+       adapter({"fd00::7/128", "10.66.0.4/32"}, {"10.66.0.3"}),
+       {"10.66.0.3/29"},
+       {"0.0.0.0/1", "128.0.0.0/1", "::/1", "8000::/1"},
+       ""},
+      {"no IPv4 address", adapter({"fd00::7/128"}, {"10.66.0.1"}), {}, {}, kErrIPv4},
+      {"no DNS server", adapter({"10.66.0.7/32"}, {}), {}, {}, kErrNoDNS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto s = WireGuardSettings("utun20", c.adapter);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(s);
+      EXPECT_EQ(s.error().text, c.error);
+      continue;
+    }
+    ASSERT_TRUE(s) << s.error().text;
+    EXPECT_EQ(s->name, "utun20");
+    EXPECT_EQ(s->mtu, 1420);
+    EXPECT_EQ(s->addresses, c.addresses);
+    EXPECT_EQ(s->routes, c.routes);
+  }
 }
 
 TEST(CoreMath, Millis) {
@@ -104,6 +158,14 @@ TEST_F(CoreTest, NoIPv4AddressFailsBeforeAnyDeviceIsMade) {
   EXPECT_EQ(r.error().text, kErrIPv4);
   EXPECT_TRUE(filter.sets.empty());
   EXPECT_EQ(core.Probe(base::Context{}, "api.test").error().text, kErrNothingRuns);
+
+  a.addresses = {"10.66.0.7/32"};
+  a.dns.clear();
+  r = core.StartWireGuard("private_key=00\n", a);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text, kErrNoDNS);
+  EXPECT_TRUE(filter.sets.empty());
+  EXPECT_TRUE(tolvocore::TunName().empty());
 }
 
 TEST_F(CoreTest, ProbeNeedsARunningEngine) {
@@ -126,13 +188,29 @@ TEST_F(CoreTest, GateAndBlockCarryTheGroupAndSurviveStop) {
 }
 
 TEST_F(CoreTest, AFilterFailureInUpLeavesNothingRunning) {
+  // A part the engine takes, so that the start gets as far as the packet filter.
+  std::ifstream in(std::string(TOLVO_FIXTURES) + "/proto/connect-full.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto record = proto::ParseConnect(text.str());
+  ASSERT_TRUE(record && record->xray) << "fixture";
   filter.fail = true;
-  auto r = core.StartXray(part, XrayAdapter(true));
-  // A part with no server cannot even be configured; either way nothing may remain.
+  auto r = core.StartXray(*record->xray, XrayAdapter(true));
   ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text, kErrPfLoad);
+  EXPECT_EQ(proxy->Started(), 1);
+  EXPECT_EQ(proxy->Closed(), 1) << "the engine that did start was stopped again";
   EXPECT_TRUE(tolvocore::TunName().empty());
   EXPECT_TRUE(store.entries.empty());
-  EXPECT_EQ(core.Stats().up, 0);
+  EXPECT_EQ(core.Probe(base::Context{}, "api.test").error().text, kErrNothingRuns);
+
+  // Nothing is in the way of the next start.
+  filter.fail = false;
+  ASSERT_TRUE(core.StartXray(*record->xray, XrayAdapter(true)));
+  ASSERT_FALSE(filter.sets.empty());
+  EXPECT_FALSE(filter.sets.back().tun.empty());
+  EXPECT_TRUE(filter.sets.back().kill_switch);
+  core.Stop();
 }
 
 TEST_F(CoreTest, AliveAsksTheAppCheck) {
