@@ -5,7 +5,8 @@
 # tunnel address; the daemon trusts the stand-in's authority through the test's own /etc).
 # A start with the stand-in's record connects, the probe going through the tunnel; a stop
 # leaves nothing behind; a second start with the kill switch is ended by SIGTERM, which lifts
-# the block and exits 0 with no rules, routes, DNS entries or interfaces left.
+# the block and exits 0 with no rules, routes, DNS entries or interfaces left; the block note
+# it keeps makes the next start of the daemon block until the application opens.
 # Usage: daemon_tunnel.sh <tolvo-helper> <tolvo-e2e-peer>; exit 77 when it cannot run here.
 set -euo pipefail
 bin=$1
@@ -114,6 +115,21 @@ status=0
 wait \$pid || status=\$?
 echo "\$status" >"$dir/status"
 snapshot after
+
+# The orderly shutdown keeps the block note: a restart blocks again before it serves, until
+# the application opens.
+cp /var/run/org.tolvo.helper.block "$dir/note" 2>/dev/null || true
+"$bin" run -app "$bin" >>"$dir/daemon.log" 2>&1 &
+pid=\$!
+# The socket opens before the note is read: the second "listening" says the start is done.
+for i in \$(seq 1 100); do [ "\$(grep -c '^listening ' "$dir/daemon.log")" = 2 ] && break; sleep 0.1; done
+snapshot restarted
+"$bin" call open >"$dir/open.json" 2>&1
+snapshot opened
+kill -TERM \$pid
+status=0
+wait \$pid || status=\$?
+echo "\$status" >"$dir/status-restarted"
 INSIDE
 timeout 150 ip netns exec "$dns_ns" unshare -m bash "$dir/inside.sh" || fail "the run in the namespaces failed"
 
@@ -148,6 +164,13 @@ if [ -e "$dir/killswitch.timeout" ]; then fail "kill switch: not connected: $(sh
 has nft-killswitch.txt 'oifname "utun20" accept' || fail "kill switch rules: $(show nft-killswitch.txt)"
 has nft-killswitch.txt '10.0.0.0/8' || fail "kill switch rules: $(show nft-killswitch.txt)"
 [ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status")"
+
+# The restart re-armed the block for the note's owner before serving; "open" lifted it.
+has note "^0 [0-9][0-9]*\$" || fail "block note: $(show note)"
+has nft-restarted.txt 'drop' || fail "no block after the restart: $(show nft-restarted.txt)"
+if has nft-restarted.txt 'utun'; then fail "tunnel rules after the restart: $(show nft-restarted.txt)"; fi
+has nft-opened.txt 'no table' || fail "open left rules: $(show nft-opened.txt)"
+[ "$(cat "$dir/status-restarted")" = 0 ] || fail "exit status after the restart $(cat "$dir/status-restarted")"
 
 # Every name the daemon looked up went through the tunnel to the tunnel's DNS server.
 [ -s "$dir/asked" ] || fail "the peer's DNS was never asked"
