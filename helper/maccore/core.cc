@@ -253,6 +253,7 @@ base::Result<tolvocore::TunSettings> WireGuardSettings(const std::string& name,
   std::vector<std::string> routes;
   for (const auto& r : adapter.routes) {
     auto p = proto::Prefix::Parse(r);
+    // A route to the peer itself would send the tunnel's own traffic into the tunnel.
     if (p && p->bits == 32 && p->addr == peer_prefix.addr) continue;
     routes.push_back(r);
   }
