@@ -1,5 +1,6 @@
 // The application's one client of the service's HTTPS API: the request pipeline
-// through the host chain, bearer tokens from the vault and their shared renewal.
+// through the host chain, bearer tokens from the vault and their shared renewal, and
+// every endpoint the application calls.
 #pragma once
 
 #include <chrono>
@@ -11,13 +12,26 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include "core/account.h"
+#include "core/app_update.h"
+#include "core/broadcast.h"
+#include "core/bundle_info.h"
+#include "core/connect_result.h"
 #include "core/defaults.h"
+#include "core/device.h"
+#include "core/entitlement.h"
+#include "core/l10n.h"
+#include "core/location.h"
+#include "core/shield.h"
+#include "core/usage_report.h"
+#include "shared/api_hosts.h"
 #include "shared/connection_report.h"
+#include "shared/direct_routes.h"
 #include "shared/host_chain.h"
 #include "shared/http.h"
 #include "shared/secret_store.h"
@@ -68,12 +82,20 @@ class API final : public QObject {
   struct Setup {
     Send send;                             // required
     shared::SecretStore* vault = nullptr;  // required; holds the two tokens
-    core::Defaults* defaults = nullptr;  // where a good answer's facts go; required with onSuccess
+    // Where a good answer's facts go (with onSuccess), the client's country comes
+    // from (connect) and the direct-route list's tag is kept. Required.
+    core::Defaults* defaults = nullptr;
     // Counts while the machine sleeps: bounds the renewal's 45 seconds.
     std::function<std::chrono::nanoseconds()> clock = bootClock;
     // Waits between renewal attempts; by default measured on `clock`.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // The interface language, read when a sign-in request is built.
+    std::function<QString()> lang = [] { return L10n::shared().lang(); };
+    // The version the sign-ins report.
+    QString appVersion = AppInfo::version();
+    // The kept direct-route list; none: shared::DirectRoutes::fileURL().
+    std::optional<QString> directRoutesFile;
   };
 
   // Every request through `chain`, each exchange performed by `transport` (the
@@ -82,8 +104,17 @@ class API final : public QObject {
 
   explicit API(Setup setup, QObject* parent = nullptr);
 
-  using Reply = std::expected<shared::Answer, APIError>;
-  using Done = std::expected<void, APIError>;
+  template <typename T>
+  using Outcome = std::expected<T, APIError>;
+  using Reply = Outcome<shared::Answer>;
+  using Done = Outcome<void>;
+
+  // The connect answer: the application's view of it and the body exactly as it
+  // came, which is what is kept and handed to the daemon.
+  struct Connection {
+    ConnectResult result;
+    QByteArray body;
+  };
 
   // Set by the application model right after creation; it owns what they capture.
   std::function<void()> onSessionRevoked;
@@ -111,6 +142,61 @@ class API final : public QObject {
 
   // Uploads connection reports in the order given; the answer's body is ignored.
   QCoro::Task<Done> sendReports(QList<shared::ConnectionReport> reports);
+
+  // ---- Endpoints ----
+  // Each builds one request, sends it through raw() and decodes the answer. An
+  // answer that does not decode as the expected record fails with "INTERNAL"; every
+  // error of raw() arrives unchanged. Values put into a path or a query are
+  // percent-encoded, so that no value can change which resource is addressed.
+
+  // Sign-in. The two sign-ins go out without identification and keep the tokens
+  // they receive in the vault; the vault is left alone on any failure.
+  QCoro::Task<Done> otpRequest(QString email, QString purpose);
+  QCoro::Task<Outcome<User>> otpVerify(QString email, QString code, QString privacyVersion);
+  QCoro::Task<Outcome<User>> passwordSignIn(QString email, QString password,
+                                            QString privacyVersion);
+  // A code with which another device signs in; not kept.
+  QCoro::Task<Outcome<SignInCode>> signInCode();
+  QCoro::Task<Outcome<User>> setPassword(QString code, QString password);
+  // Tells the service only: removing the tokens is the caller's work.
+  QCoro::Task<Done> logout();
+
+  // The account and its devices. `patchMe` and `swapDevice` send the caller's
+  // object unchanged. A device id that cannot be one path segment ("", "." or "..")
+  // fails with "INTERNAL" before anything is sent.
+  QCoro::Task<Outcome<User>> me();
+  QCoro::Task<Outcome<User>> patchMe(QJsonObject fields);
+  QCoro::Task<Outcome<DeletionResult>> deleteMe(QString code);
+  QCoro::Task<Outcome<Entitlement>> entitlement();
+  QCoro::Task<Outcome<UsageReport>> usage(std::optional<QString> from = std::nullopt);
+  QCoro::Task<Outcome<DeviceList>> devices();
+  QCoro::Task<Outcome<RegisteredDevice>> swapDevice(QString deviceID, QJsonObject description);
+  QCoro::Task<Done> deleteDevice(QString deviceID);
+  QCoro::Task<Outcome<ConnectToken>> reissueConnectToken(QString deviceID);
+
+  // Locations, connection and content.
+
+  // The location list; none for a 304 (asked with the last tag when `conditional`)
+  // or a JSON null. The answer's tag is kept only once its list has decoded.
+  QCoro::Task<Outcome<std::optional<LocationList>>> locations(bool conditional);
+  // Credentials for one location and kind ("normal" or "stealth").
+  QCoro::Task<Outcome<Connection>> connect(QString deviceID, QString locationID, QString kind);
+  // The service's direct-route list when it sends one (200) that decodes and passes
+  // the checks the daemon applies; none otherwise, never an error of its own. Asks
+  // with the kept list's tag. Keeping the list is the caller's work.
+  QCoro::Task<Outcome<std::optional<shared::DirectRoutes>>> directRoutes();
+  // The signed host list as it came; the caller checks its signature.
+  QCoro::Task<Outcome<shared::ApiHostsEnvelope>> apiHosts();
+  // Every notice in the service's order, unfiltered.
+  QCoro::Task<Outcome<QList<Broadcast>>> broadcasts();
+  QCoro::Task<Outcome<AppUpdate>> appUpdate(QString channel, qint64 build,
+                                            std::optional<qint64> v = std::nullopt);
+  QCoro::Task<Outcome<ShieldSettings>> shield();
+  // Switches one category, acknowledges a defaults version, both or neither ("{}").
+  QCoro::Task<Outcome<ShieldSettings>> patchShield(std::optional<QString> category, bool on,
+                                                   std::optional<qint64> defaultsAck);
+  // `note` is sent only when it holds text.
+  QCoro::Task<Done> reportBlock(QString domain, std::optional<QString> note = std::nullopt);
 
   // Seconds from a "Retry-After" value: a signed integer as written (surrounding
   // blanks ignored), or the whole seconds, rounded up, until an HTTP date (0 once

@@ -15,4 +15,9 @@ const BundleInfo& BundleInfo::main() {
   return info;
 }
 
+const QString& AppInfo::version() {
+  static const QString version = BundleInfo::main().shortVersion.value_or(QString());
+  return version;
+}
+
 }  // namespace core

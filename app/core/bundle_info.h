@@ -19,4 +19,10 @@ struct BundleInfo {
   static const BundleInfo& main();
 };
 
+// What the application tells the service about itself.
+struct AppInfo {
+  // This build's short version string, or the empty text when the bundle has none.
+  static const QString& version();
+};
+
 }  // namespace core

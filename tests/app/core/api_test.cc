@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include "app/core/api_fakes.h"
 #include "app/harness/qt_printers.h"
 #include "core/api.h"
 #include "core/json.h"
@@ -26,74 +27,13 @@ using shared::Result;
 using shared::TransportError;
 using shared::UrlCode;
 
-// One request as the host chain received it.
-struct Call {
-  QString path;
-  QByteArray method;
-  std::optional<QByteArray> body;
-  HeaderFields headers;
-  double timeout = 0;
-  bool doh = false;
+using fake::answer;
+using fake::Call;
+using fake::errorBody;
+using fake::noAnswer;
+using FakeChain = fake::Chain;
+using MemoryVault = fake::Vault;
 
-  [[nodiscard]] std::optional<QByteArray> header(QByteArrayView name) const {
-    for (const auto& [n, v] : headers)
-      if (n == name) return v;
-    return std::nullopt;
-  }
-};
-
-// A host chain that answers by a handler after a turn of the event loop, so that
-// several requests are in flight together.
-struct FakeChain {
-  std::function<Result(const Call&)> answer;
-  QList<Call> calls;
-
-  API::Send send() {
-    return [this](QString path, QByteArray method, std::optional<QByteArray> body,
-                  HeaderFields headers, double timeout, bool doh) -> QCoro::Task<Result> {
-      Call call{path, method, body, headers, timeout, doh};
-      calls.append(call);
-      co_await QCoro::sleepFor(1ms);
-      co_return answer(call);
-    };
-  }
-  [[nodiscard]] int count(const QString& path) const {
-    int n = 0;
-    for (const Call& c : calls) n += c.path == path ? 1 : 0;
-    return n;
-  }
-};
-
-// A vault in a map that counts reads.
-class MemoryVault final : public shared::SecretStore {
- public:
-  std::optional<QByteArray> get(const QString& key) override {
-    ++reads;
-    return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
-  }
-  bool set(const QString& key, const std::optional<QByteArray>& value) override {
-    if (refuse) return false;
-    if (value) {
-      values.insert(key, *value);
-    } else {
-      values.remove(key);
-    }
-    return true;
-  }
-  QStringList keys() override { return values.keys(); }
-
-  QMap<QString, QByteArray> values;
-  int reads = 0;
-  bool refuse = false;  // writes fail
-};
-
-Result answer(int status, QByteArray body = {}, HeaderFields headers = {}) {
-  return Answer{std::move(body), Response{status, std::move(headers)}};
-}
-Result noAnswer() { return std::unexpected(TransportError::url(UrlCode::CannotConnectToHost)); }
-QByteArray errorBody(const char* code) {
-  return QByteArray(R"({"error":{"code":")") + code + R"("}})";
-}
 QByteArray tokensBody(const QString& access, const QString& refresh) {
   AuthTokens tokens;
   tokens.accessToken = access;

@@ -1,0 +1,29 @@
+#include "core/l10n.h"
+
+#include "core/shared.h"
+
+namespace core {
+namespace {
+
+const QString kLangKey = QStringLiteral("lang");
+
+}  // namespace
+
+L10n::L10n(Defaults& defaults, QObject* parent)
+    : QObject(parent),
+      defaults_(defaults),
+      lang_(defaults.text(kLangKey).value_or(QStringLiteral("en"))) {}
+
+L10n& L10n::shared() {
+  static L10n* const instance = new L10n(Shared::defaults());  // lives as long as the process
+  return *instance;
+}
+
+void L10n::setLang(const QString& code) {
+  const bool changed = code != lang_;
+  lang_ = code;
+  defaults_.setText(kLangKey, code);
+  if (changed) Q_EMIT langChanged();
+}
+
+}  // namespace core
