@@ -21,8 +21,6 @@ constexpr int kUnsteadyCheckTicks = 6;
 constexpr std::int64_t kProbeEvery = 3;  // cycles
 constexpr int kProbeFailures = 3;
 constexpr int kAdapterMisses = 2;
-// `rebuilds` from which the next counted failure ends the watch.
-constexpr int kFinalRebuild = 3;
 // Real time, never scaled: a WireGuard tunnel in use shakes hands again within two
 // minutes, so one that has not for three is not carrying traffic.
 constexpr std::chrono::nanoseconds kHandshakeFresh = 180s;
@@ -50,16 +48,25 @@ std::string Session::monitor(const base::Context& ctx) {
   Watch w;
   w.handshake_at = w.last_check = settings_.now();
   auto& rerun_box = rerun();
+  auto& tries_box = tries();
 
   for (w.cycle = 1;; ++w.cycle) {
     const auto began = settings_.now();
     {
       auto [child, source] = ctx.WithCancel();
       rerun_box.Wake(source);
+      tries_box.Wake(source);
       settings_.sleep(child, settings_.tick);
       rerun_box.Wake(std::nullopt);
+      tries_box.Wake(std::nullopt);
     }
     if (ctx.Done()) return "";
+    if (auto location = tries_box.TryTake()) {
+      // A re-run request that came meanwhile waits in its box for the next cycle.
+      auto code = tryNormal(ctx, w, network, *location);
+      if (!code.empty() || ctx.Done()) return code;
+      continue;
+    }
     if (rerun_box.TryTake()) w.rebuilds = std::max(w.rebuilds, 1);
 
     // A cycle that took far longer than a tick slept with the machine: the owner had no
@@ -105,6 +112,12 @@ std::string Session::monitor(const base::Context& ctx) {
     }
 
     const bool well = healthy(ctx, w, network, *start, protocol);
+    if (auto location = switchDuring(w); !location.empty() && claimTry()) {
+      auto code = tryNormal(ctx, w, network, location);
+      if (!code.empty() || ctx.Done()) return code;
+      w.switch_tried = true;
+      continue;
+    }
     const bool calm = well || network.settling(w.last_back);
     if (calm) w.tried = false;
     const auto period = (calm ? kCalmCheckTicks : kUnsteadyCheckTicks) * settings_.tick;
@@ -112,6 +125,14 @@ std::string Session::monitor(const base::Context& ctx) {
       if (auto code = checkEntitlement(ctx, w, network, calm); !code.empty()) return code;
     }
   }
+}
+
+bool Session::claimTry() {
+  // The application's own try, asked for since the samples were read, goes first.
+  std::lock_guard lock(mu_);
+  if (trying_) return false;
+  trying_ = auto_try_ = true;
+  return true;
 }
 
 bool Session::healthy(const base::Context& ctx, Watch& w, Watcher& network, const ipc::Start& start,

@@ -12,6 +12,9 @@
 
 namespace tunnel {
 
+// `Watch::rebuilds` from which the next counted failure ends the watch.
+inline constexpr int kFinalRebuild = 3;
+
 struct Watch {
   std::int64_t cycle = 0;  // 1 for the first cycle
   // 0 while no rebuild is needed; raised by every failed rebuild that did not end the

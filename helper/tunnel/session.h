@@ -180,6 +180,8 @@ class Session {
   // A stealth session whose allowance is used up moves to the start's normal fallback:
   // empty when the session now holds a normal record.
   std::string cutover(const base::Context& ctx, bool through);
+  // Whether the running try of a normal server was started by the session itself.
+  [[nodiscard]] bool isAutoTry();
 
   // ---- the step runner ----
   // Brings the tunnel up from the current connection record, trying its protocol steps in
@@ -241,6 +243,14 @@ class Session {
   std::string rebuild(const base::Context& ctx, Watch& w, Watcher& network);
   std::string recover(const base::Context& ctx, Watch& w, Watcher& network);
   void stealthMove(Watch& w);
+  // Tries the normal location during a stealth session; a stop code, or empty while the
+  // watch goes on (on the normal tunnel, or on the stealth one again).
+  std::string tryNormal(const base::Context& ctx, Watch& w, Watcher& network,
+                        const std::string& location);
+  // Takes a traffic sample; the normal location to try on the session's own accord, or empty.
+  std::string switchDuring(Watch& w);
+  // Marks an automatic try as running; false when another try runs already.
+  bool claimTry();
 
   bool owns(const std::string& uid);
   void unblock();
