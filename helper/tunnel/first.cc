@@ -17,8 +17,6 @@ constexpr std::chrono::nanoseconds kFirstWait = 15s;
 constexpr std::chrono::nanoseconds kLaterWait = 30s;
 constexpr int kAttempts = 3;
 
-constexpr char kProvisionTimeout[] = "PROVISION_TIMEOUT";
-
 // A connect error at the stealth fallback as the session's stop code.
 std::string StopCode(const std::string& service_code) {
   if (service_code == "NO_PLAN" || service_code == "PLAN_EXPIRED") return "PLAN_EXPIRED";
@@ -41,6 +39,11 @@ struct AutoMarker {
 bool PinnedNormal(const ipc::Start& start, Core& core, const ipc::Time& now) {
   const auto net = NetworkOf(start, core.Interface().first);
   return proto::PinnedNormal(start.kinds, net.key, now);
+}
+
+ipc::Time StealthUntil(const ipc::Start& start) {
+  if (!start.automatic || start.automatic->stealth_until == 0) return {};
+  return ipc::Time::FromUnix(start.automatic->stealth_until);
 }
 
 void Session::setChanged() {
@@ -69,11 +72,7 @@ void Session::kinds(const KindStep& step) {
   if (!start_) return;
   const auto now = settings_.now();
   const auto key = NetworkOf(*start_, cls).key;
-  ipc::Time stealth_until;
-  if (start_->automatic && start_->automatic->stealth_until != 0) {
-    stealth_until = ipc::Time::FromUnix(start_->automatic->stealth_until);
-  }
-  const auto fallback = proto::Kind(start_->kinds, key, now, stealth_until);
+  const auto fallback = proto::Kind(start_->kinds, key, now, StealthUntil(*start_));
   auto list = proto::With(start_->kinds, key, fallback, step(now), now);
   auto copy = std::make_shared<ipc::Start>(*start_);
   copy->kinds = list;

@@ -28,6 +28,8 @@
 namespace tunnel {
 
 class Session;
+class Watcher;
+struct Watch;
 
 // What a session does between its start and its end: the first connection, the
 // watch over the running tunnel, and the on-demand retry. Each answers a stop
@@ -68,6 +70,9 @@ using KindStep = std::function<proto::KindChange(const ipc::Time& now)>;
 
 // The service's error code in an answer body; "INTERNAL" when it carries none.
 std::string ErrorCode(std::string_view body);
+
+// Until when a network without an entry counts as stealth; zero: never.
+ipc::Time StealthUntil(const ipc::Start& start);
 
 // Whether the current network's entry in the start's list is normal and pinned at `now`.
 bool PinnedNormal(const ipc::Start& start, Core& core, const ipc::Time& now);
@@ -164,6 +169,20 @@ class Session {
   // One re-run of the steps, "reasserting" meanwhile and "connected" when it worked.
   std::string again(const base::Context& ctx);
 
+  // ---- the watch over the running tunnel ----
+  // Checks the tunnel once a tick and re-establishes it as the findings demand, until the
+  // session ends; answers a stop code, empty when the session is to end without one
+  // (stopped or replaced, or the owner's application gone).
+  std::string monitor(const base::Context& ctx);
+  // Fetches a fresh record for the current location and kind, or for the stealth location
+  // when one is given, and makes it current: empty then, else a stop code or kNoAnswer.
+  std::string reconnect(const base::Context& ctx, bool through, const std::string& stealth);
+  // A stealth session whose allowance is used up moves to the start's normal fallback:
+  // empty when the session now holds a normal record.
+  std::string cutover(const base::Context& ctx, bool through);
+  // Whether the running try of a normal server was started by the session itself.
+  [[nodiscard]] bool isAutoTry();
+
   // ---- the step runner ----
   // Brings the tunnel up from the current connection record, trying its protocol steps in
   // order; empty when a step came up, else kTunnelFailed or kServerUnreachable. `rerun`:
@@ -215,6 +234,23 @@ class Session {
   bool probeUntil(const base::Context& ctx, const std::string& host, ipc::Time limit);
   // Waits one look of the network watcher, cut short by a re-run request.
   void waitLook(const base::Context& ctx);
+
+  // The monitor's parts: one cycle's health verdict, the entitlement check, a rebuild of
+  // the tunnel and the recovery around it, and the move of the network to stealth.
+  bool healthy(const base::Context& ctx, Watch& w, Watcher& network, const ipc::Start& start,
+               const std::string& protocol);
+  std::string checkEntitlement(const base::Context& ctx, Watch& w, Watcher& network, bool calm);
+  std::string rebuild(const base::Context& ctx, Watch& w, Watcher& network);
+  std::string recover(const base::Context& ctx, Watch& w, Watcher& network);
+  void stealthMove(Watch& w);
+  // Tries the normal location during a stealth session; a stop code, or empty while the
+  // watch goes on (on the normal tunnel, or on the stealth one again).
+  std::string tryNormal(const base::Context& ctx, Watch& w, Watcher& network,
+                        const std::string& location);
+  // Takes a traffic sample; the normal location to try on the session's own accord, or empty.
+  std::string switchDuring(Watch& w);
+  // Marks an automatic try as running; false when another try runs already.
+  bool claimTry();
 
   bool owns(const std::string& uid);
   void unblock();

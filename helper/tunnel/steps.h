@@ -22,6 +22,13 @@ inline constexpr char kTunnelFailed[] = "TUNNEL_FAILED";
 // At least one step started, and none came up within its wait.
 inline constexpr char kServerUnreachable[] = "SERVER_UNREACHABLE";
 
+// The service did not answer a request for fresh credentials. Only the monitor sees it: it
+// decides whether the silence ends the session.
+inline constexpr char kNoAnswer[] = "NO_ANSWER";
+
+// The service had no server ready in time: the connect request is sent once more at once.
+inline constexpr char kProvisionTimeout[] = "PROVISION_TIMEOUT";
+
 // Reports and memory changes that a try of a normal server holds back; the try runs them
 // in order once it knows its outcome, or drops them.
 using Pending = std::vector<std::function<void()>>;

@@ -88,6 +88,7 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
     auto r = std::make_unique<FnRoad>();
     road = r.get();
     Settings settings;
+    settings.tick = tick;
     settings.patience = 5s;
     settings.now = [this] { return Now(); };
     // The session's task moves the clock; the watcher's task only lets time pass.
@@ -166,6 +167,7 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
 
   std::vector<hosts::testing::Seen> Requests() { return server->Requests(); }
 
+  std::chrono::nanoseconds tick = 10s;  // the session's tick; set before Make
   FakeCore core;
   FnRoad* road = nullptr;
   std::unique_ptr<Session> session;
