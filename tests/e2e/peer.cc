@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,38 +14,16 @@
 #include "common/base64.h"
 #include "dns_wire.h"
 #include "pki.h"
+#include "test_keys.h"
 #include "tls_server.h"
 #include "tolvocore/engines.h"
 
 namespace e2e {
 namespace {
 
-struct KeyPair {
-  std::string priv, pub;  // 32 raw bytes each
-};
-
-KeyPair NewKey() {
-  KeyPair k;
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519");
-  std::size_t len = 32;
-  k.priv.resize(32);
-  k.pub.resize(32);
-  EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(k.priv.data()), &len);
-  len = 32;
-  EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(k.pub.data()), &len);
-  EVP_PKEY_free(key);
-  return k;
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
+using testkeys::Hex;
+using testkeys::KeyPair;
+using testkeys::NewKey;
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 

@@ -41,6 +41,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testnet::InNamespace;
 using testnet::Ip;
 namespace fs = std::filesystem;
 
@@ -51,16 +52,6 @@ const std::string kTestTable = "tolvotest" + kPid;  // the test's own counter, b
 constexpr char kHost[] = "probe.tolvo.test";
 constexpr char kPeerOutside[] = "10.201.0.2";  // the peer's end of the veth pair
 constexpr std::uint32_t kGroup = 4251;         // the daemon's group here
-
-// Runs `f` on a thread of its own inside network namespace `ns`; threads and processes it
-// starts stay there.
-void InNamespace(const std::string& ns, const std::function<void()>& f) {
-  std::thread([&] {
-    sys::Fd fd(::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_TRUE(fd.Valid() && ::setns(fd.Get(), CLONE_NEWNET) == 0) << "cannot enter " << ns;
-    f();
-  }).join();
-}
 
 // The same, also in a mount namespace of the thread's own whose wireguard-go socket folder is
 // empty and private: the core names its device as the daemon does, and that name must not

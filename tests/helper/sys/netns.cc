@@ -106,4 +106,12 @@ std::string AcceptFrom(const sys::Fd& listener, int ms) {
   return text;
 }
 
+void InNamespace(const std::string& ns, const std::function<void()>& f) {
+  std::thread([&] {
+    sys::Fd fd(::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.Valid() && ::setns(fd.Get(), CLONE_NEWNET) == 0) << "cannot enter " << ns;
+    f();
+  }).join();
+}
+
 }  // namespace testnet

@@ -1,6 +1,7 @@
 // Network namespaces for tests that need the kernel: built with ip, always removed again.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class Netns {
   bool ok_ = false;
   sys::Fd home_;  // the thread's namespace before Enter
 };
+
+// Runs `f` on a thread of its own inside network namespace `ns`, so that the caller stays where
+// it is; threads and processes `f` starts stay there.
+void InNamespace(const std::string& ns, const std::function<void()>& f);
 
 // A TCP listener on `port` of every address of namespace `ns`; invalid on failure.
 sys::Fd ListenIn(const std::string& ns, int port);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,6 +25,7 @@
 #include "proto/wireguard.h"
 #include "sys/netlink.h"
 #include "sys/runner.h"
+#include "test_keys.h"
 #include "tolvocore/engines.h"
 #include "tolvocore/interfaces.h"
 #include "tolvocore/uapi.h"
@@ -45,41 +45,10 @@ const fs::path kSockets = "/var/run/wireguard";
 constexpr char kServerAddress[] = "10.66.0.1";  // the server's end of the tunnel
 constexpr gid_t kGroup = 4247;
 
-struct KeyPair {
-  std::string priv, pub;  // 32 raw bytes each
-};
-
-KeyPair NewKey() {
-  KeyPair k;
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519");
-  std::size_t len = 32;
-  k.priv.resize(32);
-  k.pub.resize(32);
-  EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(k.priv.data()), &len);
-  len = 32;
-  EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(k.pub.data()), &len);
-  EVP_PKEY_free(key);
-  return k;
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
-
-// Runs `f` on a thread of its own inside namespace `ns`, so that the caller stays where it is.
-void InNamespace(const std::string& ns, const std::function<void()>& f) {
-  std::thread([&] {
-    sys::Fd fd(::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_TRUE(fd.Valid() && ::setns(fd.Get(), CLONE_NEWNET) == 0) << "cannot enter " << ns;
-    f();
-  }).join();
-}
+using testkeys::Hex;
+using testkeys::KeyPair;
+using testkeys::NewKey;
+using testnet::InNamespace;
 
 // The process listening on a device's socket: the device itself.
 pid_t DevicePid(const std::string& name) {
