@@ -257,7 +257,16 @@ TEST(TunnelBridge, ATryOutcomeStaysOnlyWithItsRow) {
   EXPECT_FALSE(b.defaults->contains(QStringLiteral("tunnel.tryOutcome")));
 }
 
+TEST(TunnelBridge, ASendThatFailsAtOnceIsNoReply) {
+  Started b;
+  b.link().failSend = true;
+  EXPECT_FALSE(QCoro::waitFor(b.bridge().sync()));
+  EXPECT_FALSE(QCoro::waitFor(b.bridge().tryNormal(QStringLiteral("de-fra"))));
+}
+
 TEST(TunnelBridge, TheStoreKeyIsTheConfigurationsOrFresh) {
+  BackEnd fresh;
+  EXPECT_EQ(fresh.tunnel->bridge().storeKey(), QByteArray(32, 'k'));
   Started b(VpnStatus::disconnected);
   EXPECT_EQ(b.bridge().storeKey(), QByteArray(32, 'k'));
   auto p = b.config().now.protocol;
