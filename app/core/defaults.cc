@@ -22,6 +22,7 @@ constexpr const char* kNumber = "number";
 constexpr const char* kText = "text";
 constexpr const char* kDate = "date";
 constexpr const char* kData = "data";
+constexpr const char* kMap = "map";
 
 constexpr auto kFileName = "defaults.json";
 
@@ -103,6 +104,30 @@ std::optional<QDateTime> Defaults::date(const QString& key) const {
 
 std::optional<QByteArray> Defaults::data(const QString& key) const { return get<QByteArray>(key); }
 
+std::optional<QMap<QString, QString>> Defaults::textMap(const QString& key) const {
+  return get<TextMap>(key);
+}
+
+std::optional<QVariant> Defaults::object(const QString& key) const {
+  const QMutexLocker lock(&mutex_);
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return std::visit(
+      [](const auto& v) -> QVariant {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, Date>) {
+          return QDateTime::fromMSecsSinceEpoch(v.msecs, Qt::UTC);
+        } else if constexpr (std::is_same_v<T, TextMap>) {
+          QVariantMap out;
+          for (auto e = v.begin(); e != v.end(); ++e) out.insert(e.key(), e.value());
+          return out;
+        } else {
+          return QVariant::fromValue(v);
+        }
+      },
+      it->second);
+}
+
 bool Defaults::contains(const QString& key) const {
   const QMutexLocker lock(&mutex_);
   return values_.contains(key);
@@ -137,6 +162,10 @@ void Defaults::setDate(const QString& key, const QDateTime& value) {
 }
 
 void Defaults::setData(const QString& key, const QByteArray& value) { put(key, Value(value)); }
+
+void Defaults::setTextMap(const QString& key, const QMap<QString, QString>& value) {
+  put(key, Value(value));
+}
 
 void Defaults::remove(const QString& key) { put(key, std::nullopt); }
 
@@ -173,8 +202,14 @@ bool Defaults::save() const {
             entry[kText] = v.toStdString();
           } else if constexpr (std::is_same_v<T, Date>) {
             entry[kDate] = static_cast<std::int64_t>(v.msecs);
-          } else {
+          } else if constexpr (std::is_same_v<T, QByteArray>) {
             entry[kData] = v.toBase64().toStdString();
+          } else {
+            nlohmann::ordered_json map = nlohmann::ordered_json::object();
+            for (auto e = v.begin(); e != v.end(); ++e) {
+              map[e.key().toStdString()] = e.value().toStdString();
+            }
+            entry[kMap] = std::move(map);
           }
         },
         value);
@@ -214,6 +249,17 @@ void Defaults::load() {
               fromBase64(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())))) {
         value = std::move(*decoded);
       }
+    } else if (tag == kMap && v.is_object()) {
+      TextMap map;
+      bool texts = true;
+      for (auto e = v.begin(); e != v.end() && texts; ++e) {
+        texts = e.value().is_string();
+        if (texts) {
+          map.insert(QString::fromStdString(e.key()),
+                     QString::fromStdString(e.value().get<std::string>()));
+        }
+      }
+      if (texts) value = std::move(map);
     }
     if (value) values_.insert_or_assign(QString::fromStdString(it.key()), std::move(*value));
   }

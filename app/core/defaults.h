@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "core/json.h"
 
@@ -41,6 +43,12 @@ class Defaults : public QObject {
   [[nodiscard]] std::optional<QString> text(const QString& key) const;
   [[nodiscard]] std::optional<QDateTime> date(const QString& key) const;
   [[nodiscard]] std::optional<QByteArray> data(const QString& key) const;
+  // A dictionary of texts, stored as such (not as JSON).
+  [[nodiscard]] std::optional<QMap<QString, QString>> textMap(const QString& key) const;
+  // The value under the key whatever its type, as the platform's defaults hand out
+  // an untyped object: a bool, qint64, double, QString, QDateTime, QByteArray or a
+  // QVariantMap of texts; nothing when absent.
+  [[nodiscard]] std::optional<QVariant> object(const QString& key) const;
   [[nodiscard]] bool contains(const QString& key) const;
   [[nodiscard]] QStringList keys() const;
 
@@ -52,6 +60,7 @@ class Defaults : public QObject {
   // An invalid date removes the key.
   void setDate(const QString& key, const QDateTime& value);
   void setData(const QString& key, const QByteArray& value);
+  void setTextMap(const QString& key, const QMap<QString, QString>& value);
   void remove(const QString& key);
 
   // A record kept as its JSON text (the shared encoder) in a data value; nothing,
@@ -93,7 +102,8 @@ class Defaults : public QObject {
     qint64 msecs;
     bool operator==(const Date&) const = default;
   };
-  using Value = std::variant<bool, qint64, double, QString, Date, QByteArray>;
+  using TextMap = QMap<QString, QString>;
+  using Value = std::variant<bool, qint64, double, QString, Date, QByteArray, TextMap>;
 
   template <typename T>
   std::optional<T> get(const QString& key) const;

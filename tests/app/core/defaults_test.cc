@@ -59,6 +59,7 @@ std::vector<std::string> readableAs(const Defaults& d, const QString& key) {
   if (d.text(key)) out.emplace_back("text");
   if (d.date(key)) out.emplace_back("date");
   if (d.data(key)) out.emplace_back("data");
+  if (d.textMap(key)) out.emplace_back("map");
   return out;
 }
 
@@ -78,6 +79,11 @@ TEST_F(DefaultsTest, AValueReadsOnlyAsItsOwnType) {
        },
        "date"},
       {"x", [](Defaults& d, const QString& k) { d.setData(k, QByteArrayLiteral("1")); }, "data"},
+      {"m",
+       [](Defaults& d, const QString& k) {
+         d.setTextMap(k, {{QStringLiteral("normal"), QStringLiteral("de-fra")}});
+       },
+       "map"},
   };
   {
     Defaults store(folder());
@@ -94,6 +100,37 @@ TEST_F(DefaultsTest, AValueReadsOnlyAsItsOwnType) {
         << c.key;
   }
   EXPECT_THAT(readableAs(again, QStringLiteral("absent")), testing::IsEmpty());
+}
+
+TEST_F(DefaultsTest, TheUntypedReadKeepsEachType) {
+  const QDateTime when = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+  {
+    Defaults store(folder());
+    store.setBoolean(QStringLiteral("b"), true);
+    store.setInteger(QStringLiteral("i"), 1);
+    store.setNumber(QStringLiteral("n"), 2.5);
+    store.setText(QStringLiteral("t"), QStringLiteral("x"));
+    store.setDate(QStringLiteral("d"), when);
+    store.setData(QStringLiteral("x"), QByteArrayLiteral("y"));
+    store.setTextMap(QStringLiteral("m"), {{QStringLiteral("k"), QStringLiteral("v")}});
+    store.setTextMap(QStringLiteral("e"), {});
+  }
+  const Defaults again(folder());
+  const auto type = [&](const char* key) {
+    return again.object(QString::fromLatin1(key)).value_or(QVariant()).metaType().id();
+  };
+  EXPECT_EQ(type("b"), QMetaType::Bool);  // a boolean is no integer 1
+  EXPECT_EQ(type("i"), QMetaType::LongLong);
+  EXPECT_EQ(type("n"), QMetaType::Double);
+  EXPECT_EQ(type("t"), QMetaType::QString);
+  EXPECT_EQ(type("d"), QMetaType::QDateTime);
+  EXPECT_EQ(type("x"), QMetaType::QByteArray);
+  EXPECT_EQ(type("m"), QMetaType::QVariantMap);
+  EXPECT_EQ(again.object(QStringLiteral("d"))->toDateTime(), when);
+  EXPECT_EQ(again.object(QStringLiteral("m"))->toMap(),
+            (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+  EXPECT_EQ(again.textMap(QStringLiteral("e")), (QMap<QString, QString>{}));
+  EXPECT_FALSE(again.object(QStringLiteral("absent")));
 }
 
 TEST_F(DefaultsTest, ValuesSurviveARestartExactly) {
@@ -230,8 +267,9 @@ TEST_F(DefaultsTest, UnreadableEntriesReadAsAbsent) {
       {R"(["a list"])", {}},
       {R"({"a": {"bool": true}, "b": {"bool": 1}, "c": {"int": 1.5}, "d": {"date": "2026"},)"
        R"( "e": {"data": "AA"}, "f": {"colour": "red"}, "g": {"text": "x", "int": 1},)"
-       R"( "h": "bare", "i": {"int": 9223372036854775808}, "j": {"number": 2}})",
-       {QStringLiteral("a"), QStringLiteral("j")}},
+       R"( "h": "bare", "i": {"int": 9223372036854775808}, "j": {"number": 2},)"
+       R"( "k": {"map": {"normal": "x", "stealth": 1}}, "l": {"map": ["x"]}, "m": {"map": {}}})",
+       {QStringLiteral("a"), QStringLiteral("j"), QStringLiteral("m")}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(QDir().mkpath(folder()));
