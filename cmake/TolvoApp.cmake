@@ -22,9 +22,10 @@ function(tolvo_app_library target)
 endfunction()
 
 # A GoogleTest executable for Qt code: the harness's main creates the application
-# object offscreen with software rendering; each test case becomes a ctest test.
+# object offscreen with software rendering; each test case becomes a ctest test, unless
+# NO_DISCOVER says a script of its own runs the executable.
 function(tolvo_app_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "NO_DISCOVER" "" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PRIVATE ${ARG_LINK} tolvo_qt_harness GTest::gmock GTest::gtest)
@@ -32,6 +33,8 @@ function(tolvo_app_test target)
   target_compile_definitions(${target} PRIVATE ${TOLVO_QT_DEFINITIONS}
     TOLVO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   tolvo_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=UTC;QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+  if(NOT ARG_NO_DISCOVER)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "TZ=UTC;QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+  endif()
 endfunction()

@@ -69,6 +69,17 @@ std::optional<QByteArray> Keychain::get(const QString& key) {
   return *found;
 }
 
+std::optional<QMap<QString, QByteArray>> Keychain::entries(const QStringList& keys) {
+  std::lock_guard lock(mutex_);
+  const Map* vault = load();
+  if (vault == nullptr) return std::nullopt;
+  Map found;
+  for (const QString& key : keys) {
+    if (const auto it = vault->constFind(key); it != vault->cend()) found.insert(key, *it);
+  }
+  return found;
+}
+
 QStringList Keychain::keys() {
   std::lock_guard lock(mutex_);
   const Map* vault = load();

@@ -48,6 +48,11 @@ class Keychain : public QObject, public shared::SecretStore {
   // refused write or when nothing changed.
   bool set(const QString& key, const std::optional<QByteArray>& value) override;
 
+  // The entries of `keys` that the vault holds; none when the vault cannot be loaded.
+  // Unlike get(), this tells a vault without those keys (an empty map) from one that
+  // could not be read: only the first is a sign-out.
+  [[nodiscard]] std::optional<QMap<QString, QByteArray>> entries(const QStringList& keys);
+
   // Every key the vault holds, in byte order; empty when it cannot be loaded.
   [[nodiscard]] QStringList keys() override;
 

@@ -12,7 +12,7 @@
 #include "core/defaults.h"
 #include "core/shared.h"
 #include "extension/property_list.h"
-#include "shared/auto_entry.h"
+#include "shared/auto_mode.h"
 #include "shared/normal_try.h"
 #include "shared/secret_store.h"
 

@@ -3,7 +3,7 @@
 
 #include "extension/hand_over.h"
 #include "extension/messages.h"
-#include "shared/auto_entry.h"
+#include "shared/auto_mode.h"
 #include "shared/connection_report.h"
 #include "shared/report_queue.h"
 #include "tunnelstate/auto_merge.h"

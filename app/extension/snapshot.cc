@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "extension/hand_over.h"
-#include "shared/auto_entry.h"
+#include "shared/auto_mode.h"
 
 namespace extension {
 namespace {

@@ -32,37 +32,4 @@ void writeJSON(core::json::ObjectWriter& o, const AutoEntry& e) {
       .field("usedAt", e.usedAt);
 }
 
-void readJSON(core::json::Object& o, AutoNotice& n) {
-  o.field("move", n.move).field("locationId", n.locationId).field("network", n.network);
-}
-
-void writeJSON(core::json::ObjectWriter& o, const AutoNotice& n) {
-  o.field("move", n.move).field("locationId", n.locationId).field("network", n.network);
-}
-
-QList<AutoEntry> AutoRules::pruned(const QList<AutoEntry>& entries, const QDateTime& now) {
-  const QDateTime oldest = now.addSecs(-kKeepSeconds);
-  QList<AutoEntry> pinned;
-  QList<AutoEntry> used;
-  for (const AutoEntry& e : entries) {
-    if (e.pinnedUntil && *e.pinnedUntil > now) {
-      pinned.push_back(e);
-    } else if (e.usedAt >= oldest) {
-      used.push_back(e);
-    }
-  }
-  const auto recentFirst = [](const AutoEntry& a, const AutoEntry& b) {
-    return a.usedAt > b.usedAt;
-  };
-  std::stable_sort(pinned.begin(), pinned.end(), recentFirst);
-  std::stable_sort(used.begin(), used.end(), recentFirst);
-  pinned.append(used);
-  if (pinned.size() > kMaxEntries) pinned.resize(kMaxEntries);
-  return pinned;
-}
-
-QMap<QString, QString> AutoMemory::targets(const core::Defaults& defaults) {
-  return defaults.textMap(QStringLiteral("serverType.targets")).value_or(QMap<QString, QString>{});
-}
-
 }  // namespace shared

@@ -4,8 +4,6 @@
 #include <optional>
 
 #include <QDateTime>
-#include <QList>
-#include <QMap>
 #include <QString>
 
 #include "core/defaults.h"
@@ -33,38 +31,5 @@ struct AutoEntry {
 
 void readJSON(core::json::Object& o, AutoEntry& e);
 void writeJSON(core::json::ObjectWriter& o, const AutoEntry& e);
-
-// A move between normal and stealth that the tunnel side made ("serverType.notice").
-struct AutoNotice {
-  QString move;  // "toNormal" or "toStealth"
-  QString locationId;
-  QString network;  // the network key
-
-  bool operator==(const AutoNotice&) const = default;
-};
-
-void readJSON(core::json::Object& o, AutoNotice& n);
-void writeJSON(core::json::ObjectWriter& o, const AutoNotice& n);
-
-class AutoRules {
- public:
-  AutoRules() = delete;
-
-  static constexpr qint64 kKeepSeconds = 30 * 86'400;
-  static constexpr qsizetype kMaxEntries = 50;
-
-  // The entries pinned into the future or used within the last 30 days, at most 50:
-  // pinned ones first, then the most recently used.
-  static QList<AutoEntry> pruned(const QList<AutoEntry>& entries, const QDateTime& now);
-};
-
-class AutoMemory {
- public:
-  AutoMemory() = delete;
-
-  // Kind ("normal", "stealth") to the location id last used for it, from
-  // "serverType.targets"; empty when absent.
-  static QMap<QString, QString> targets(const core::Defaults& defaults = core::Shared::defaults());
-};
 
 }  // namespace shared

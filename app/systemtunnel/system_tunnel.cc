@@ -3,7 +3,7 @@
 #include <QCoroSignal>
 
 #include "shared/on_demand.h"
-#include "shared/start_plan.h"
+#include "shared/auto_mode.h"
 
 namespace systemtunnel {
 namespace {

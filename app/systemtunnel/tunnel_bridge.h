@@ -19,7 +19,7 @@
 #include "core/tunnel.h"
 #include "extension/messages.h"
 #include "extension/snapshot.h"
-#include "shared/auto_entry.h"
+#include "shared/auto_mode.h"
 #include "shared/secret_store.h"
 #include "systemtunnel/platform.h"
 #include "systemtunnel/system_extension.h"

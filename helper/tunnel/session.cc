@@ -237,7 +237,13 @@ bool Session::update(const std::string& uid, const ipc::Update& u) {
   if (u.account) copy->account = *u.account;
   if (!u.fallback.Empty()) copy->fallback = u.fallback;
   // A present list replaces the memory, an empty one included ("forget all networks").
-  if (u.kinds) copy->kinds = *u.kinds;
+  if (u.kinds) {
+    copy->kinds = *u.kinds;
+    // The caller's list now stands: an older list still waiting in a batch must not
+    // bring back what it dropped.
+    batch_.kinds.reset();
+    if (sent_) sent_->kinds.reset();
+  }
   start_ = std::move(copy);
   return true;
 }

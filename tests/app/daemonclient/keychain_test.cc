@@ -177,6 +177,22 @@ TEST_F(KeychainTest, AnUnreadableVaultReadsAsAbsentAndIsAskedAgain) {
   }
 }
 
+// Several keys at once, telling a vault without them from one that cannot be read.
+TEST_F(KeychainTest, EntriesTellAnAbsentKeyFromAnUnreadableVault) {
+  Store s;
+  s.daemon.put(key("device-id"), "d1");
+  s.daemon.put(key("other"), "o1");
+  const auto found = s.keychain.entries({key("device-id"), key("connect-token")});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (QMap<QString, QByteArray>{{key("device-id"), "d1"}}));
+
+  s.keychain.dropCache();
+  s.daemon.setFault(Fault::Refuse);
+  EXPECT_EQ(s.keychain.entries({key("device-id")}), std::nullopt);
+  s.daemon.setFault(Fault::None);
+  EXPECT_TRUE(s.keychain.entries({key("device-id")}));  // asked again
+}
+
 TEST_F(KeychainTest, NoDaemonAtAll) {
   TempFolder folder;
   Keychain keychain{HelperIPC(folder.path() + QStringLiteral("/none.sock"))};

@@ -1,5 +1,5 @@
 // Pruning the per-network memory, and the kind targets read from the shared defaults.
-#include "shared/auto_entry.h"
+#include "shared/auto_mode.h"
 
 #include "app/shared/stores.h"
 
@@ -26,21 +26,22 @@ QStringList networks(const QList<AutoEntry>& entries) {
   return out;
 }
 
-TEST(AutoRules, KeepsPinnedAndRecentlyUsedEntriesPinnedFirst) {
+TEST(AutoRules, KeepsPinsThenEntriesUsedWithinThirtyDaysEarliestFirst) {
   const QDateTime now = at("2026-03-01T00:00:00Z");
   const QList<AutoEntry> entries = {
       entry(QStringLiteral("old"), now.addDays(-31)),
-      entry(QStringLiteral("edge"), now.addDays(-30)),
+      entry(QStringLiteral("edge"), now.addDays(-30)),  // exactly 30 days: gone
       entry(QStringLiteral("recent"), now.addDays(-1)),
+      entry(QStringLiteral("nearly"), now.addDays(-30).addSecs(1)),
       entry(QStringLiteral("pinned-old"), now.addDays(-200), distantFuture()),
       entry(QStringLiteral("pin-ended"), now.addDays(-40), now.addSecs(-1)),
   };
   EXPECT_EQ(networks(AutoRules::pruned(entries, now)),
-            (QStringList{QStringLiteral("pinned-old"), QStringLiteral("recent"),
-                         QStringLiteral("edge")}));
+            (QStringList{QStringLiteral("pinned-old"), QStringLiteral("nearly"),
+                         QStringLiteral("recent")}));
 }
 
-TEST(AutoRules, AtMostFiftyTheMostRecentlyUsed) {
+TEST(AutoRules, AtMostFiftyTheMostRecentlyUsedStillEarliestFirst) {
   const QDateTime now = at("2026-03-01T00:00:00Z");
   QList<AutoEntry> entries;
   for (int i = 0; i < 60; ++i) {
@@ -50,7 +51,8 @@ TEST(AutoRules, AtMostFiftyTheMostRecentlyUsed) {
   const auto kept = AutoRules::pruned(entries, now);
   ASSERT_EQ(kept.size(), 50);
   EXPECT_EQ(kept.front().network, QStringLiteral("pinned"));
-  EXPECT_EQ(kept.back().network, QStringLiteral("n48"));
+  EXPECT_EQ(kept[1].network, QStringLiteral("n48"));
+  EXPECT_EQ(kept.back().network, QStringLiteral("n0"));
 }
 
 TEST(AutoMemory, TargetsAreTheStoredMapOrEmpty) {

@@ -1,5 +1,5 @@
 // The start plan is handed to the back end once, as a start option of JSON bytes.
-#include "shared/start_plan.h"
+#include "shared/auto_mode.h"
 
 #include "app/shared/stores.h"
 

@@ -117,6 +117,38 @@ TEST_F(FirstTest, AutomaticStartFallsBackToStealthOnASteadyNetwork) {
   EXPECT_EQ(session->config().first->kinds, *batch.kinds);
 }
 
+// "Forget all networks" reaches the session as an empty list; the session's own older
+// list, waiting in a batch whether handed out or not, must not bring them back.
+class ForgetTest : public FirstTest {
+ protected:
+  void Check(bool handedOut) {
+    Service({Stealth()});
+    core.carries = {"xray raw"};
+    ASSERT_EQ(First(MakeStart(Automatic(false), NormalAnswer())), "");
+    std::string id;
+    if (handedOut) {
+      const auto out = State();
+      ASSERT_TRUE(out.batch && out.batch->kinds);
+      id = out.batch->id;
+    }
+    auto forget = Op("update");
+    forget.update = ipc::Update{.kinds = proto::Kinds{}};
+    EXPECT_EQ(session->Handle("501", 100, forget).error, "");
+    EXPECT_TRUE(session->config().first->kinds.empty());
+
+    const auto s = State();
+    ASSERT_TRUE(s.batch);
+    if (handedOut) {
+      EXPECT_EQ(s.batch->id, id);
+    }
+    EXPECT_FALSE(s.batch->kinds.has_value());
+    EXPECT_EQ(s.batch->notice, "AUTO_STEALTH");  // the rest of the batch stays
+  }
+};
+
+TEST_F(ForgetTest, AnUpdatedKindsListDropsTheListWaitingInTheBatch) { Check(false); }
+TEST_F(ForgetTest, AnUpdatedKindsListDropsTheListInTheBatchHandedOut) { Check(true); }
+
 TEST_F(FirstTest, AMoveBackThatMissesItsDeadlineReturnsToStealth) {
   Service({Stealth()});
   core.carries = {"xray raw"};

@@ -1,0 +1,128 @@
+#include "shared/auto_mode.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "core/iso_date.h"
+
+namespace shared {
+namespace {
+
+std::optional<QDateTime> dateOf(const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const QString text = QString::fromStdString(value.get<std::string>());
+  if (auto d = core::parseInternetDate(text, core::Fraction::None)) return d;
+  return core::parseInternetDate(text, core::Fraction::Required);
+}
+
+bool flag(const nlohmann::json& object, const char* outer, const char* inner = nullptr) {
+  const auto found = object.find(outer);
+  if (found == object.end()) return false;
+  if (inner == nullptr) return found->is_boolean() && found->get<bool>();
+  if (!found->is_object()) return false;
+  return flag(*found, inner);
+}
+
+bool pinnedAt(const AutoEntry& entry, const QDateTime& now) {
+  return entry.pinnedUntil && now < *entry.pinnedUntil;
+}
+
+}  // namespace
+
+void readJSON(core::json::Object& o, AutoNotice& n) {
+  o.field("move", n.move).field("locationId", n.locationId).field("network", n.network);
+}
+
+void writeJSON(core::json::ObjectWriter& o, const AutoNotice& n) {
+  o.field("move", n.move).field("locationId", n.locationId).field("network", n.network);
+}
+
+QVariantMap StartPlan::options(core::Defaults& defaults) {
+  const QString key = QStringLiteral("startPlan");
+  const StartPlan plan = defaults.codable<StartPlan>(key).value_or(StartPlan{});
+  defaults.remove(key);
+  const auto bytes = core::JSONEncoder::api().encode(plan);
+  return {{key, bytes.value_or(QByteArray("{\"auto\":false}"))}};
+}
+
+void readJSON(core::json::Object& o, StartPlan& p) {
+  o.field("auto", p.automatic).field("cut", p.cut);
+}
+
+void writeJSON(core::json::ObjectWriter& o, const StartPlan& p) {
+  o.field("auto", p.automatic).field("cut", p.cut);
+}
+
+AutoGate AutoGate::parse(const std::optional<QByteArray>& entitlement, const QDateTime& now) {
+  AutoGate gate;
+  if (!entitlement) return gate;
+  const auto doc = nlohmann::json::parse(entitlement->toStdString(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return gate;
+  gate.autoServerType = flag(doc, "features", "autoServerType");
+  gate.serving = flag(doc, "serving");
+  const auto cycle = doc.find("cycleEnd");
+  const auto cycleEnd = cycle == doc.end() ? std::nullopt : dateOf(*cycle);
+  if (cycleEnd && now < *cycleEnd) {
+    gate.normalThrottled = flag(doc, "normal", "throttled");
+    gate.stealthExhausted = flag(doc, "stealth", "exhausted");
+  }
+  return gate;
+}
+
+AutoGate AutoGate::cached(const QDateTime& now, const core::Defaults& defaults) {
+  // A missing time counts as the distant past.
+  const auto model = defaults.date(QStringLiteral("entitlementAt"));
+  const auto widget = defaults.date(QStringLiteral("widget.planAt"));
+  const bool widgetNewer = widget && (!model || *widget > *model);
+  const QString key = widgetNewer ? QStringLiteral("widget.plan") : QStringLiteral("entitlement");
+  return parse(defaults.data(key), now);
+}
+
+QList<AutoEntry> AutoRules::pruned(const QList<AutoEntry>& entries, const QDateTime& now) {
+  QList<AutoEntry> pinned;
+  QList<AutoEntry> others;
+  for (const AutoEntry& entry : entries) {
+    if (pinnedAt(entry, now)) {
+      pinned.push_back(entry);
+    } else if (entry.usedAt.secsTo(now) < kKeepSeconds) {
+      others.push_back(entry);
+    }
+  }
+  std::stable_sort(others.begin(), others.end(),
+                   [](const AutoEntry& a, const AutoEntry& b) { return a.usedAt < b.usedAt; });
+  const qsizetype room = std::max<qsizetype>(0, kMaxEntries - pinned.size());
+  const qsizetype first = std::max<qsizetype>(0, others.size() - room);
+  QList<AutoEntry> out = pinned;
+  for (qsizetype i = first; i < others.size(); ++i) out.push_back(others[i]);
+  return out;
+}
+
+QList<AutoEntry> AutoMemory::networks(const core::Defaults& defaults) {
+  return defaults.codable<QList<AutoEntry>>(QStringLiteral("serverType.networks"))
+      .value_or(QList<AutoEntry>{});
+}
+
+bool AutoMemory::automatic(const AutoGate& gate, const core::Defaults& defaults) {
+  return gate.autoServerType &&
+         defaults.boolean(QStringLiteral("serverType.migrated")).value_or(false) &&
+         defaults.text(QStringLiteral("serverType")).value_or(QStringLiteral("auto")) == u"auto";
+}
+
+QMap<QString, QString> AutoMemory::targets(const core::Defaults& defaults) {
+  return defaults.textMap(QStringLiteral("serverType.targets")).value_or(QMap<QString, QString>{});
+}
+
+bool AutoMemory::switchDuring(const core::Defaults& defaults) {
+  return defaults.boolean(QStringLiteral("serverType.switchDuring")).value_or(false);
+}
+
+std::optional<QDateTime> AutoMemory::stealthUntil(const core::Defaults& defaults) {
+  return defaults.date(QStringLiteral("serverType.stealthUntil"));
+}
+
+bool AutoMemory::notify(const core::Defaults& defaults) {
+  return defaults.boolean(QStringLiteral("serverType.notify")).value_or(true);
+}
+
+}  // namespace shared

@@ -1,0 +1,138 @@
+// Automatic mode as far as the tunnel controller reads it: pruning, the entitlement
+// gate and its cached copy, the settings readers, and the start plan's JSON.
+#include "shared/auto_mode.h"
+
+#include "app/shared/stores.h"
+
+namespace shared {
+namespace {
+
+using testing::at;
+using testing::TempDefaults;
+
+QString q(const char* text) { return QString::fromUtf8(text); }
+
+AutoEntry used(const QString& network, const QDateTime& when,
+               std::optional<QDateTime> pinnedUntil = std::nullopt) {
+  AutoEntry e;
+  e.network = network;
+  e.kind = q("normal");
+  e.since = when;
+  e.usedAt = when;
+  e.pinnedUntil = pinnedUntil;
+  return e;
+}
+
+QStringList names(const QList<AutoEntry>& entries) {
+  QStringList out;
+  for (const auto& e : entries) out.push_back(e.network);
+  return out;
+}
+
+TEST(AutoRules, PruningKeepsPinsFirstThenTheMostRecentlyUsed) {
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  QList<AutoEntry> entries;
+  for (int day = 1; day <= 60; ++day) {
+    entries.push_back(used(QString::number(day), now.addDays(-day)));
+  }
+  // Used exactly 30 days ago is dropped; the rest stay earliest first.
+  QStringList expected;
+  for (int day = 29; day >= 1; --day) expected.push_back(QString::number(day));
+  EXPECT_EQ(names(AutoRules::pruned(entries, now)), expected);
+
+  // 3 pins (one pinned until exactly now does not count) and 60 recent entries.
+  QList<AutoEntry> recent;
+  recent.push_back(used(q("p1"), now.addDays(-90), distantFuture()));
+  for (int i = 0; i < 60; ++i) recent.push_back(used(QString::number(i), now.addSecs(-i)));
+  recent.push_back(used(q("p2"), now.addDays(-1), now.addSecs(1)));
+  recent.push_back(used(q("p3"), now.addDays(-90), now.addDays(2)));
+  recent.push_back(used(q("ended"), now.addDays(-31), now));
+  const auto pruned = AutoRules::pruned(recent, now);
+  ASSERT_EQ(pruned.size(), 50);
+  EXPECT_EQ(names(pruned).mid(0, 3), (QStringList{q("p1"), q("p2"), q("p3")}));
+  EXPECT_EQ(pruned[3].network, q("46"));  // earliest of the 47 most recent
+  EXPECT_EQ(pruned.back().network, q("0"));
+  EXPECT_FALSE(names(pruned).contains(q("ended")));
+
+  // Ties keep their input order.
+  const auto ties = AutoRules::pruned({used(q("b"), now), used(q("a"), now)}, now);
+  EXPECT_EQ(names(ties), (QStringList{q("b"), q("a")}));
+}
+
+TEST(AutoGate, ParsesTheEntitlementLeniently) {
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> document;
+    AutoGate gate;
+  };
+  const Case cases[] = {
+      {"nothing", std::nullopt, {}},
+      {"not an object", QByteArray("[1]"), {}},
+      {"not JSON", QByteArray("{"), {}},
+      {"all on in a running cycle",
+       QByteArray(R"({"features":{"autoServerType":true},"serving":true,)"
+                  R"("cycleEnd":"2026-12-31T00:00:00.5Z","normal":{"throttled":true},)"
+                  R"("stealth":{"exhausted":true}})"),
+       {true, true, true, true}},
+      {"a cycle that has ended",
+       QByteArray(R"({"cycleEnd":"2026-12-01T00:00:00Z","stealth":{"exhausted":true}})"),
+       {}},
+      {"no cycle end", QByteArray(R"({"stealth":{"exhausted":true}})"), {}},
+      {"serving as a text", QByteArray(R"({"serving":"true"})"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AutoGate::parse(c.document, now), c.gate);
+  }
+}
+
+TEST(AutoGate, CachedReadsTheNewerCopyAndTheModelsOnATie) {
+  TempDefaults d;
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  d->setData(q("entitlement"), R"({"serving":true})");
+  d->setData(q("widget.plan"), R"({"features":{"autoServerType":true}})");
+  EXPECT_EQ(AutoGate::cached(now, *d), (AutoGate{false, true, false, false}));
+  d->setDate(q("widget.planAt"), now);
+  EXPECT_EQ(AutoGate::cached(now, *d), (AutoGate{true, false, false, false}));
+  d->setDate(q("entitlementAt"), now);
+  EXPECT_EQ(AutoGate::cached(now, *d), (AutoGate{false, true, false, false}));
+}
+
+TEST(AutoMemory, SettingsReadTheirDefaults) {
+  TempDefaults d;
+  const AutoGate offered{true, true, false, false};
+  EXPECT_FALSE(AutoMemory::automatic(offered, *d));  // not migrated
+  d->setBoolean(q("serverType.migrated"), true);
+  EXPECT_TRUE(AutoMemory::automatic(offered, *d));
+  EXPECT_FALSE(AutoMemory::automatic(AutoGate{}, *d));
+  d->setText(q("serverType"), q("stealth"));
+  EXPECT_FALSE(AutoMemory::automatic(offered, *d));
+
+  EXPECT_TRUE(AutoMemory::notify(*d));
+  d->setText(q("serverType.notify"), q("false"));
+  EXPECT_TRUE(AutoMemory::notify(*d));
+  d->setBoolean(q("serverType.notify"), false);
+  EXPECT_FALSE(AutoMemory::notify(*d));
+  EXPECT_FALSE(AutoMemory::switchDuring(*d));
+  EXPECT_TRUE(AutoMemory::targets(*d).isEmpty());
+  EXPECT_FALSE(AutoMemory::stealthUntil(*d));
+
+  // One entry that does not decode spoils the whole list.
+  d->setData(q("serverType.networks"),
+             R"([{"network":"a","kind":"normal","since":"2026-12-01T00:00:00Z","backoff":0,)"
+             R"("usedAt":"2026-12-01T00:00:00Z"},{"network":"b"}])");
+  EXPECT_TRUE(AutoMemory::networks(*d).isEmpty());
+}
+
+TEST(StartPlan, JSONForm) {
+  EXPECT_EQ(core::JSONEncoder::api().encode(StartPlan{true, 13.0}).value(),
+            QByteArray(R"({"auto":true,"cut":13.0})"));
+  EXPECT_EQ(core::JSONEncoder::api().encode(StartPlan{}).value(), QByteArray(R"({"auto":false})"));
+  EXPECT_EQ(core::JSONDecoder::api().decode<StartPlan>(QByteArray(R"({"auto":true,"cut":13})")),
+            (StartPlan{true, 13.0}));
+  EXPECT_FALSE(core::JSONDecoder::api().decode<StartPlan>(QByteArray(R"({"cut":13})")));
+}
+
+}  // namespace
+}  // namespace shared

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The application's tunnel controller against the real daemon: "run" serves in private
+# mount and network namespaces with the test program as its allowed caller, and the
+# program's tests run against it there.
+# Usage: helper_tunnel_run.sh <tolvo-helper> <test program>
+set -euo pipefail
+bin=$1
+client=$2
+if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null; then
+  echo "skipped: needs root and unshare"
+  exit 0
+fi
+dir=$(mktemp -d /tmp/tolvo-e2e-tunnel-$$.XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+mkdir "$dir/etc"
+cp -a /etc/. "$dir/etc/" 2>/dev/null || true
+build=$("$bin" version)
+
+cat > "$dir/inside.sh" <<INSIDE
+set -u
+mount --bind "$dir/etc" /etc
+mount -t tmpfs tmpfs /var/run
+ip link set lo up
+"$bin" run -app "$client" > "$dir/daemon.log" 2>&1 &
+pid=\$!
+for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep 0.1; done
+status=0
+TOLVO_E2E_DAEMON=1 TOLVO_E2E_BUILD="$build" TZ=UTC QT_QPA_PLATFORM=offscreen \
+  "$client" > "$dir/client.log" 2>&1 || status=\$?
+echo "\$status" > "$dir/status"
+kill -TERM \$pid
+wait \$pid || true
+INSIDE
+timeout 150 unshare -m -n bash "$dir/inside.sh"
+
+fail() { echo "FAIL: $*"; echo "--- client"; cat "$dir/client.log"; echo "--- daemon log"; cat "$dir/daemon.log"; exit 1; }
+[ "$(cat "$dir/status")" = 0 ] || fail "the client's tests failed"
+grep -q '\[  PASSED  \] 1 test' "$dir/client.log" || fail "the client's test did not run"
+echo "1 passed, 0 failed"
