@@ -1,5 +1,5 @@
 // Automatic mode as far as the tunnel controller reads it: pruning, the entitlement
-// gate and its cached copy, the settings readers, and the start plan's JSON.
+// gate and its cached copy, the settings readers, and the start plan's JSON and hand-over.
 #include "shared/auto_mode.h"
 
 #include "app/shared/stores.h"
@@ -132,6 +132,61 @@ TEST(StartPlan, JSONForm) {
   EXPECT_EQ(core::JSONDecoder::api().decode<StartPlan>(QByteArray(R"({"auto":true,"cut":13})")),
             (StartPlan{true, 13.0}));
   EXPECT_FALSE(core::JSONDecoder::api().decode<StartPlan>(QByteArray(R"({"cut":13})")));
+}
+
+TEST(AutoRules, KeepsPinsThenEntriesUsedWithinThirtyDaysEarliestFirst) {
+  const QDateTime now = at("2026-03-01T00:00:00Z");
+  const QList<AutoEntry> entries = {
+      used(QStringLiteral("old"), now.addDays(-31)),
+      used(QStringLiteral("edge"), now.addDays(-30)),  // exactly 30 days: gone
+      used(QStringLiteral("recent"), now.addDays(-1)),
+      used(QStringLiteral("nearly"), now.addDays(-30).addSecs(1)),
+      used(QStringLiteral("pinned-old"), now.addDays(-200), distantFuture()),
+      used(QStringLiteral("pin-ended"), now.addDays(-40), now.addSecs(-1)),
+  };
+  EXPECT_EQ(names(AutoRules::pruned(entries, now)),
+            (QStringList{QStringLiteral("pinned-old"), QStringLiteral("nearly"),
+                         QStringLiteral("recent")}));
+}
+
+TEST(AutoRules, AtMostFiftyTheMostRecentlyUsedStillEarliestFirst) {
+  const QDateTime now = at("2026-03-01T00:00:00Z");
+  QList<AutoEntry> entries;
+  for (int i = 0; i < 60; ++i) {
+    entries.push_back(used(QStringLiteral("n%1").arg(i), now.addSecs(-i * 60)));
+  }
+  entries.push_back(used(QStringLiteral("pinned"), now.addDays(-100), distantFuture()));
+  const auto kept = AutoRules::pruned(entries, now);
+  ASSERT_EQ(kept.size(), 50);
+  EXPECT_EQ(kept.front().network, QStringLiteral("pinned"));
+  EXPECT_EQ(kept[1].network, QStringLiteral("n48"));
+  EXPECT_EQ(kept.back().network, QStringLiteral("n0"));
+}
+
+TEST(AutoMemory, TargetsAreTheStoredMapOrEmpty) {
+  TempDefaults defaults;
+  EXPECT_TRUE(AutoMemory::targets(*defaults).isEmpty());
+  defaults->setText(QStringLiteral("serverType.targets"), QStringLiteral("normal"));
+  EXPECT_TRUE(AutoMemory::targets(*defaults).isEmpty());
+  defaults->setTextMap(QStringLiteral("serverType.targets"),
+                       {{QStringLiteral("normal"), QStringLiteral("de-fra")}});
+  EXPECT_EQ(AutoMemory::targets(*defaults),
+            (QMap<QString, QString>{{QStringLiteral("normal"), QStringLiteral("de-fra")}}));
+}
+
+TEST(StartPlan, TakenOnceAsItsJSON) {
+  TempDefaults defaults;
+  defaults->setCodable(QStringLiteral("startPlan"), StartPlan{true, 4.5});
+  EXPECT_EQ(StartPlan::options(*defaults),
+            (QVariantMap{{QStringLiteral("startPlan"), QByteArray(R"({"auto":true,"cut":4.5})")}}));
+  EXPECT_FALSE(defaults->contains(QStringLiteral("startPlan")));
+  // Absent, or unreadable, is a plan without auto and cut.
+  EXPECT_EQ(StartPlan::options(*defaults),
+            (QVariantMap{{QStringLiteral("startPlan"), QByteArray(R"({"auto":false})")}}));
+  defaults->setData(QStringLiteral("startPlan"), QByteArray("{"));
+  EXPECT_EQ(StartPlan::options(*defaults).value(QStringLiteral("startPlan")),
+            QByteArray(R"({"auto":false})"));
+  EXPECT_FALSE(defaults->contains(QStringLiteral("startPlan")));
 }
 
 }  // namespace
