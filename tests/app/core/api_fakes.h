@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include "app/shared/stores.h"
 #include "core/api.h"
 
 namespace core::fake {
@@ -55,28 +56,7 @@ struct Chain {
   }
 };
 
-// A vault in a map that counts reads.
-class Vault final : public shared::SecretStore {
- public:
-  std::optional<QByteArray> get(const QString& key) override {
-    ++reads;
-    return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
-  }
-  bool set(const QString& key, const std::optional<QByteArray>& value) override {
-    if (refuse) return false;
-    if (value) {
-      values.insert(key, *value);
-    } else {
-      values.remove(key);
-    }
-    return true;
-  }
-  QStringList keys() override { return values.keys(); }
-
-  QMap<QString, QByteArray> values;
-  int reads = 0;
-  bool refuse = false;  // writes fail
-};
+using Vault = shared::testing::MemoryVault;
 
 inline shared::Result answer(int status, QByteArray body = {}, shared::HeaderFields headers = {}) {
   return shared::Answer{std::move(body), shared::Response{status, std::move(headers)}};

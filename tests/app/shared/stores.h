@@ -31,10 +31,11 @@ struct TempDefaults {
   core::Defaults* operator->() { return store.get(); }
 };
 
-// A vault in a map; writes fail while `refuse` is set.
+// A vault in a map that counts reads and writes; writes fail while `refuse` is set.
 class MemoryVault final : public SecretStore {
  public:
   std::optional<QByteArray> get(const QString& key) override {
+    ++reads;
     return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
   }
   bool set(const QString& key, const std::optional<QByteArray>& value) override {
@@ -51,6 +52,7 @@ class MemoryVault final : public SecretStore {
 
   QMap<QString, QByteArray> values;
   bool refuse = false;
+  int reads = 0;
   int writes = 0;
 };
 
