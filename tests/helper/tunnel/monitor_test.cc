@@ -347,6 +347,27 @@ TEST_F(MonitorTest, ADeadNormalTunnelInAutomaticModeMovesTheNetworkToStealth) {
   }
 }
 
+TEST_F(MonitorTest, AfterMovingTheNetworkToStealthTheSessionTriesNoNormalServerOnItsOwn) {
+  ipc::Auto automatic;
+  automatic.stealth = "de-fra-s";
+  automatic.switch_during = true;
+  automatic.normal = "nl-ams";
+  Connects({{.body = StealthAnswer()}});
+  At(5s, [this] { FreezeHandshake(); });
+  bool changed = false;
+  At(600s, [&] {
+    changed = session->changed();
+    Stop();
+  });
+  // The stealth tunnel, up from 192 s, stays idle for far longer than three minutes.
+  EXPECT_EQ(Monitor(MakeStart(NormalAnswer(), automatic)), "");
+
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Asked(kConnectPath).size(), 1u);  // the stealth record only
+  EXPECT_EQ(Launches(), (Times{0s, 192s}));
+  EXPECT_EQ(Drain().notices, std::vector<std::string>{"AUTO_STEALTH"});
+}
+
 TEST_F(MonitorTest, FreshCredentialsThatCannotBeHadEndTheSession) {
   struct Case {
     const char* name;
