@@ -156,6 +156,23 @@ TEST_F(MonitorTest, AWireGuardHandshakeOlderThan180SecondsFetchesCredentialsAndR
   EXPECT_EQ(status_after, "connected");
 }
 
+TEST_F(MonitorTest, TheScaleShortensFixedWaitsButNoPeriodCountedInTicks) {
+  scale = 10;
+  std::chrono::nanoseconds asked{};
+  Connects({{.body = NormalAnswer()}}, [&] {
+    asked = Since();
+    ShakeHands();
+  });
+  At(5s, [this] { FreezeHandshake(); });
+  At(300s, [this] { Stop(); });
+  EXPECT_EQ(Monitor(MakeStart(NormalAnswer())), "");
+
+  // The handshake still ages for 180 s and the check still waits for 6 ticks; only the 2 s
+  // that tell whether the network is steady shrink.
+  EXPECT_EQ(asked, 190s + 200ms);
+  EXPECT_EQ(Launches(), (Times{0s, 190s + 200ms}));
+}
+
 TEST_F(MonitorTest, ThreeFailedVlessProbesInARowTriggerARebuild) {
   struct Case {
     const char* name;

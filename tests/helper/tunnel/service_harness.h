@@ -89,6 +89,7 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
     road = r.get();
     Settings settings;
     settings.tick = tick;
+    settings.scale = scale;
     settings.patience = 5s;
     settings.now = [this] {
       const auto t = Now();
@@ -172,6 +173,7 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
   std::vector<hosts::testing::Seen> Requests() { return server->Requests(); }
 
   std::chrono::nanoseconds tick = 10s;  // the session's tick; set before Make
+  std::int64_t scale = 1;               // the session's scale; set before Make
   // Runs when a task other than the session's own reads the session's clock, with the time
   // it read, before the reader goes on; set before Make.
   std::function<void(ipc::Time)> read_elsewhere;
