@@ -266,6 +266,8 @@ void Session::stealthMove(Watch& w) {
     }
   }
   kinds([](const ipc::Time& t) { return proto::ToStealth(t); });
+  // This session moved the network: no automatic try of a normal server may undo it.
+  setChanged();
   if (before == proto::kNormal) w.notice = "AUTO_STEALTH";
 }
 

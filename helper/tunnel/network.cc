@@ -31,8 +31,10 @@ Watcher::~Watcher() {
 
 std::pair<bool, ipc::Time> Watcher::look() {
   const bool ok = s_.core().Interface().second;
-  const auto now = s_.now();
+  // The clock is read under the lock so that `looked_` never moves back: a look that read
+  // it before another look and wrote after it would leave a gap that reads as a sleep.
   std::lock_guard lock(mu_);
+  const auto now = s_.now();
   if ((ok && down_) || now.Sub(looked_) > kGapTicks * s_.Config().tick) back_ = now;
   down_ = !ok;
   looked_ = now;

@@ -37,9 +37,10 @@ class FakeCore : public Core {
  public:
   bool Adapter() override { return adapter_up; }
   std::pair<std::string, bool> Interface() override {
-    ++looks;
     std::lock_guard lock(mu);
-    return {interface_class, online};
+    std::pair<std::string, bool> out{interface_class, online};
+    ++looks;  // after reading `online`: a look counted has seen the network as it was
+    return out;
   }
   hosts::Sender Outside() override { return outside; }
   hosts::Sender Through() override { return through; }

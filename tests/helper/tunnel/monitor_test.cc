@@ -35,6 +35,52 @@ TEST_F(MonitorTest, AWakeFromSleepRenewsTheLeaseAndTheRouteChangeRebuildsOnce) {
   EXPECT_FALSE(State().blocked);  // a quiet end raises no block, kill switch or not
 }
 
+TEST_F(MonitorTest, AWatcherLookHeldUpAfterReadingTheClockIsNoWake) {
+  // From 10 s on, the watcher's task is held up right after it reads the clock, until the
+  // session's task could have looked through more than two ticks (or a moment has passed).
+  const auto test_thread = std::this_thread::get_id();
+  std::atomic<bool> armed{false};
+  std::atomic<int> held{0};  // 0: not yet, 1: held up, 2: let go
+  ipc::Time held_at;         // written before `held` becomes 1
+  read_elsewhere = [&](ipc::Time t) {
+    if (!armed || std::this_thread::get_id() == test_thread) return;
+    int expected = 0;
+    if (!held.compare_exchange_strong(expected, -1)) return;
+    held_at = t;
+    held = 1;
+    const auto limit = std::chrono::steady_clock::now() + 200ms;
+    while (Now().Sub(t) < 35s && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(100us);
+    }
+    held = 2;
+  };
+  // Once the clock is past the hold, the session's task waits for the watcher's look to end.
+  Every([&](std::chrono::nanoseconds) {
+    if (held != 1 || Now().Sub(held_at) < 35s) return;
+    while (held != 2) std::this_thread::sleep_for(100us);
+    std::this_thread::sleep_for(20ms);
+  });
+  ipc::Time stable_before;
+  ipc::Time stable_after;
+  At(10s, [&] {
+    stable_before = State().stable_since;
+    armed = true;
+    const auto limit = std::chrono::steady_clock::now() + 2s;
+    while (held == 0 && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(100us);
+    }
+  });
+  At(95s, [&] { stable_after = State().stable_since; });
+  At(100s, [this] { Stop(); });
+  EXPECT_EQ(Monitor(MakeStart(NormalAnswer())), "");
+
+  EXPECT_EQ(held, 2);
+  // No look saw a gap: the network never came back, so the tunnel never became stable anew.
+  EXPECT_FALSE(stable_before.IsZero());
+  EXPECT_EQ(stable_after, stable_before);
+  EXPECT_EQ(Launches().size(), 1u);
+}
+
 TEST_F(MonitorTest, TheOwnersApplicationGoneForTheLeaseEndsTheSessionQuietly) {
   struct Case {
     const char* name;
@@ -108,6 +154,23 @@ TEST_F(MonitorTest, AWireGuardHandshakeOlderThan180SecondsFetchesCredentialsAndR
   EXPECT_EQ(seen[1].body,
             R"({"countryCode":"DE","deviceId":"dev-1","kind":"normal","locationId":"nl-ams"})");
   EXPECT_EQ(status_after, "connected");
+}
+
+TEST_F(MonitorTest, TheScaleShortensFixedWaitsButNoPeriodCountedInTicks) {
+  scale = 10;
+  std::chrono::nanoseconds asked{};
+  Connects({{.body = NormalAnswer()}}, [&] {
+    asked = Since();
+    ShakeHands();
+  });
+  At(5s, [this] { FreezeHandshake(); });
+  At(300s, [this] { Stop(); });
+  EXPECT_EQ(Monitor(MakeStart(NormalAnswer())), "");
+
+  // The handshake still ages for 180 s and the check still waits for 6 ticks; only the 2 s
+  // that tell whether the network is steady shrink.
+  EXPECT_EQ(asked, 190s + 200ms);
+  EXPECT_EQ(Launches(), (Times{0s, 190s + 200ms}));
 }
 
 TEST_F(MonitorTest, ThreeFailedVlessProbesInARowTriggerARebuild) {
@@ -299,6 +362,27 @@ TEST_F(MonitorTest, ADeadNormalTunnelInAutomaticModeMovesTheNetworkToStealth) {
     EXPECT_TRUE(out.reports[1].automatic);
     EXPECT_EQ(out.reports[1].kind, "stealth");
   }
+}
+
+TEST_F(MonitorTest, AfterMovingTheNetworkToStealthTheSessionTriesNoNormalServerOnItsOwn) {
+  ipc::Auto automatic;
+  automatic.stealth = "de-fra-s";
+  automatic.switch_during = true;
+  automatic.normal = "nl-ams";
+  Connects({{.body = StealthAnswer()}});
+  At(5s, [this] { FreezeHandshake(); });
+  bool changed = false;
+  At(600s, [&] {
+    changed = session->changed();
+    Stop();
+  });
+  // The stealth tunnel, up from 192 s, stays idle for far longer than three minutes.
+  EXPECT_EQ(Monitor(MakeStart(NormalAnswer(), automatic)), "");
+
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Asked(kConnectPath).size(), 1u);  // the stealth record only
+  EXPECT_EQ(Launches(), (Times{0s, 192s}));
+  EXPECT_EQ(Drain().notices, std::vector<std::string>{"AUTO_STEALTH"});
 }
 
 TEST_F(MonitorTest, FreshCredentialsThatCannotBeHadEndTheSession) {

@@ -89,8 +89,13 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
     road = r.get();
     Settings settings;
     settings.tick = tick;
+    settings.scale = scale;
     settings.patience = 5s;
-    settings.now = [this] { return Now(); };
+    settings.now = [this] {
+      const auto t = Now();
+      if (read_elsewhere && std::this_thread::get_id() != driver) read_elsewhere(t);
+      return t;
+    };
     // The session's task moves the clock; the watcher's task only lets time pass.
     settings.sleep = [this](const base::Context& ctx, std::chrono::nanoseconds d) {
       if (ctx.Done()) return false;
@@ -168,6 +173,10 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
   std::vector<hosts::testing::Seen> Requests() { return server->Requests(); }
 
   std::chrono::nanoseconds tick = 10s;  // the session's tick; set before Make
+  std::int64_t scale = 1;               // the session's scale; set before Make
+  // Runs when a task other than the session's own reads the session's clock, with the time
+  // it read, before the reader goes on; set before Make.
+  std::function<void(ipc::Time)> read_elsewhere;
   FakeCore core;
   FnRoad* road = nullptr;
   std::unique_ptr<Session> session;
