@@ -164,6 +164,9 @@ std::pair<bool, std::string> Session::retry(const base::Context& ctx) {
   };
   if (!on_demand()) return {false, kServerUnreachable};
   if (trying()) tell("TRY_FAILED");
+  // A try the ended monitor never took is over with that notice; left queued, it would block
+  // the next try and run later for a second notice.
+  (void)tries().TryTake();
   setAuto(false);
 
   Watcher network(*this, ctx);

@@ -446,6 +446,18 @@ TEST_F(RetryTest, EndsEarlyWhenTheAttemptCannotStartTheAppIsGoneOrOnDemandIsOff)
   }
 }
 
+TEST_F(RetryTest, ATryTheMonitorNeverTookIsOverOnceTheTunnelIsBack) {
+  core.handshake_after = 0s;
+  core.carries = {"wireguard"};
+  const auto back =
+      Run<std::pair<bool, std::string>>(OnDemand(), [](Session& s, const base::Context& ctx) {
+        EXPECT_TRUE(s.tries().TryPut("de-fra"));  // asked for while the monitor still ran
+        return s.retry(ctx);
+      });
+  EXPECT_EQ(back, std::make_pair(true, std::string()));
+  EXPECT_FALSE(session->tries().TryTake()) << "the old try would run in the next monitor";
+}
+
 TEST_F(RetryTest, ARerunRequestStartsTheAttemptAtOnce) {
   Once(3s, [this] { session->rerun().TryPut(true); });
   Retry(OnDemand());
