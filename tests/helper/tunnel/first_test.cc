@@ -12,6 +12,7 @@ using hosts::testing::Reply;
 using hosts::testing::Seen;
 using testing::Answer;
 using testing::Fixture;
+using testing::StealthAnswer;
 using Engines = std::vector<std::string>;
 
 constexpr char kNetwork[] = "wifi|AS3320";
@@ -24,15 +25,6 @@ std::string NormalAnswer() {
     v["protocolOrder"] = ipc::json::Value::array();
     v["protocolOrder"].push_back({{"protocol", "wireguard"}});
     v["protocolOrder"].push_back({{"protocol", "vless-reality"}, {"transport", "xhttp"}});
-  });
-}
-std::string StealthAnswer() {
-  return Answer([](auto& v) {
-    v["kind"] = "stealth";
-    v["locationId"] = "de-fra-s";
-    v.erase("wireguard");
-    v.erase("xrayXhttp");
-    v.erase("protocolOrder");
   });
 }
 

@@ -18,16 +18,6 @@ inline constexpr char kConnectPath[] = "/v1/connect";
 
 // A normal WireGuard record (its order names a raw step that it has no part for).
 inline std::string NormalAnswer() { return Fixture("ipc/connect-normal.json"); }
-// A stealth record with only the raw part.
-inline std::string StealthAnswer() {
-  return Answer([](auto& v) {
-    v["kind"] = "stealth";
-    v["locationId"] = "de-fra-s";
-    v.erase("wireguard");
-    v.erase("xrayXhttp");
-    v.erase("protocolOrder");
-  });
-}
 
 inline ipc::Start MakeStart(const std::string& config, std::optional<ipc::Auto> automatic = {}) {
   auto start = *ipc::json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));

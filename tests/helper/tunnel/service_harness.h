@@ -36,6 +36,17 @@ inline std::string Answer(const std::function<void(ipc::json::Value&)>& edit = n
   return ipc::json::Dump(v);
 }
 
+// A stealth record with only the raw part.
+inline std::string StealthAnswer() {
+  return Answer([](auto& v) {
+    v["kind"] = "stealth";
+    v["locationId"] = "de-fra-s";
+    v.erase("wireguard");
+    v.erase("xrayXhttp");
+    v.erase("protocolOrder");
+  });
+}
+
 class ServiceHarness : public ::testing::Test, protected testing::HandClock {
  protected:
   ServiceHarness() : HandClock(mu) {}
