@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <plist/plist.h>
 
@@ -16,6 +18,9 @@ constexpr qint64 kEpoch2001Msecs = 978'307'200'000;
 
 // Deeper nesting than any message of ours is refused before it can exhaust the stack.
 constexpr int kMaxDepth = 64;
+
+// More objects than a message of at most 1 MiB can hold without sharing containers.
+constexpr quint64 kMaxObjects = quint64{1} << 20;
 
 struct NodeFree {
   void operator()(plist_t node) const { plist_free(node); }
@@ -201,6 +206,67 @@ std::optional<Value> fromNode(plist_t node, int depth, QString& error) {
   }
 }
 
+quint64 bigEndian(const unsigned char* at, int width) {
+  quint64 out = 0;
+  for (int i = 0; i < width; ++i) out = (out << 8) | at[i];
+  return out;
+}
+
+// libplist reads a binary list recursively and copies an object each time it is
+// referenced again, so a list nested deeply enough exhausts the stack and one whose
+// containers refer to each other repeatedly multiplies into billions of nodes. The
+// object graph is walked here first, without recursion, and refused when it nests
+// deeper than kMaxDepth, would expand to more than kMaxObjects objects, or points
+// outside the bytes.
+bool binaryShapeFits(QByteArrayView bytes) {
+  constexpr qsizetype kHeader = 8;
+  constexpr qsizetype kTrailer = 32;
+  if (bytes.size() < kHeader + kTrailer) return false;
+  const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* trailer = d + bytes.size() - kTrailer;
+  const int offsetSize = trailer[6];
+  const int refSize = trailer[7];
+  const quint64 count = bigEndian(trailer + 8, 8);
+  const quint64 top = bigEndian(trailer + 16, 8);
+  const quint64 table = bigEndian(trailer + 24, 8);
+  const auto end = static_cast<quint64>(bytes.size() - kTrailer);
+  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
+  if (count == 0 || top >= count || table < kHeader || table > end) return false;
+  if (count > (end - table) / static_cast<quint64>(offsetSize)) return false;
+
+  std::vector<std::pair<quint64, int>> pending{{top, 0}};
+  quint64 objects = 1;
+  while (!pending.empty()) {
+    const auto [object, depth] = pending.back();
+    pending.pop_back();
+    const quint64 at = bigEndian(d + table + object * static_cast<quint64>(offsetSize), offsetSize);
+    if (at < kHeader || at >= table) return false;
+    const int kind = d[at] >> 4;
+    if (kind != 0xA && kind != 0xC && kind != 0xD) continue;  // no references inside
+    quint64 items = d[at] & 0x0F;
+    quint64 refs = at + 1;
+    if (items == 0x0F) {  // the count follows as an integer object
+      if (refs >= table || (d[refs] >> 4) != 0x1 || (d[refs] & 0x0F) > 3) return false;
+      const int width = 1 << (d[refs] & 0x0F);
+      if (table - refs - 1 < static_cast<quint64>(width)) return false;
+      items = bigEndian(d + refs + 1, width);
+      refs += 1 + static_cast<quint64>(width);
+    }
+    const quint64 room = (table - refs) / static_cast<quint64>(refSize);
+    if (items > room || (kind == 0xD && items > room / 2)) return false;
+    const quint64 children = kind == 0xD ? items * 2 : items;
+    if (children > 0 && depth + 1 > kMaxDepth) return false;
+    if (children > kMaxObjects - objects) return false;
+    objects += children;
+    for (quint64 i = 0; i < children; ++i) {
+      const quint64 child = bigEndian(d + refs + i * static_cast<quint64>(refSize), refSize);
+      if (child >= count) return false;
+      pending.emplace_back(child, depth + 1);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::expected<QByteArray, QString> toBinary(const Dict& top) {
@@ -218,6 +284,9 @@ std::expected<QByteArray, QString> toBinary(const Dict& top) {
 std::expected<Dict, QString> fromData(QByteArrayView bytes) {
   if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
     return std::unexpected(QStringLiteral("not a property list"));
+  }
+  if (bytes.startsWith("bplist") && !binaryShapeFits(bytes)) {
+    return std::unexpected(QStringLiteral("nested too deeply, too large or malformed"));
   }
   plist_t raw = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);

@@ -192,11 +192,14 @@ QCoro::Task<bool> TunnelBridge::tryNormal(const QString& locationId) {
 void TunnelBridge::reapply() {
   TunnelRequest request;
   request.reapply = true;
-  attachSnapshot(request);
-  auto send = [](QPointer<TunnelBridge> self, TunnelRequest r) -> QCoro::Task<void> {
-    if (self) (void)co_await self->exchange(std::move(r));
+  const bool attached = attachSnapshot(request);
+  auto send = [](QPointer<TunnelBridge> self, TunnelRequest r, bool carried) -> QCoro::Task<void> {
+    if (!self) co_return;
+    const auto reply = co_await self->exchange(std::move(r));
+    // As with a push: the snapshot may not have arrived, so the next push sends it again.
+    if (self && carried && !reply) self->sent_.reset();
   };
-  detached(send(QPointer<TunnelBridge>(this), std::move(request)));
+  detached(send(QPointer<TunnelBridge>(this), std::move(request), attached));
 }
 
 QCoro::Task<std::optional<core::TunnelCounters>> TunnelBridge::sync() {

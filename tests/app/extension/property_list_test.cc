@@ -2,7 +2,9 @@
 // records read it back.
 #include "extension/property_list.h"
 
+#include <initializer_list>
 #include <limits>
+#include <vector>
 
 #include "app/extension/plist_support.h"
 #include "app/harness/qt_printers.h"
@@ -175,6 +177,77 @@ TEST(PropertyList, RefusesNestingDeeperThanAnyMessage) {
     node.reset(outer);
   }
   EXPECT_FALSE(fromData(bin(node.get())));
+}
+
+// A binary list put together byte by byte: the objects in order (object 0 at the top),
+// with references and offsets three bytes wide.
+QByteArray handMade(const std::vector<QByteArray>& objects) {
+  const auto be = [](quint64 v, int width) {
+    QByteArray out;
+    for (int i = width - 1; i >= 0; --i) out.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+  };
+  QByteArray out("bplist00");
+  QByteArray table;
+  for (const QByteArray& object : objects) {
+    table += be(static_cast<quint64>(out.size()), 3);
+    out += object;
+  }
+  const auto tableAt = static_cast<quint64>(out.size());
+  out += table;
+  out +=
+      QByteArray(6, '\0') + be(3, 1) + be(3, 1) + be(objects.size(), 8) + be(0, 8) + be(tableAt, 8);
+  return out;
+}
+
+// References three bytes wide.
+QByteArray refs(std::initializer_list<quint64> list) {
+  QByteArray out;
+  for (quint64 ref : list) {
+    for (int i = 2; i >= 0; --i) out.append(static_cast<char>((ref >> (8 * i)) & 0xff));
+  }
+  return out;
+}
+QByteArray arrayOf(std::initializer_list<quint64> elements) {
+  return QByteArray(1, static_cast<char>(0xA0 | elements.size())) + refs(elements);
+}
+QByteArray oneEntryDict(quint64 key, quint64 value) {
+  return QByteArray(1, '\xD1') + refs({key, value});
+}
+
+TEST(PropertyList, RefusesBinaryListsThatWouldOverwhelmTheLibraryBeforeItReadsThem) {
+  const QByteArray keyK("\x51k", 2);
+  const QByteArray seven("\x10\x07", 2);
+
+  // Under 1 MiB, {"k": [[[...]]]} with 140,000 arrays each holding the next: the
+  // library's recursive reader runs out of stack on it.
+  constexpr quint64 kArrays = 140'000;
+  std::vector<QByteArray> chain{oneEntryDict(kArrays + 2, 1)};
+  for (quint64 i = 1; i <= kArrays; ++i) chain.push_back(arrayOf({i + 1}));
+  chain.push_back(seven);
+  chain.push_back(keyK);
+  const QByteArray deep = handMade(chain);
+  ASSERT_LE(deep.size(), 1'048'576);
+  EXPECT_FALSE(fromData(deep));
+
+  // Forty arrays, each holding the next one twice: the library copies a shared object
+  // for every reference, 2^40 of them.
+  std::vector<QByteArray> doubling{oneEntryDict(42, 1)};
+  for (quint64 i = 1; i <= 40; ++i) doubling.push_back(arrayOf({i + 1, i + 1}));
+  doubling.push_back(seven);
+  doubling.push_back(keyK);
+  EXPECT_FALSE(fromData(handMade(doubling)));
+
+  // The same builder makes lists the reader takes: a shared leaf is fine.
+  const auto fine = fromData(handMade({oneEntryDict(2, 1), arrayOf({3, 3, 3}), keyK, seven}));
+  ASSERT_TRUE(fine) << fine.error().toStdString();
+  EXPECT_EQ(fine->at(QStringLiteral("k")), Value(Array{num(7), num(7), num(7)}));
+
+  // A reference outside the list, or an offset table that does not fit, is refused.
+  EXPECT_FALSE(fromData(handMade({oneEntryDict(9, 1), seven})));
+  QByteArray cut = handMade({oneEntryDict(2, 1), seven, keyK});
+  cut[cut.size() - 8] = 0x7f;  // the offset table far beyond the end
+  EXPECT_FALSE(fromData(cut));
 }
 
 }  // namespace

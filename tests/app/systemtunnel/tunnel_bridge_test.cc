@@ -93,6 +93,23 @@ TEST(TunnelBridge, ALateAnswerCountsOnlyForAReapply) {
   EXPECT_EQ(b.defaults->text(QStringLiteral("tunnel.protocol")), QStringLiteral("vless-reality"));
 }
 
+TEST(TunnelBridge, AReapplyWithoutAnAnswerForgetsTheSnapshotItCarried) {
+  Started b;
+  b.vault.values[QStringLiteral("wg-private-key")] = QByteArray(32, 'w');  // no push of its own
+  b.link().responder = nullptr;
+  b.bridge().reapply();
+  ASSERT_TRUE(b.bridge().sent());
+  settle(150);  // past the 10-second limit at the tests' scale
+  ASSERT_EQ(b.link().requests.size(), 1);
+  EXPECT_TRUE(b.link().requests.front()->snapshot);
+  EXPECT_FALSE(b.bridge().sent());
+
+  b.replyWith(TunnelReply{});
+  QCoro::waitFor(b.bridge().push());
+  ASSERT_EQ(b.link().requests.size(), 2);
+  EXPECT_TRUE(b.link().requests.back()->snapshot);  // sent again, not taken as delivered
+}
+
 TEST(TunnelBridge, RepliesAreDroppedWithoutAConnectToken) {
   Started b;
   TunnelReply reply;
