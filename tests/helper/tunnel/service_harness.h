@@ -171,14 +171,26 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
 
   ipc::State State() { return session->Handle("501", 100, Op("state")); }
 
-  // The batch handed out now, acknowledged so that the next call sees only newer results.
+  // Everything the batches hold now, each acknowledged as the application does, so that the
+  // next call sees only newer results. A reply the test did not read (the start's own) may
+  // have handed out part of it already.
   ipc::Batch TakeBatch() {
-    auto s = State();
-    if (!s.batch) return {};
-    auto ack = Op("state");
-    ack.ack = s.batch->id;
-    session->Handle("501", 100, ack);
-    return *s.batch;
+    ipc::Batch all;
+    for (int i = 0; i < 2; ++i) {
+      auto s = State();
+      if (!s.batch) break;
+      const ipc::Batch& b = *s.batch;
+      all.id = b.id;
+      all.reports.insert(all.reports.end(), b.reports.begin(), b.reports.end());
+      all.configs.insert(all.configs.end(), b.configs.begin(), b.configs.end());
+      if (!b.notice.empty()) all.notice = b.notice;
+      if (!b.stop_reason.empty()) all.stop_reason = b.stop_reason;
+      if (b.kinds) all.kinds = b.kinds;
+      auto ack = Op("state");
+      ack.ack = b.id;
+      session->Handle("501", 100, ack);
+    }
+    return all;
   }
 
   std::vector<hosts::testing::Seen> Requests() { return server->Requests(); }
