@@ -1,5 +1,7 @@
 #include "daemonclient/helper_tunnel.h"
 
+#include <limits>
+
 #include <QCoroTimer>
 #include <QFile>
 #include <QPointer>
@@ -329,6 +331,8 @@ void HelperTunnel::reapplyRoutes() {
   Request r = request(QStringLiteral("update"));
   r.update = Update{};
   r.update->prefs = prefs(defaults().boolean(QStringLiteral("killSwitch")).value_or(false));
+  // A daemon restart gets the start again: it must carry the preferences now in force.
+  if (lastStart_) lastStart_->prefs = *r.update->prefs;
   send(std::move(r));
 }
 
@@ -418,7 +422,8 @@ QCoro::Task<> HelperTunnel::resend(Start payload) {
   }
   const Reply reply = co_await env_.send(std::move(r), kStartTimeout);
   if (!self || !reply) co_return;  // lastStart_ stays none: a later restart sends nothing
-  lastStart_ = std::move(payload);
+  // A start made meanwhile holds the tunnel now wanted; this payload must not replace it.
+  if (!lastStart_) lastStart_ = std::move(payload);
   apply(*reply, n);
 }
 
@@ -567,6 +572,7 @@ QCoro::Task<> HelperTunnel::pushAccount(quint64 generation) {
     Request r = request(QStringLiteral("update"));
     r.update = Update{};
     r.update->account = read.account;
+    if (lastStart_) lastStart_->account = *read.account;  // what a restart gets again
     send(std::move(r));
   } else {
     send(request(QStringLiteral("stop")));
@@ -587,7 +593,11 @@ QCoro::Task<> HelperTunnel::pushKinds(quint64 generation, QList<NetKind> kinds) 
   if (!self || kindsGeneration_ != generation) co_return;
   kindsPending_ = false;
   if (!wanted(status_) || !sentKinds_) co_return;
+  const auto previous = sentKinds_;
   sentKinds_ = kinds;
+  // A daemon restart gets the start again: with the kinds it had, it would bring back
+  // what this list dropped.
+  if (lastStart_ && lastStart_->kinds) lastStart_->kinds = kinds;
   Request r = request(QStringLiteral("update"));
   r.update = Update{};
   // Present even when empty: an empty list tells the daemon to forget every network.
@@ -595,7 +605,19 @@ QCoro::Task<> HelperTunnel::pushKinds(quint64 generation, QList<NetKind> kinds) 
   r.ack = ack();
   const quint64 n = number();
   kindsFloor_ = n;
-  exchange(std::move(r), n);
+  const Reply reply = co_await env_.send(std::move(r), kSendTimeout);
+  if (!self) co_return;
+  if (!reply) {
+    // The daemon may still hold its older list. Unless a later start or push took
+    // over, its batch kinds count for nothing until the list is handed over, and the
+    // next defaults change sends it again.
+    if (kindsFloor_ == n) {
+      kindsFloor_ = std::numeric_limits<quint64>::max();
+      if (sentKinds_) sentKinds_ = previous;
+    }
+    co_return;
+  }
+  apply(*reply, n);
 }
 
 }  // namespace daemonclient

@@ -166,6 +166,7 @@ class HelperTunnel final : public QObject, public core::TunnelController {
   // Batch kinds count only in answers to requests sent after the daemon was handed
   // the application's own list, and not while a list waits to be handed over:
   // otherwise the daemon's older list would undo a change such as forgetting networks.
+  // A hand-over that failed counts nothing until the next one.
   quint64 kindsFloor_ = 0;
   bool kindsPending_ = false;
 };

@@ -139,8 +139,8 @@ class HelperTunnelTest : public ::testing::Test {
   // Every exchange goes to the stand-in; a held one keeps its reply until released.
   QCoro::Task<Reply> send(Request r, milliseconds timeout) {
     timeouts[r.op].push_back(timeout);
-    const bool held = holdNext_;
-    holdNext_ = false;
+    const bool held = holdNext_ && (holdOp_.isEmpty() || r.op == holdOp_);
+    if (held) holdNext_ = false;
     Reply reply = co_await ipc.send(std::move(r), timeout);
     if (held) {
       auto timer = std::make_shared<QTimer>();
@@ -151,7 +151,11 @@ class HelperTunnelTest : public ::testing::Test {
     }
     co_return reply;
   }
-  void holdNextReply() { holdNext_ = true; }
+  // The next reply, or the next reply to this op.
+  void holdNextReply(const QString& op = {}) {
+    holdNext_ = true;
+    holdOp_ = op;
+  }
   void releaseHeld() {
     for (auto& t : held_) t->start(0);
     held_.clear();
@@ -249,6 +253,7 @@ class HelperTunnelTest : public ::testing::Test {
 
  private:
   bool holdNext_ = false;
+  QString holdOp_;
   QList<std::shared_ptr<QTimer>> held_;
 };
 
@@ -611,6 +616,54 @@ TEST_F(HelperTunnelTest, AnswersAreMirroredIntoTheSharedDefaults) {
   EXPECT_FALSE(defaults.contains(q("tunnel.row")));
 }
 
+// What updates changed since the start is part of the start a daemon restart gets:
+// else it would turn the kill switch back on, use a stale token, or bring back
+// forgotten networks.
+TEST_F(HelperTunnelTest, ADaemonRestartGetsTheStartAsUpdatedSince) {
+  signedIn();
+  automatic();
+  networks({entry("wifi|AS1", "stealth", "2026-12-15T08:00:00Z")});
+  daemon.setState({{"status", "connected"}, {"run", "run-1"}});
+  ASSERT_TRUE(start("nl-ams", "normal", true));
+  ASSERT_EQ(lastStartSent()["start"]["kinds"].size(), 1u);
+
+  defaults.setBoolean(q("killSwitch"), false);
+  tunnel->reapplyRoutes();
+  ASSERT_TRUE(waitForRequests("update", 1));
+  vault.set(q("connect-token"), QByteArray("tok-2"));
+  defaults.remove(q("serverType.networks"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pauses.pending(300ms) >= 2; }, 5000));
+  pauses.fire(300ms);
+  ASSERT_TRUE(waitForRequests("update", 3));
+
+  daemon.setState({{"status", "disconnected"}, {"run", "run-2"}});
+  refresh();
+  ASSERT_TRUE(waitForRequests("start", 2));
+  const json again = daemon.requests("start")[1]["start"];
+  EXPECT_EQ(again["prefs"]["killSwitch"], false);
+  EXPECT_EQ(again["account"]["connectToken"], "tok-2");
+  ASSERT_TRUE(again.contains("kinds"));
+  EXPECT_EQ(again["kinds"], json::array());
+}
+
+// A start made while the daemon gets the last one again is the tunnel wanted from then
+// on: the resend's answer must not put the older payload back.
+TEST_F(HelperTunnelTest, AStartDuringAResendKeepsItsPayload) {
+  connected();
+  daemon.setState({{"status", "disconnected"}, {"run", "run-2"}});
+  holdNextReply(q("start"));
+  refresh();
+  ASSERT_TRUE(waitForRequests("start", 2));
+  EXPECT_FALSE(tunnel->lastStart());  // taken by the resend
+
+  daemon.setState({{"status", "connecting"}, {"run", "run-2"}});
+  ASSERT_TRUE(start("nl-ams", "normal"));
+  releaseHeld();
+  QTest::qWait(50);
+  ASSERT_TRUE(tunnel->lastStart());
+  EXPECT_EQ(tunnel->lastStart()->config.data, ipcFixture("connect-normal.json"));
+}
+
 // ---- batches ----
 
 TEST_F(HelperTunnelTest, ABatchIsTakenOnceAndAcknowledgedOnTheNextRequest) {
@@ -877,6 +930,42 @@ TEST_F(HelperTunnelTest, ForgettingAllNetworksReachesTheDaemon) {
   daemon.setBatch(json{{"id", "K2"}, {"kinds", {old}}});
   refresh();
   EXPECT_EQ(shared::AutoMemory::networks(defaults).size(), 1);
+}
+
+// A forgetting list that the daemon did not take is sent again, and until then the
+// daemon's older list counts for nothing.
+TEST_F(HelperTunnelTest, AForgetTheDaemonDidNotTakeIsSentAgain) {
+  signedIn();
+  automatic();
+  networks({entry("wifi|AS1", "stealth", "2026-12-15T08:00:00Z")});
+  daemon.setState({{"status", "connected"}, {"run", "run-1"}});
+  ASSERT_TRUE(start("nl-ams", "normal"));
+
+  daemon.setReplyFor("update", {{"error", "invalid"}});
+  defaults.remove(q("serverType.networks"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pauses.pending(300ms) == 1; }, 5000));
+  pauses.fire(300ms);
+  ASSERT_TRUE(waitForRequests("update", 1));
+  QTest::qWait(50);  // the refusal is taken in
+
+  daemon.setReplyFor("update", nullptr);
+  daemon.setBatch(json{{"id", "K1"},
+                       {"kinds",
+                        {{{"network", "wifi|AS1"},
+                          {"kind", "stealth"},
+                          {"since", "2026-12-16T07:00:00Z"},
+                          {"used", "2026-12-16T07:00:00Z"}}}}});
+  refresh();
+  EXPECT_EQ(defaults.text(q("helper.batch")), q("K1"));
+  EXPECT_FALSE(defaults.contains(q("serverType.networks")));
+
+  // The acknowledgement is a defaults change: the list goes again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pauses.pending(300ms) >= 1; }, 5000));
+  pauses.fire(300ms);
+  ASSERT_TRUE(waitForRequests("update", 2));
+  const json update = daemon.requests("update")[1]["update"];
+  ASSERT_TRUE(update.contains("kinds"));
+  EXPECT_EQ(update["kinds"], json::array());
 }
 
 // A late answer to an older request never replaces a newer one.
