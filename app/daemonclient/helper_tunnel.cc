@@ -312,6 +312,8 @@ void HelperTunnel::stop() {
   sentKinds_.reset();
   Request r = request(QStringLiteral("stop"));
   if (status_ == TunnelStatus::connecting || env_.setup->blocked()) r.hold = true;
+  ++stops_;
+  stopHold_ = r.hold.value_or(false);
   send(std::move(r));
 }
 
@@ -415,6 +417,7 @@ QCoro::Task<> HelperTunnel::resend(Start payload) {
   r.ack = ack();
   r.start = payload;
   const quint64 n = number();
+  const quint64 stops = stops_;
   if (payload.kinds) {
     kindsFloor_ = n;
     kindsPending_ = false;
@@ -422,6 +425,14 @@ QCoro::Task<> HelperTunnel::resend(Start payload) {
   }
   const Reply reply = co_await env_.send(std::move(r), kStartTimeout);
   if (!self || !reply) co_return;  // lastStart_ stays none: a later restart sends nothing
+  if (stops_ != stops) {
+    // The user stopped while this start travelled, and the daemon may have taken it after
+    // the stop: stop again, as the user did, and keep nothing of it for a later restart.
+    Request again = request(QStringLiteral("stop"));
+    if (stopHold_) again.hold = true;
+    send(std::move(again));
+    co_return;
+  }
   // A start made meanwhile holds the tunnel now wanted; this payload must not replace it.
   if (!lastStart_) lastStart_ = std::move(payload);
   apply(*reply, n);

@@ -162,7 +162,11 @@ class HelperTunnel final : public QObject, public core::TunnelController {
   quint64 pushGeneration_ = 0;
   quint64 kindsGeneration_ = 0;
   quint64 requests_ = 0;  // the number of the latest request sent
-  quint64 applied_ = 0;   // the number of the answer last applied
+  // The user's stops, and whether the last one held traffic: a start resent after a daemon
+  // restart may reach the daemon after a stop made meanwhile, and must be stopped again.
+  quint64 stops_ = 0;
+  bool stopHold_ = false;
+  quint64 applied_ = 0;  // the number of the answer last applied
   // Batch kinds count only in answers to requests sent after the daemon was handed
   // the application's own list, and not while a list waits to be handed over:
   // otherwise the daemon's older list would undo a change such as forgetting networks.

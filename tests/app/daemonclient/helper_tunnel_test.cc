@@ -664,6 +664,25 @@ TEST_F(HelperTunnelTest, AStartDuringAResendKeepsItsPayload) {
   EXPECT_EQ(tunnel->lastStart()->config.data, ipcFixture("connect-normal.json"));
 }
 
+TEST_F(HelperTunnelTest, AStopDuringAResendStopsTheResentStartToo) {
+  connected();
+  daemon.setState({{"status", "disconnected"}, {"run", "run-2"}});
+  holdNextReply(q("start"));
+  refresh();
+  ASSERT_TRUE(waitForRequests("start", 2));
+
+  const auto stops = daemon.requests("stop").size();
+  tunnel->stop();
+  ASSERT_TRUE(waitForRequests("stop", stops + 1));
+  releaseHeld();
+  // The daemon may have taken the resent start after the stop: it is stopped again, alike.
+  ASSERT_TRUE(waitForRequests("stop", stops + 2));
+  const auto sent = daemon.requests("stop");
+  EXPECT_EQ(sent[stops + 1].contains("hold"), sent[stops].contains("hold"));
+  QTest::qWait(50);
+  EXPECT_FALSE(tunnel->lastStart());
+}
+
 // ---- batches ----
 
 TEST_F(HelperTunnelTest, ABatchIsTakenOnceAndAcknowledgedOnTheNextRequest) {
