@@ -250,6 +250,9 @@ Result performBlocking(const Request& request, const CurlSettings& settings) {
   for (const auto& [name, value] : request.headers) ok = ok && append(fields, name + ": " + value);
   // A body goes at once; waiting for "100 Continue" only adds a round trip.
   if (!headerField(request.headers, "Expect")) ok = ok && append(fields, "Expect:");
+  // libcurl labels every body, the empty one of a bare POST too, as a form; only the
+  // type the caller gives goes out.
+  if (!headerField(request.headers, "Content-Type")) ok = ok && append(fields, "Content-Type:");
   if (!ok)
     return std::unexpected(TransportError::url(UrlCode::Other, QStringLiteral("out of memory")));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, fields.get());

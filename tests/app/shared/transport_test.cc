@@ -121,6 +121,41 @@ TEST_F(Loopback, ExchangesAndTheirFailures) {
   EXPECT_EQ(r.error().code, UrlCode::ServerCertificateUntrusted);
 }
 
+// A POST without a body (sign-out, a fresh connect token) carries no content type: the
+// transport must not label it a form. A body goes with its method and the given type.
+TEST_F(Loopback, RequestsCarryOnlyTheContentTypeGiven) {
+  struct Case {
+    QByteArray method;
+    std::optional<QByteArray> body;
+    HeaderFields headers;
+    std::string type;  // empty: none on the wire
+  } cases[] = {
+      {"POST", std::nullopt, {}, ""},
+      {"POST", QByteArray("{}"), {{"Content-Type", "application/json"}}, "application/json"},
+      {"DELETE",
+       QByteArray(R"({"code":"1"})"),
+       {{"Content-Type", "application/json"}},
+       "application/json"},
+      {"PATCH", QByteArray("{}"), {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method.toStdString());
+    Request r;
+    r.url = QUrl(QStringLiteral("https://127.0.0.2/v1/x"));
+    r.method = c.method;
+    r.body = c.body;
+    r.headers = c.headers;
+    r.timeout = 5;
+    ASSERT_TRUE(performBlocking(r, settings));
+    const auto seen = servers[0]->Requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().method, c.method.toStdString());
+    EXPECT_EQ(seen.back().body, c.body.value_or(QByteArray()).toStdString());
+    EXPECT_EQ(seen.back().Has("Content-Type"), !c.type.empty());
+    EXPECT_EQ(seen.back().Field("Content-Type"), c.type);
+  }
+}
+
 TEST_F(Loopback, PreflightRemembersSuccessForAMinute) {
   QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
   HostReach reach({settings, 1000ms, 60s, [&] { return now; }});
