@@ -37,7 +37,8 @@ TEST(Localized, MirrorsAndRetextsOnALanguageChange) {
   QTemporaryDir store;
   write(QDir(resources.path()).filePath(u"en.json"_s),
         R"js({"test.greeting": "Hello, {name}", "test.items.one": "{count} item",
-              "test.items.other": "{count} items"})js");
+              "test.items.other": "{count} items", "unit.mb": "{value} MB",
+              "common.none": "None"})js");
   write(QDir(resources.path()).filePath(u"fa.json"_s),
         R"js({"test.greeting": "سلام {name}", "test.items.one": "{count} مورد",
               "test.items.other": "{count} موارد"})js");
@@ -52,11 +53,13 @@ TEST(Localized, MirrorsAndRetextsOnALanguageChange) {
   QQuickItem* box = item(view.root(), "box");
   QQuickItem* flag = item(view.root(), "flag");
   QQuickItem* count = item(view.root(), "count");
-  ASSERT_TRUE(greeting && box && flag && count);
+  QQuickItem* formats = item(view.root(), "formats");
+  ASSERT_TRUE(greeting && box && flag && count && formats);
 
   auto expectEnglish = [&] {
     EXPECT_EQ(greeting->property("text").toString(), u"Hello, Sam"_s);
     EXPECT_EQ(count->property("text").toString(), u"3 items"_s);
+    EXPECT_EQ(formats->property("text").toString(), u"\u206601:01:01\u2069 1.5 MB None"_s);
     EXPECT_EQ(greeting->x(), 0);
     EXPECT_EQ(box->x(), greeting->width());
     EXPECT_EQ(flag->x(), 0);
@@ -67,6 +70,8 @@ TEST(Localized, MirrorsAndRetextsOnALanguageChange) {
   l10n.setLang(u"fa"_s);
   EXPECT_EQ(greeting->property("text").toString(), u"\u200Fسلام Sam"_s);
   EXPECT_EQ(count->property("text").toString(), u"\u200F۳ موارد"_s);
+  EXPECT_EQ(formats->property("text").toString(),
+            u"\u2066۰۱:۰۱:۰۱\u2069 \u200F۱٫۵ MB \u200FNone"_s);
   // The row runs from the right edge; the left-to-right row is as it was.
   EXPECT_EQ(greeting->x(), 400 - greeting->width());
   EXPECT_EQ(box->x(), 400 - greeting->width() - 50);
