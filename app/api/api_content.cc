@@ -2,11 +2,21 @@
 // offer and the shield.
 #include <QMap>
 
-#include "core/api.h"
-#include "core/api_endpoint.h"
+#include "api/api.h"
+#include "api/api_endpoint.h"
 #include "core/keys.h"
 
-namespace core {
+namespace api {
+
+using core::AppUpdate;
+using core::Broadcast;
+using core::BroadcastList;
+using core::ConnectResult;
+using core::JSONDecoder;
+using core::LocationList;
+using core::ShieldSettings;
+namespace json = core::json;
+namespace keys = core::keys;
 
 using endpoint::kTimeout;
 
@@ -162,4 +172,4 @@ QCoro::Task<API::Done> API::reportBlock(QString domain, std::optional<QString> n
   co_return Done{};
 }
 
-}  // namespace core
+}  // namespace api
