@@ -6,6 +6,12 @@
 #include <QUrl>
 
 #include "core/bundle_info.h"
+#include "core/compat.h"
+#include "core/resources.h"
+#include "design/fonts.h"
+#include "design/palette.h"
+#include "design/theme.h"
+#include "mac/desktop_shims.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -24,6 +30,17 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Tolvo"));
   QApplication::setApplicationName(QStringLiteral("TolvoVPN"));
   QApplication::setApplicationVersion(core::BundleInfo::main().shortVersion.value_or(QString()));
+
+  // The palette is part of the application: without it no view can draw.
+  if (auto palette = design::Palette::load(core::Resources::path(QStringLiteral("tokens.json")));
+      !palette) {
+    qCritical("TolvoVPN cannot start: %s", qUtf8Printable(palette.error()));
+    return 1;
+  }
+  const bool hasVazirmatn = design::Fonts::install(core::Resources::folder());
+  design::registerQmlTypes(hasVazirmatn);
+  core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
+  core::UIAccessibility::install(std::make_shared<mac::AlertAnnouncer>());
 
   QQmlApplicationEngine engine;
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainWindow.qml")));
