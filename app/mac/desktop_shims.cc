@@ -60,7 +60,9 @@ void QtClipboard::setText(const QString& text) {
   QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
 }
 
-AlertAnnouncer::AlertAnnouncer() { QAccessible::installFactory(alertFactory); }
+AlertAnnouncer::AlertAnnouncer(Post post) : post_(std::move(post)) {
+  QAccessible::installFactory(alertFactory);
+}
 
 AlertAnnouncer::~AlertAnnouncer() {
   QAccessible::removeFactory(alertFactory);
@@ -76,7 +78,7 @@ void AlertAnnouncer::announce(const QString& text, int priority) {
   source_->setProperty("announcement", text);
   source_->setProperty("priority", priority);
   QAccessibleEvent event(source_.data(), QAccessible::Alert);
-  QAccessible::updateAccessibility(&event);
+  post_(&event);
 }
 
 }  // namespace mac

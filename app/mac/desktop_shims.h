@@ -2,6 +2,9 @@
 // alerts.
 #pragma once
 
+#include <functional>
+
+#include <QAccessible>
 #include <QObject>
 #include <QPointer>
 
@@ -25,10 +28,12 @@ class QtClipboard final : public core::Clipboard {
 
 // Qt 6.4 has no announcement call: an alert event from a small accessible object
 // that carries the text as its name, placed in the focused window (the application
-// itself without one).
+// itself without one). The event goes to `post`: QAccessible::updateAccessibility in
+// the application, which drops it while no assistive technology listens.
 class AlertAnnouncer final : public core::Announcer {
  public:
-  AlertAnnouncer();
+  using Post = std::function<void(QAccessibleEvent*)>;
+  explicit AlertAnnouncer(Post post);
   ~AlertAnnouncer() override;
   void announce(const QString& text, int priority) override;
 
@@ -36,6 +41,7 @@ class AlertAnnouncer final : public core::Announcer {
   [[nodiscard]] QObject* source() const { return source_; }
 
  private:
+  Post post_;
   QPointer<QObject> source_;
 };
 

@@ -1,4 +1,5 @@
 // Entry point of TolvoVPN: the application object, the QML engine and the main window.
+#include <QAccessible>
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
   const bool hasVazirmatn = design::Fonts::install(core::Resources::folder());
   design::registerQmlTypes(hasVazirmatn);
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
-  core::UIAccessibility::install(std::make_shared<mac::AlertAnnouncer>());
+  core::UIAccessibility::install(
+      std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));
 
   QQmlApplicationEngine engine;
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainWindow.qml")));
