@@ -1,5 +1,4 @@
-// The bundled fonts: registered for this process, with the system font that stands in for "PingFang
-// SC".
+// The system fonts that stand in for fonts the design names but this system lacks.
 #pragma once
 
 #include <QString>
@@ -14,10 +13,8 @@ class Fonts {
   static constexpr auto kChinese = u"PingFang SC";
   static constexpr auto kChineseHere = u"Noto Sans CJK SC";
 
-  // Registers every ".ttf" at the top level of the folder (subfolders are not read;
-  // a font that fails to register is skipped) and maps the Chinese family to the one
-  // this system has. Returns whether "Vazirmatn" can now be set.
-  static bool install(const QString& folder);
+  // Maps the Chinese family to the one this system has; before the first text is set.
+  static void substituteSystemFonts();
   // Whether a family can be set without falling back to another.
   static bool available(const QString& family);
 };

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "core/resources.h"
+#include "design/tokens.h"
 
 namespace design {
 namespace {
@@ -96,7 +96,7 @@ QStringList Palette::names() const {
 
 const Palette& Palette::shared() {
   static const Palette palette = [] {
-    auto loaded = load(core::Resources::path(u"tokens.json"_s));
+    auto loaded = load(tokensPath());
     if (!loaded) qFatal("%s", qUtf8Printable(loaded.error()));
     return std::move(*loaded);
   }();

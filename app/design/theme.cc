@@ -52,7 +52,7 @@ QFont TypographyObject::font(const QString& style, int weight, bool numeric, boo
   return vxFont(typeStyleFrom(style), w, numeric, mono, context()).font();
 }
 
-void registerQmlTypes(bool hasVazirmatn) {
+void registerQmlTypes() {
   static constexpr auto kUri = "Tolvo.Design";
   Look& look = Look::shared();
   SystemTraits& traits = SystemTraits::shared();
@@ -63,9 +63,9 @@ void registerQmlTypes(bool hasVazirmatn) {
   qmlRegisterSingletonInstance(kUri, 1, 0, "Tokens", new TokensObject(Tokens::shared()));
   qmlRegisterSingletonInstance(kUri, 1, 0, "Sz", new SzObject(Sz::shared()));
   qmlRegisterSingletonInstance(kUri, 1, 0, "RingSize", new RingSizeObject());
-  qmlRegisterSingletonInstance(
-      kUri, 1, 0, "Typography",
-      new TypographyObject(core::L10n::shared(), look, traits, hasVazirmatn));
+  qmlRegisterSingletonInstance(kUri, 1, 0, "Typography",
+                               new TypographyObject(core::L10n::shared(), look, traits,
+                                                    core::L10n::shared().hasVazirmatn()));
 }
 
 }  // namespace design

@@ -138,6 +138,6 @@ class TypographyObject final : public QObject {
 
 // Makes the singletons above, over the process's shared objects, importable as
 // "Tolvo.Design". Call once, before the first QML engine loads a view.
-void registerQmlTypes(bool hasVazirmatn);
+void registerQmlTypes();
 
 }  // namespace design

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "core/resources.h"
+#include <QDir>
+
+#include "core/l10n.h"
 
 namespace design {
 namespace {
@@ -12,6 +14,8 @@ using namespace Qt::StringLiterals;
 
 }  // namespace
 
+QString tokensPath() { return QDir(core::bundleResources()).filePath(u"tokens.json"_s); }
+
 Tokens Tokens::fromFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return Tokens(QJsonObject());
@@ -19,7 +23,7 @@ Tokens Tokens::fromFile(const QString& path) {
 }
 
 const Tokens& Tokens::shared() {
-  static const Tokens tokens = fromFile(core::Resources::path(u"tokens.json"_s));
+  static const Tokens tokens = fromFile(tokensPath());
   return tokens;
 }
 

@@ -9,6 +9,9 @@
 
 namespace design {
 
+// The bundle's "tokens.json".
+QString tokensPath();
+
 // The decoded "tokens.json"; lookups never fail, a missing member or one of the wrong
 // kind gives the default.
 class Tokens {

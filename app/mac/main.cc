@@ -8,10 +8,11 @@
 
 #include "core/bundle_info.h"
 #include "core/compat.h"
-#include "core/resources.h"
+#include "core/l10n.h"
 #include "design/fonts.h"
 #include "design/palette.h"
 #include "design/theme.h"
+#include "design/tokens.h"
 #include "mac/desktop_shims.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -33,13 +34,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(core::BundleInfo::main().shortVersion.value_or(QString()));
 
   // The palette is part of the application: without it no view can draw.
-  if (auto palette = design::Palette::load(core::Resources::path(QStringLiteral("tokens.json")));
-      !palette) {
+  if (auto palette = design::Palette::load(design::tokensPath()); !palette) {
     qCritical("TolvoVPN cannot start: %s", qUtf8Printable(palette.error()));
     return 1;
   }
-  const bool hasVazirmatn = design::Fonts::install(core::Resources::folder());
-  design::registerQmlTypes(hasVazirmatn);
+  design::Fonts::substituteSystemFonts();
+  design::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/harness/qt_printers.h"
-#include "core/resources.h"
+#include "design/tokens.h"
 
 namespace design {
 namespace {
@@ -106,7 +106,7 @@ double contrast(const QColor& a, const QColor& b) {
 }
 
 TEST(Palette, BundledTokensHoldEveryTokenAndLegibleText) {
-  const auto palette = Palette::load(core::Resources::path(u"tokens.json"_s));
+  const auto palette = Palette::load(tokensPath());
   ASSERT_TRUE(palette.has_value()) << palette.error().toStdString();
   const QStringList tokens{
       u"text"_s,

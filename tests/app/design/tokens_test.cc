@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "core/resources.h"
+#include "design/tokens.h"
 
 namespace design {
 namespace {
@@ -53,7 +53,7 @@ TEST(Tokens, AMissingOrBrokenFileGivesTheDefaults) {
 }
 
 TEST(Tokens, BundledValuesAndLoadLevels) {
-  const Tokens tokens = Tokens::fromFile(core::Resources::path(u"tokens.json"_s));
+  const Tokens tokens = Tokens::fromFile(tokensPath());
   EXPECT_EQ(tokens.stillTrying(), 8);
   const Sz sz = Sz::from(tokens);
   EXPECT_EQ(sz.loadMid, 0.6);

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QTemporaryDir>
 
 #include "app/harness/qt_printers.h"
-#include "core/resources.h"
+#include "core/l10n.h"
 #include "design/fonts.h"
 
 namespace design {
@@ -17,7 +18,13 @@ using namespace Qt::StringLiterals;
 
 class Typography : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { hasVazirmatn = Fonts::install(core::Resources::folder()); }
+  // The language object registers the bundle's fonts, as at the application's start.
+  static void SetUpTestSuite() {
+    const QTemporaryDir dir;
+    core::Defaults defaults(dir.path());
+    hasVazirmatn = core::L10n(defaults, core::bundleResources()).hasVazirmatn();
+    Fonts::substituteSystemFonts();
+  }
   static bool hasVazirmatn;
 };
 bool Typography::hasVazirmatn = false;

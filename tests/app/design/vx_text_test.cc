@@ -7,7 +7,6 @@
 
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
-#include "core/resources.h"
 #include "design/fonts.h"
 #include "design/theme.h"
 
@@ -23,7 +22,8 @@ class Theme : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static const bool once = [] {
-      registerQmlTypes(Fonts::install(core::Resources::folder()));
+      Fonts::substituteSystemFonts();
+      registerQmlTypes();
       return true;
     }();
     (void)once;
