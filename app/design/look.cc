@@ -1,13 +1,12 @@
 #include "design/look.h"
 
+#include "core/keys.h"
 #include "core/shared.h"
 
 namespace design {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-const QString kStyleKey = u"style"_s;
 
 enum class WeightClass { heavy, semibold, medium, other };
 
@@ -27,39 +26,21 @@ AppStyle styleFrom(const QString& text) {
 }
 
 QString faceName(AppStyle style, QFont::Weight weight, bool mono) {
-  const WeightClass weightClass = classOf(weight);
-  if (style == AppStyle::pulse) {
-    if (mono)
-      return weightClass == WeightClass::other ? u"GeistMono-Regular"_s : u"GeistMono-SemiBold"_s;
-    switch (weightClass) {
-      case WeightClass::heavy:
-        return u"Geist-Bold"_s;
-      case WeightClass::semibold:
-        return u"Geist-SemiBold"_s;
-      case WeightClass::medium:
-        return u"Geist-Medium"_s;
-      case WeightClass::other:
-        return u"Geist-Regular"_s;
-    }
-  }
-  if (mono) return weightClass == WeightClass::other ? u"IBMPlexMono"_s : u"IBMPlexMono-SmBld"_s;
-  switch (weightClass) {
-    case WeightClass::heavy:
-      return u"IBMPlexSans-Bold"_s;
-    case WeightClass::semibold:
-      return u"IBMPlexSans-SmBld"_s;
-    case WeightClass::medium:
-      return u"IBMPlexSans-Medm"_s;
-    case WeightClass::other:
-      break;
-  }
-  return u"IBMPlexSans"_s;
+  // By look, then sans or monospaced, then weight class.
+  static constexpr const char16_t* kFaces[2][2][4] = {
+      {{u"Geist-Bold", u"Geist-SemiBold", u"Geist-Medium", u"Geist-Regular"},
+       {u"GeistMono-SemiBold", u"GeistMono-SemiBold", u"GeistMono-SemiBold", u"GeistMono-Regular"}},
+      {{u"IBMPlexSans-Bold", u"IBMPlexSans-SmBld", u"IBMPlexSans-Medm", u"IBMPlexSans"},
+       {u"IBMPlexMono-SmBld", u"IBMPlexMono-SmBld", u"IBMPlexMono-SmBld", u"IBMPlexMono"}},
+  };
+  return QString::fromUtf16(
+      kFaces[static_cast<int>(style)][mono ? 1 : 0][static_cast<int>(classOf(weight))]);
 }
 
 Look::Look(core::Defaults& defaults, QObject* parent)
     : QObject(parent),
       defaults_(defaults),
-      style_(styleFrom(defaults.text(kStyleKey).value_or(QString()))) {}
+      style_(styleFrom(defaults.get(core::keys::style).value_or(QString()))) {}
 
 Look& Look::shared() {
   static Look* const instance = new Look(core::Shared::defaults());  // lives as long as the process
@@ -69,7 +50,7 @@ Look& Look::shared() {
 void Look::setStyle(AppStyle style) {
   const bool changed = style != style_;
   style_ = style;
-  defaults_.setText(kStyleKey, styleText(style));
+  defaults_.set(core::keys::style, styleText(style));
   if (changed) Q_EMIT styleChanged();
 }
 

@@ -4,17 +4,10 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "core/keys.h"
 #include "core/shared.h"
 
 namespace design {
-namespace {
-
-using namespace Qt::StringLiterals;
-
-const QString kReduceMotionKey = u"reduceMotion"_s;
-const QString kTypeSizeKey = u"typeSize"_s;
-
-}  // namespace
 
 SystemTraits::SystemTraits(core::Defaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults) {
@@ -41,19 +34,19 @@ core::MacTraits SystemTraits::traits() const {
 }
 
 bool SystemTraits::reduceMotion() const {
-  return reduceMotionOverride_.value_or(defaults_.boolean(kReduceMotionKey).value_or(false));
+  return reduceMotionOverride_.value_or(defaults_.value(core::keys::reduceMotion));
 }
 
 TypeSize SystemTraits::typeSize() const {
   if (typeSizeOverride_) return *typeSizeOverride_;
-  const auto stored = defaults_.text(kTypeSizeKey);
+  const auto stored = defaults_.get(core::keys::typeSize);
   return stored ? typeSizeFrom(*stored).value_or(kDefaultTypeSize) : kDefaultTypeSize;
 }
 
-void SystemTraits::setReduceMotion(bool on) { defaults_.setBoolean(kReduceMotionKey, on); }
+void SystemTraits::setReduceMotion(bool on) { defaults_.set(core::keys::reduceMotion, on); }
 
 void SystemTraits::setTypeSize(TypeSize size) {
-  defaults_.setText(kTypeSizeKey, typeSizeText(size));
+  defaults_.set(core::keys::typeSize, typeSizeText(size));
 }
 
 void SystemTraits::overrideAppearance(std::optional<core::MacTraits::Style> style) {
@@ -87,8 +80,8 @@ bool SystemTraits::eventFilter(QObject* watched, QEvent* event) {
 
 void SystemTraits::onDefaultsChanged(const QString& key) {
   // A change under an override is not seen by anyone.
-  if (key == kReduceMotionKey && !reduceMotionOverride_) Q_EMIT reduceMotionChanged();
-  if (key == kTypeSizeKey && !typeSizeOverride_) Q_EMIT typeSizeChanged();
+  if (key == core::keys::reduceMotion.name && !reduceMotionOverride_) Q_EMIT reduceMotionChanged();
+  if (key == core::keys::typeSize.name && !typeSizeOverride_) Q_EMIT typeSizeChanged();
 }
 
 }  // namespace design

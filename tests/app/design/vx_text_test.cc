@@ -18,6 +18,15 @@ namespace {
 using namespace Qt::StringLiterals;
 using core::MacTraits;
 
+// A QML file of the test's own, in the folder.
+QUrl writeQml(const QTemporaryDir& dir, const char* text) {
+  const QString path = dir.filePath(u"Probe.qml"_s);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+  return QUrl::fromLocalFile(path);
+}
+
 class Theme : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -37,14 +46,10 @@ class Theme : public ::testing::Test {
 TEST_F(Theme, TextPrimitiveShowsMarkupLiterally) {
   const QString markup = u"<b>x</b><img src=\"file:///etc/hostname\">"_s;
   QTemporaryDir dir;
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(R"(import QtQuick
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
 import Tolvo.Ui
-VxText { typeStyle: "callout"; text: probe; property string probe })");
-  file.close();
-  harness::QmlView view(QUrl::fromLocalFile(path), {{u"probe"_s, markup}});
+VxText { typeStyle: "callout"; text: probe; property string probe })"),
+                        {{u"probe"_s, markup}});
   ASSERT_NE(view.root(), nullptr);
   QObject* label = nullptr;
   for (QObject* child : view.root()->findChildren<QObject*>())
@@ -61,14 +66,9 @@ VxText { typeStyle: "callout"; text: probe; property string probe })");
 
 TEST_F(Theme, PaletteFollowsTheAppearanceAndTheLook) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(R"(import QtQuick
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
 import Tolvo.Design
-Item { property color text: P.text; property color missing: P.color("nowhere") })");
-  file.close();
-  harness::QmlView view(QUrl::fromLocalFile(path));
+Item { property color text: P.text; property color missing: P.color("nowhere") })"));
   ASSERT_NE(view.root(), nullptr);
   const Palette& palette = Palette::shared();
   const auto shown = [&] { return view.root()->property("text").value<QColor>(); };
@@ -83,6 +83,32 @@ Item { property color text: P.text; property color missing: P.color("nowhere") }
   SystemTraits::shared().overrideAppearance(MacTraits::Style::light);
   EXPECT_EQ(shown(), palette.signal().value(u"text"_s)) << "the signal look keeps one colour";
   EXPECT_EQ(view.root()->property("missing").value<QColor>(), Palette::kMissing);
+}
+
+TEST_F(Theme, TokensThresholdsPresetsAndRingFromQml) {
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Design
+Item {
+  property real stillTrying: Tokens.stillTrying
+  property int fast: Tokens.vxFast.duration
+  property int press: Tokens.vxPress.duration
+  property real loadHigh: Sz.loadHigh
+  property int level: Sz.loadLevel(0.7)
+  property real halo: RingSize.halo
+  property bool signalLook: Look.signal
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  const auto number = [&](const char* name) { return view.root()->property(name).toDouble(); };
+  EXPECT_EQ(number("stillTrying"), 8);
+  EXPECT_EQ(number("fast"), 180);
+  EXPECT_EQ(number("press"), 250);
+  EXPECT_EQ(number("loadHigh"), 0.8);
+  EXPECT_EQ(number("level"), 2);
+  EXPECT_EQ(number("halo"), 280);
+  EXPECT_FALSE(view.root()->property("signalLook").toBool());
+  Look::shared().setStyle(AppStyle::signal);
+  EXPECT_TRUE(view.root()->property("signalLook").toBool());
 }
 
 }  // namespace
