@@ -126,6 +126,15 @@ class L10n final : public QObject, public Localizing {
   Q_INVOKABLE QString text(const QString& key, const QVariantMap& args = {}) const;
   Q_INVOKABLE QString rawText(const QString& key) const { return raw(key); }
   Q_INVOKABLE QString pluralText(const QString& key, qint64 n, const QVariantMap& args = {}) const;
+  Q_INVOKABLE QString numText(double value, int decimals, bool trim) const {
+    return num(value, decimals, trim);
+  }
+  Q_INVOKABLE QString bytesText(qint64 count, bool trim) const { return bytes(count, trim); }
+  Q_INVOKABLE QString speedText(double bytesPerSecond) const { return speed(bytesPerSecond); }
+  Q_INVOKABLE QString durationText(qint64 seconds) const { return duration(seconds); }
+  Q_INVOKABLE QString timeText(const QDateTime& at) const { return time(at); }
+  // An invalid date stands for none.
+  Q_INVOKABLE QString dateText(const QDateTime& at, bool year) const { return date(at, year); }
 
  Q_SIGNALS:
   void langChanged();

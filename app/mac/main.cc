@@ -14,6 +14,7 @@
 #include "design/theme.h"
 #include "design/tokens.h"
 #include "mac/desktop_shims.h"
+#include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -39,12 +40,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   design::Fonts::substituteSystemFonts();
+  ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));
 
   QQmlApplicationEngine engine;
+  // Where the application's QML modules are compiled in; Qt 6.4 does not look there by
+  // itself.
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainWindow.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
 

@@ -360,3 +360,21 @@ TEST_F(L10nFormatTest, JoinedTitles) {
 
 }  // namespace
 }  // namespace core
+
+namespace core {
+namespace {
+
+TEST(L10nBundle, TheEnglishTableIsCompiledIn) {
+  QTemporaryDir store;
+  Defaults defaults(store.path());
+  L10n l10n(defaults, bundleResources());
+  EXPECT_EQ(l10n.entry(u"app.name"_s, u"en"_s), u"TolvoVPN"_s);
+  EXPECT_EQ(l10n.plural(u"unit.days"_s, 1), u"1 day"_s);
+  // A language without a table of its own reads English, and its plural falls to
+  // ".other", as only the current table decides the category.
+  l10n.setLang(u"xx"_s);
+  EXPECT_EQ(l10n.plural(u"unit.days"_s, 1), u"1 days"_s);
+}
+
+}  // namespace
+}  // namespace core

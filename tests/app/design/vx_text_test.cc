@@ -9,6 +9,7 @@
 #include "app/harness/qt_printers.h"
 #include "design/fonts.h"
 #include "design/theme.h"
+#include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -32,6 +33,7 @@ class Theme : public ::testing::Test {
   static void SetUpTestSuite() {
     static const bool once = [] {
       Fonts::substituteSystemFonts();
+      ui::exposeL10n(core::L10n::shared());
       registerQmlTypes();
       return true;
     }();
