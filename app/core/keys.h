@@ -23,6 +23,12 @@ using TextMap = QMap<QString, QString>;
 // ---- preferences the user sets ----
 // The interface language's code.
 inline const KeyOr<QString> lang{{QStringLiteral("lang")}, QStringLiteral("en")};
+// The look: "pulse" or "signal"; anything else reads as pulse.
+inline const Key<QString> style{QStringLiteral("style")};
+// The application's own reduce-motion setting (the desktop has none to read).
+inline const KeyOr<bool> reduceMotion{{QStringLiteral("reduceMotion")}, false};
+// The text size's name ("large", "accessibility2" ...); an unknown one reads as the default.
+inline const Key<QString> typeSize{QStringLiteral("typeSize")};
 // "auto", "wireguard" or "vless-reality".
 inline const KeyOr<QString> protocol{{QStringLiteral("protocol")}, QStringLiteral("auto")};
 inline const KeyOr<bool> killSwitch{{QStringLiteral("killSwitch")}, false};
