@@ -56,11 +56,14 @@ def run_once(start, cafile, device, hold):
     proc = subprocess.Popen(["wireguard-go", "-f", device], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        sock = f"/var/run/wireguard/{device}.sock"
-        while not os.path.exists(sock):
-            if proc.poll() is not None or time.monotonic() - t0 > 10:
-                raise RuntimeError("wireguard-go did not start")
-            time.sleep(0.0005)
+        while True:  # the socket's file comes a moment before it listens
+            try:
+                uapi(device, "get=1\n\n")
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                if proc.poll() is not None or time.monotonic() - t0 > 10:
+                    raise RuntimeError("wireguard-go did not start")
+                time.sleep(0.0005)
         config = (f"set=1\nprivate_key={key}\nreplace_peers=true\npublic_key={peer}\n"
                   f"endpoint={wg['endpoint']}\npersistent_keepalive_interval=25\n"
                   "replace_allowed_ips=true\n" +

@@ -126,10 +126,12 @@ held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 h
 pid=\$!
 for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep 0.1; done
 sock=/var/run/org.tolvo.helper.sock
-"$client" "\$sock" "$dir/start.json" 1 >/dev/null  # warms the caller check
 sleep 2
 awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-idle"
 cp /proc/\$pid/smaps "$dir/smaps-idle"
+"$client" "\$sock" "$dir/start.json" 1 >/dev/null  # warms the caller check
+sleep 2
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-after"
 "$client" "\$sock" "$dir/start.json" "$runs" >"$dir/connect-daemon"
 cpu() { awk '{ print \$14 + \$15 }' /proc/\$pid/stat; }
 cpu >"$dir/cpu-before"; date +%s.%N >"$dir/cpu-t0"
@@ -174,6 +176,7 @@ INSIDE
   idle=$(cat "$dir/rss-idle")
   conn=$(cat "$dir/rss-connected")
   row "daemon resident memory, idle" "$(awk -v k="$idle" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "< 10 MB"
+  row "daemon resident memory, idle after a session" "$(awk -v k="$(cat "$dir/rss-after")" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-"
   row "daemon resident memory, connected" "$(awk -v k="$conn" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-"
 fi
 
