@@ -251,15 +251,26 @@ bool Session::update(const std::string& uid, const ipc::Update& u) {
 ipc::State Session::state() {
   bool counting = false;
   std::uint64_t folds = 0;
+  std::uint64_t engine = 0;
+  std::optional<Counters> kept;
+  const ipc::Time now = settings_.now();
   {
     std::lock_guard lock(mu_);
     counting = !protocol_.empty();
     folds = folds_;
+    engine = engine_;
+    if (reading_ && reading_->engine == engine_) {
+      const auto age = now.Sub(reading_->at);
+      if (age >= std::chrono::nanoseconds::zero() && age < settings_.fresh_counters) {
+        kept = reading_->counters;
+      }
+    }
   }
   Counters counters;
-  if (counting) counters = core_.Stats();
+  if (counting) counters = kept ? *kept : core_.Stats();
 
   std::lock_guard lock(mu_);
+  if (counting && !kept && engine == engine_) reading_ = Reading{counters, now, engine};
   // The engine read above may have joined the base meanwhile.
   if (folds != folds_) counters = {};
   ipc::State s;
@@ -400,6 +411,7 @@ void Session::use(std::shared_ptr<const proto::ConnectResult> record) {
 void Session::setProtocol(const std::string& protocol) {
   std::lock_guard lock(mu_);
   protocol_ = protocol;
+  ++engine_;
 }
 
 void Session::setAuto(bool on) {

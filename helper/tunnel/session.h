@@ -82,6 +82,8 @@ struct Settings {
   std::int64_t scale = 1;
   std::chrono::nanoseconds lease = std::chrono::seconds(60);
   std::chrono::nanoseconds patience = std::chrono::seconds(20);
+  // How long one reading of the engine's counters serves state replies; zero: not at all.
+  std::chrono::nanoseconds fresh_counters = std::chrono::seconds(1);
   std::function<ipc::Time()> now = [] { return ipc::Time::Now(); };
   // Waits `d` (already divided by `scale`) or until `ctx` ends; true when the whole wait
   // passed. Tests replace it together with `now` by a clock of their own.
@@ -290,6 +292,16 @@ class Session {
   std::int64_t base_up_ = 0;
   std::int64_t base_down_ = 0;
   std::uint64_t folds_ = 0;  // counts foldCounters, so a reply never counts an engine twice
+  // The engine's counters as a state reply last read them: replies within a second of it
+  // reuse them instead of asking the engine each time. `engine` names the engine they came
+  // from by the value of engine_ then, which changes whenever the counting engine may.
+  struct Reading {
+    Counters counters;
+    ipc::Time at;
+    std::uint64_t engine = 0;
+  };
+  std::optional<Reading> reading_;
+  std::uint64_t engine_ = 0;
   ipc::Time last_sync_;
   ipc::Batch batch_;
   std::optional<ipc::Batch> sent_;

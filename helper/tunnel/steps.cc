@@ -27,6 +27,7 @@ constexpr std::chrono::nanoseconds kPinnedHandshakeLimit = 10s;
 // Probing after a handshake, when the step is not pinned.
 constexpr std::chrono::nanoseconds kAfterHandshake = 3s;
 constexpr std::chrono::nanoseconds kHandshakePoll = 100ms;
+constexpr std::chrono::nanoseconds kFirstHandshakePoll = 2ms;
 constexpr std::chrono::nanoseconds kProbeLimit = 4s;
 constexpr std::chrono::nanoseconds kProbePause = 300ms;
 
@@ -38,6 +39,14 @@ ipc::Time Limit(const ipc::Time& from, std::chrono::nanoseconds d,
 }
 
 }  // namespace
+
+std::chrono::nanoseconds HandshakeWait(std::chrono::nanoseconds elapsed) {
+  if (elapsed < std::chrono::nanoseconds::zero()) elapsed = {};
+  for (auto look = kFirstHandshakePoll; look < kHandshakePoll; look *= 2) {
+    if (look > elapsed) return look - elapsed;
+  }
+  return kHandshakePoll - elapsed % kHandshakePoll;
+}
 
 Network NetworkOf(const ipc::Start& start, std::string_view interface_class) {
   Network n;
@@ -66,6 +75,7 @@ void Session::foldCounters() {
   base_up_ += c.up;
   base_down_ += c.down;
   ++folds_;
+  ++engine_;
   protocol_.clear();
 }
 
@@ -193,8 +203,11 @@ bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned
     // back from stretching the wait.
     const auto bounded = ctx.WithTimeout(limit.Sub(settings_.now()));
     while (core_.Stats().handshake <= 0) {
-      if (!(settings_.now() < limit)) return false;
-      if (!settings_.sleep(bounded, scaled(kHandshakePoll))) return false;
+      const auto now = settings_.now();
+      const auto left = limit.Sub(now);
+      if (left <= std::chrono::nanoseconds::zero()) return false;
+      const auto wait = scaled(HandshakeWait(now.Sub(t0) * settings_.scale));
+      if (!settings_.sleep(bounded, std::min(wait, left))) return false;
     }
     const auto seen = settings_.now();
     // A pinned step keeps its whole budget from the start; another probes a little longer.

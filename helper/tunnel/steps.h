@@ -1,6 +1,7 @@
 // The step runner's vocabulary: step starts, the network key, held-back work, stop codes.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,5 +51,11 @@ struct Network {
 
 // `interface_class` is the core's ("wifi" or "other").
 Network NetworkOf(const ipc::Start& start, std::string_view interface_class);
+
+// How long to wait, `elapsed` after the engine was configured, before looking again for its
+// first WireGuard handshake. The looks come after 2, 4, 8 ... ms, as the handshake usually
+// comes within one round trip, and then every full period from the start, so that a slow
+// server is not asked about too often.
+std::chrono::nanoseconds HandshakeWait(std::chrono::nanoseconds elapsed);
 
 }  // namespace tunnel

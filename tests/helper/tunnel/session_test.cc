@@ -2,6 +2,7 @@
 #include "tunnel/session.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -437,6 +438,42 @@ TEST_F(SessionTest, StateCountsTheEngineAndReplacedEngines) {
   EXPECT_EQ(s.location_id, "nl-ams");
   EXPECT_EQ(s.country_code, "NL");
   EXPECT_EQ(s.city.at("en"), "Amsterdam");
+}
+
+TEST_F(SessionTest, StateReusesAReadingOfTheEngineForASecondAndNeverAcrossEngines) {
+  Connect(false);
+  std::atomic<int> reads = 0;
+  core.on_stats = [&] { ++reads; };
+  const auto up = [&] { return Call("501", Op("state")).up; };
+  const auto set = [&](std::int64_t n) {
+    std::lock_guard lock(core.mu);
+    core.counters = {.up = n, .down = n};
+  };
+
+  session->setProtocol("wireguard");
+  set(10);
+  EXPECT_EQ(up(), 10);
+  set(30);
+  clock.Advance(999ms);
+  EXPECT_EQ(up(), 10);  // fresh enough: the engine is not asked
+  EXPECT_EQ(reads, 1);
+  clock.Advance(1ms);
+  EXPECT_EQ(up(), 30);
+  EXPECT_EQ(reads, 2);
+  clock.Advance(-5s);  // a clock set back does not make an old reading fresh
+  EXPECT_EQ(up(), 30);
+  EXPECT_EQ(reads, 3);
+
+  // A replaced engine is read at once, and its predecessor is counted once.
+  session->foldCounters();  // reads the old engine: 30 joins the base
+  session->setProtocol("xray");
+  set(5);
+  EXPECT_EQ(up(), 35);
+  set(7);
+  EXPECT_EQ(up(), 35);
+  session->setProtocol("wireguard");
+  EXPECT_EQ(up(), 37);
+  EXPECT_EQ(reads, 6);
 }
 
 TEST_F(SessionTest, AStoppedSessionKeepsMemoryAndHostState) {

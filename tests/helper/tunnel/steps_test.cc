@@ -88,6 +88,8 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
     Settings settings;
     settings.scale = scale;
     settings.patience = 5s;
+    // The counters change between replies while the clock stands: every reply reads them.
+    settings.fresh_counters = 0s;
     settings.now = [this] { return Now(); };
     settings.sleep = [this](const base::Context& ctx, std::chrono::nanoseconds d) {
       if (ctx.Done()) return false;
@@ -177,6 +179,20 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
   std::vector<std::string> logged;
   std::unique_ptr<Session> session;
 };
+
+TEST(HandshakeWait, LooksOftenRightAfterConfigurationThenOnTheFullPeriod) {
+  const std::pair<std::chrono::nanoseconds, std::chrono::nanoseconds> cases[] = {
+      {0ms, 2ms},   {1ms, 1ms},  {2ms, 2ms},     {3ms, 1ms},    {4ms, 4ms},      {40ms, 24ms},
+      {64ms, 36ms}, {99ms, 1ms}, {100ms, 100ms}, {150ms, 50ms}, {4900ms, 100ms}, {-5ms, 2ms},
+  };
+  for (const auto& [elapsed, want] : cases) EXPECT_EQ(HandshakeWait(elapsed), want) << elapsed;
+  // A handshake that came at once is seen within a few milliseconds, not a whole period;
+  // the looks then keep to the period.
+  std::vector<std::chrono::nanoseconds> looks;
+  for (std::chrono::nanoseconds t{}; t < 300ms;) looks.push_back(t += HandshakeWait(t));
+  EXPECT_EQ(looks, (std::vector<std::chrono::nanoseconds>{2ms, 4ms, 8ms, 16ms, 32ms, 64ms, 100ms,
+                                                          200ms, 300ms}));
+}
 
 TEST_F(RunnerTest, StepsRunInTheOrderOfTheRecordPreferenceAndMemory) {
   struct Case {
