@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "ipc/framing.h"
-#include "ipc/json.h"
 #include "ipc/records.h"
+#include "json/json.h"
 #include "sys/conn.h"
 
 namespace {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[2], std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  auto start = ipc::json::Decode<ipc::Start>(text.str());
+  auto start = json::Decode<ipc::Start>(text.str());
   if (!start) {
     std::cerr << "start record: " << start.error().text << "\n";
     return 1;

@@ -12,6 +12,14 @@ import time
 CHUNK = 256 * 1024
 
 
+def send_zeros(conn, size):
+    data = bytes(CHUNK)
+    while size > 0:
+        n = min(size, CHUNK)
+        conn.sendall(data[:n])
+        size -= n
+
+
 def serve(conn):
     with conn:
         conn.settimeout(60)
@@ -28,12 +36,7 @@ def serve(conn):
                 got += len(chunk)
             conn.sendall(b"k")
         else:
-            data = bytes(CHUNK)
-            left = size
-            while left > 0:
-                n = min(left, CHUNK)
-                conn.sendall(data[:n])
-                left -= n
+            send_zeros(conn, size)
 
 
 def sink(port):
@@ -52,12 +55,7 @@ def send(addr, port, megabytes, direction):
         t0 = time.monotonic()
         s.sendall((b"u" if direction == "up" else b"d") + struct.pack(">Q", size))
         if direction == "up":
-            data = bytes(CHUNK)
-            left = size
-            while left > 0:
-                n = min(left, CHUNK)
-                s.sendall(data[:n])
-                left -= n
+            send_zeros(s, size)
             s.recv(1)
         else:
             got = 0
