@@ -135,7 +135,7 @@ class IdleCore final : public tunnel::Core {
   base::Result<void> Probe(const base::Context&, const std::string&) override {
     return base::Fail("nothing runs");
   }
-  void Routes(std::vector<proto::Prefix>, std::function<void()>) override {}
+  void Routes(std::vector<base::Prefix>, std::function<void()>) override {}
   base::Result<void> StartWireGuard(const std::string&, const proto::Adapter&) override {
     return base::Fail("not here");
   }
