@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -75,8 +76,7 @@ class Writer {
   Writer& TextList(std::string_view key, const std::vector<std::string>& v,
                    Omit omit = Omit::kNever);
   Writer& Raw(std::string_view key, const json::Raw& v, Omit omit = Omit::kNever);
-  Writer& RawList(std::string_view key, const std::vector<json::Raw>& v,
-                  Omit omit = Omit::kNever);
+  Writer& RawList(std::string_view key, const std::vector<json::Raw>& v, Omit omit = Omit::kNever);
 
   template <typename T>
   Writer& Record(std::string_view key, const T& v) {
@@ -108,6 +108,10 @@ class Writer {
 class Reader {
  public:
   explicit Reader(const Value& object) : object_(object) {}
+
+  // Objects this large are looked up through an index of folded names, built once, so
+  // that reading a record stays in proportion to the object's size.
+  static constexpr std::size_t kIndexFrom = 16;
 
   Reader& Int(std::string_view key, std::int64_t& out);
   Reader& Text(std::string_view key, std::string& out);
@@ -149,6 +153,7 @@ class Reader {
 
   const Value& object_;
   std::optional<base::Error> error_;
+  mutable std::optional<std::unordered_map<std::string, const Value*>> index_;
 };
 
 // Checks that a value to be decoded as a record is an object.
