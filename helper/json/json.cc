@@ -1,6 +1,9 @@
 #include "json/json.h"
 
 #include <limits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/ascii.h"
 #include "common/base64.h"
@@ -31,14 +34,102 @@ bool TooDeep(std::string_view text) {
   return false;
 }
 
+// Builds a document from the parser's events. Members of an object are appended in order
+// and found again through a hash index, so a document costs time in proportion to its
+// size: the ordered object's own insert looks through every member before it.
+class Builder {
+ public:
+  using Object = Value::object_t;
+  using Members = Object::Container;
+
+  bool null() { return Put(Value(nullptr)); }
+  bool boolean(bool v) { return Put(Value(v)); }
+  bool number_integer(Value::number_integer_t v) { return Put(Value(v)); }
+  bool number_unsigned(Value::number_unsigned_t v) { return Put(Value(v)); }
+  bool number_float(Value::number_float_t v, const std::string&) { return Put(Value(v)); }
+  bool string(Value::string_t& v) { return Put(Value(std::move(v))); }
+  bool binary(Value::binary_t& v) { return Put(Value(std::move(v))); }
+  bool start_object(std::size_t) {
+    stack_.push_back(Frame{Value::object()});
+    return true;
+  }
+  bool key(Value::string_t& k) {
+    stack_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() { return End(); }
+  bool start_array(std::size_t) {
+    stack_.push_back(Frame{Value::array()});
+    return true;
+  }
+  bool end_array() { return End(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+  Value Take() { return std::move(root_); }
+
+ private:
+  struct Frame {
+    Value value;
+    std::string key;                                     // of the member being read
+    std::unordered_map<std::string, std::size_t> index;  // member name to its place
+  };
+
+  bool End() {
+    Value done = std::move(stack_.back().value);
+    stack_.pop_back();
+    return Put(std::move(done));
+  }
+
+  bool Put(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return true;
+    }
+    Frame& top = stack_.back();
+    if (top.value.is_array()) {
+      top.value.get_ref<Value::array_t&>().push_back(std::move(v));
+      return true;
+    }
+    // A repeated name keeps its first place and takes the later value, as the ordered
+    // object's own insert does.
+    auto& members = static_cast<Members&>(top.value.get_ref<Object&>());
+    const auto [at, added] = top.index.try_emplace(top.key, members.size());
+    if (added) {
+      members.emplace_back(std::move(top.key), std::move(v));
+    } else {
+      members[at->second].second = std::move(v);
+    }
+    return true;
+  }
+
+  std::vector<Frame> stack_;
+  Value root_;
+};
+
+// Adds a member known not to be there yet (the keys of a map), without looking for it.
+void Append(Value& object, const std::string& key, Value v) {
+  static_cast<Value::object_t::Container&>(object.get_ref<Value::object_t&>())
+      .emplace_back(key, std::move(v));
+}
+
+std::string Folded(std::string_view key) {
+  std::string out(key);
+  for (char& c : out) c = base::AsciiLower(c);
+  return out;
+}
+
 }  // namespace
 
 base::Result<Value> ParseValue(std::string_view text) {
   if (TooDeep(text)) return base::Fail("json: nested too deeply");
-  Value v = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
-                         /*ignore_comments=*/false);
-  if (v.is_discarded()) return base::Fail("json: malformed");
-  return v;
+  Builder builder;
+  if (!Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                        /*strict=*/true, /*ignore_comments=*/false)) {
+    return base::Fail("json: malformed");
+  }
+  return builder.Take();
 }
 
 std::string Dump(const Value& v) { return v.dump(-1, ' ', false, Value::error_handler_t::replace); }
@@ -95,7 +186,7 @@ Writer& Writer::Time(std::string_view key, const base::Time& v, Omit omit) {
 Writer& Writer::Texts(std::string_view key, const TextMap& v, Omit omit) {
   if (v.empty()) return Empty(key, omit);
   Value m = Value::object();
-  for (const auto& [k, val] : v) m[k] = val;  // std::map iterates in byte order
+  for (const auto& [k, val] : v) Append(m, k, val);  // std::map iterates in byte order
   Put(key, std::move(m));
   return *this;
 }
@@ -104,11 +195,7 @@ Writer& Writer::Bytes(std::string_view key, const BytesMap& v, Omit omit) {
   if (v.empty()) return Empty(key, omit);
   Value m = Value::object();
   for (const auto& [k, val] : v) {
-    if (val) {
-      m[k] = common::Base64Encode(*val);
-    } else {
-      m[k] = nullptr;
-    }
+    Append(m, k, val ? Value(common::Base64Encode(*val)) : Value(nullptr));
   }
   Put(key, std::move(m));
   return *this;
@@ -142,11 +229,21 @@ Writer& Writer::RawList(std::string_view key, const std::vector<json::Raw>& v, O
 
 const Value* Reader::Find(std::string_view key) const {
   if (error_) return nullptr;
-  const Value* found = nullptr;
-  for (auto it = object_.begin(); it != object_.end(); ++it) {
-    if (!it.value().is_null() && base::EqualFold(it.key(), key)) found = &it.value();
+  if (object_.size() < kIndexFrom) {
+    const Value* found = nullptr;
+    for (auto it = object_.begin(); it != object_.end(); ++it) {
+      if (!it.value().is_null() && base::EqualFold(it.key(), key)) found = &it.value();
+    }
+    return found;
   }
-  return found;
+  if (!index_) {
+    index_.emplace();
+    for (auto it = object_.begin(); it != object_.end(); ++it) {
+      if (!it.value().is_null()) index_->insert_or_assign(Folded(it.key()), &it.value());
+    }
+  }
+  const auto it = index_->find(Folded(key));
+  return it == index_->end() ? nullptr : it->second;
 }
 
 Reader& Reader::Fault(std::string_view key, std::string_view what) {

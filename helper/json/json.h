@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -108,6 +109,10 @@ class Reader {
  public:
   explicit Reader(const Value& object) : object_(object) {}
 
+  // Objects this large are looked up through an index of folded names, built once, so
+  // that reading a record stays in proportion to the object's size.
+  static constexpr std::size_t kIndexFrom = 16;
+
   Reader& Int(std::string_view key, std::int64_t& out);
   Reader& Text(std::string_view key, std::string& out);
   Reader& Bool(std::string_view key, bool& out);
@@ -148,6 +153,7 @@ class Reader {
 
   const Value& object_;
   std::optional<base::Error> error_;
+  mutable std::optional<std::unordered_map<std::string, const Value*>> index_;
 };
 
 // Checks that a value to be decoded as a record is an object.

@@ -143,6 +143,55 @@ TEST(JsonReader, DeepNestingIsRefusedNotRecursed) {
   EXPECT_FALSE(json::Decode<Request>(deep));
 }
 
+// Members around the ones a record reads: none, a few, or enough for the looked-up path.
+std::string Filler(int members) {
+  std::string out;
+  for (int i = 0; i < members; ++i)
+    out += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  return out;
+}
+
+TEST(JsonReader, LargeObjectsReadAsSmallOnes) {
+  for (const int n : {0, 3, static_cast<int>(json::Reader::kIndexFrom), 80000}) {
+    SCOPED_TRACE(n);
+    // The last member of a name that is not null counts, whatever the case of its name.
+    const std::string text =
+        R"({"op":"state","V":2,)" + Filler(n) + R"("Op":"stop","v":1,"oP":null,"HOLD":true})";
+    auto r = json::Decode<Request>(text);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->op, "stop");
+    EXPECT_EQ(r->v, 1);
+    EXPECT_TRUE(r->hold);
+
+    // Kept verbatim: members in order; a repeated name keeps its first place and its last value.
+    auto start = json::Decode<Start>(R"({"config":{"b":1,)" + Filler(n) + R"("a":2,"b":3}})");
+    ASSERT_TRUE(start);
+    const std::string& raw = start->config.text;
+    EXPECT_EQ(raw.substr(0, 7), R"({"b":3,)");
+    EXPECT_EQ(raw.substr(raw.size() - 6), R"("a":2})");
+    EXPECT_EQ(raw.find("\"b\":", 2), std::string::npos);
+    if (n > 0) {
+      EXPECT_NE(raw.find(R"("m)" + std::to_string(n - 1) + R"(":)" + std::to_string(n - 1)),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(JsonWriter, LargeMapsKeepEveryKeyInByteOrder) {
+  Vault vault;
+  for (int i = 0; i < 5000; ++i) vault.set["k" + std::to_string(i)] = std::string(1, 'x');
+  vault.set["k1"] = std::nullopt;
+  Request request;
+  request.v = 1;
+  request.op = "vault";
+  request.vault = vault;
+  const std::string line = json::Encode(request);
+  auto back = json::Decode<Request>(line);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, request);
+  EXPECT_LT(line.find(R"("k0":"eA==","k1":null,"k10":)"), line.size());
+}
+
 TEST(JsonRaw, EmbeddedCompactWithValueUnchanged) {
   const std::string pretty =
       "{\n  \"config\": {\n    \"b\": 1,\n    \"a\": [1.25, \"x y\"],\n"
