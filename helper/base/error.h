@@ -1,6 +1,8 @@
 // Errors as values: one text that is shown or logged as it stands.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <expected>
 #include <string>
 #include <utility>
@@ -18,6 +20,13 @@ struct Error {
 template <typename T = void>
 using Result = std::expected<T, Error>;
 
-inline std::unexpected<Error> Fail(std::string text) { return std::unexpected(Error{std::move(text)}); }
+inline std::unexpected<Error> Fail(std::string text) {
+  return std::unexpected(Error{std::move(text)});
+}
+
+// A failed system call: what was being done, and the system's reason for `err`.
+inline Error Errno(const std::string& what, int err = errno) {
+  return {what + ": " + std::strerror(err)};
+}
 
 }  // namespace base

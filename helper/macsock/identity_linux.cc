@@ -35,7 +35,7 @@ constexpr std::size_t kMaxProcFile = 64 * 1024;
 constexpr off_t kMaxExecutable = off_t{512} * 1024 * 1024;
 constexpr std::size_t kMaxPath = 4096;
 
-base::Error Errno(const std::string& what) { return {what + ": " + std::strerror(errno)}; }
+using base::Errno;
 
 std::string ProcPath(std::uint32_t pid, const char* leaf) {
   return "/proc/" + std::to_string(pid) + "/" + leaf;

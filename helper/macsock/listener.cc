@@ -13,7 +13,7 @@
 namespace macsock {
 namespace {
 
-base::Error Errno(const std::string& what) { return {what + ": " + std::strerror(errno)}; }
+using base::Errno;
 
 }  // namespace
 

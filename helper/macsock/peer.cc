@@ -10,18 +10,6 @@ constexpr std::size_t kMaxHash = 64;
 
 }  // namespace
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0xF];
-  }
-  return out;
-}
-
 void Peer::Sign(Identity& identity) {
   auto code = identity.RunningCode(pid, process);
   if (!code || code->hash.empty() || code->hash.size() > kMaxHash || code->path.empty()) return;

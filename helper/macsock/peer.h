@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/hex.h"
 #include "macsock/identity.h"
 #include "sys/conn.h"
 
@@ -36,7 +37,7 @@ std::string FileCDHash(Identity& identity, const std::filesystem::path& path);
 // Whether process `pid` runs under user `uid` (decimal) from the executable `exe`.
 bool Alive(Identity& identity, std::uint32_t pid, const std::string& uid, const std::string& exe);
 
-// Lower-case hex, two characters a byte.
-std::string Hex(std::string_view bytes);
+// Code hashes are written in lower-case hex.
+using base::Hex;
 
 }  // namespace macsock

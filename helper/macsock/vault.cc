@@ -19,7 +19,7 @@ constexpr std::size_t kMaxFile = 1024 * 1024;
 
 std::string FileName(std::uint32_t uid) { return std::to_string(uid) + ".json"; }
 
-base::Error Errno(const std::string& what) { return {what + ": " + std::strerror(errno)}; }
+using base::Errno;
 
 // mkdir -p with mode 0700 for every folder it makes.
 bool MakeFolders(const std::filesystem::path& dir) {

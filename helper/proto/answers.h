@@ -6,11 +6,9 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "proto/codes.h"
 
 namespace proto {
-
-// The code an answer carries when it names none.
-inline constexpr char kInternal[] = "INTERNAL";
 
 // The members of the entitlement the daemon acts on.
 struct Entitlement {

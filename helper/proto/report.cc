@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "proto/codes.h"
 #include "proto/step.h"
 
 namespace proto {
@@ -21,19 +22,19 @@ std::vector<Report> PruneReports(const std::vector<Report>& reports, const base:
 
 Verdict SelfCheck(const CheckInput& in) {
   if (!in.unreachable) {
-    if (in.code == "UNAUTHENTICATED" || in.code == "SESSION_REVOKED") {
-      return {CheckAction::kStop, "TOKEN_INVALID"};
+    if (in.code == kUnauthenticated || in.code == kSessionRevoked) {
+      return {CheckAction::kStop, kTokenInvalid};
     }
-    if (in.code == "ACCOUNT_BLOCKED") return {CheckAction::kStop, "ACCOUNT_BLOCKED"};
+    if (in.code == kAccountBlocked) return {CheckAction::kStop, kAccountBlocked};
     if (in.code.empty()) {
-      if (!in.serving) return {CheckAction::kStop, "PLAN_EXPIRED"};
+      if (!in.serving) return {CheckAction::kStop, kPlanExpired};
       if (in.kind == kStealth && in.stealth_exhausted) return {CheckAction::kStealthExhausted, ""};
       return {in.quiet ? CheckAction::kNothing : CheckAction::kRefresh, ""};
     }
   }
   // No answer, or a code that says nothing about the account.
   if (in.quiet) return {CheckAction::kNothing, ""};
-  return {CheckAction::kStop, "SERVER_UNREACHABLE"};
+  return {CheckAction::kStop, kServerUnreachable};
 }
 
 json::Value ToJSON(const Report& r) {

@@ -1,5 +1,6 @@
 #include "proto/wireguard.h"
 
+#include "base/hex.h"
 #include "common/base64.h"
 #include "proto/connect.h"
 
@@ -10,18 +11,6 @@ constexpr std::int64_t kMinMTU = 576;
 constexpr std::int64_t kMaxMTU = 1500;
 constexpr std::int64_t kMaxKeepalive = 600;
 constexpr std::size_t kMaxAllowedIPs = 16;
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0xF];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -60,9 +49,9 @@ base::Result<std::string> WireGuard::UAPI(std::string_view private_key) const {
   if (allowed_ips.empty() || allowed_ips.size() > kMaxAllowedIPs) return NotUsable();
 
   std::string text;
-  text += "private_key=" + Hex(private_key) + "\n";
+  text += "private_key=" + base::Hex(private_key) + "\n";
   text += "replace_peers=true\n";
-  text += "public_key=" + Hex(*peer) + "\n";
+  text += "public_key=" + base::Hex(*peer) + "\n";
   text += "endpoint=" + end->String() + "\n";
   text += "persistent_keepalive_interval=" + std::to_string(persistent_keepalive) + "\n";
   text += "replace_allowed_ips=true\n";

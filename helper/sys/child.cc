@@ -18,7 +18,7 @@
 namespace sys {
 namespace {
 
-std::string Errno(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+using base::Errno;
 
 std::string Describe(int wstatus) {
   if (WIFEXITED(wstatus)) return "exited with status " + std::to_string(WEXITSTATUS(wstatus));
@@ -80,9 +80,9 @@ base::Result<std::unique_ptr<Child>> Child::Spawn(const ChildSpec& spec, Output 
   const auto envp = Pointers(spec.env);
 
   Fd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
-  if (!null.Valid()) return base::Fail(Errno("/dev/null", errno));
+  if (!null.Valid()) return std::unexpected(Errno("/dev/null"));
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return base::Fail(Errno("pipe", errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(Errno("pipe"));
   Fd out_read(fds[0]), out_write(fds[1]);
 
   std::unique_ptr<Child> child(
@@ -113,12 +113,12 @@ base::Result<std::unique_ptr<Child>> Child::Spawn(const ChildSpec& spec, Output 
 base::Result<void> Child::Fork(const char* program, char* const* argv, char* const* envp,
                                int null_fd, Fd& out_write, const gid_t* gid) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return base::Fail(Errno("pipe", errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(Errno("pipe"));
   Fd report_read(fds[0]), report_write(fds[1]);
 
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid < 0) return base::Fail(Errno("fork", errno));
+  if (pid < 0) return std::unexpected(Errno("fork"));
   if (pid == 0) {
     BecomeChild(program, argv, envp, null_fd, out_write.Get(), report_write.Get(), gid, parent);
   }
@@ -134,7 +134,7 @@ base::Result<void> Child::Fork(const char* program, char* const* argv, char* con
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
-    return base::Fail(Errno(program, err));
+    return std::unexpected(Errno(program, err));
   }
 
   // Until it is reaped, the id names our child and nobody else's; the descriptor keeps it so.
@@ -145,7 +145,7 @@ base::Result<void> Child::Fork(const char* program, char* const* argv, char* con
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
-    return base::Fail(Errno("pidfd_open", e));
+    return std::unexpected(Errno("pidfd_open", e));
   }
   pid_ = pid;
   pidfd_ = std::move(pidfd);

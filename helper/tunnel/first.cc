@@ -19,20 +19,13 @@ constexpr int kAttempts = 3;
 
 // A connect error at the stealth fallback as the session's stop code.
 std::string StopCode(const std::string& service_code) {
-  if (service_code == "NO_PLAN" || service_code == "PLAN_EXPIRED") return "PLAN_EXPIRED";
-  if (service_code == "ACCOUNT_BLOCKED") return "ACCOUNT_BLOCKED";
-  if (service_code == "UNAUTHENTICATED") return "TOKEN_INVALID";
+  if (service_code == proto::kNoPlan || service_code == proto::kPlanExpired) {
+    return proto::kPlanExpired;
+  }
+  if (service_code == proto::kAccountBlocked) return proto::kAccountBlocked;
+  if (service_code == proto::kUnauthenticated) return proto::kTokenInvalid;
   return kServerUnreachable;
 }
-
-// Clears the report marker when the method that set it returns.
-struct AutoMarker {
-  Session& s;
-  AutoMarker(Session& session, bool on) : s(session) { s.setAuto(on); }
-  ~AutoMarker() { s.setAuto(false); }
-  AutoMarker(const AutoMarker&) = delete;
-  AutoMarker& operator=(const AutoMarker&) = delete;
-};
 
 }  // namespace
 
@@ -81,9 +74,9 @@ void Session::kinds(const KindStep& step) {
 }
 
 std::string Session::again(const base::Context& ctx) {
-  set("reasserting");
+  set(ipc::Status::kReasserting);
   auto code = runOrder(ctx, true, nullptr, std::nullopt);
-  if (code.empty()) set("connected");
+  if (code.empty()) set(ipc::Status::kConnected);
   return code;
 }
 
@@ -91,7 +84,7 @@ std::string Session::first(const base::Context& ctx) {
   const auto [start, record] = config();
   if (!start || !record) return kTunnelFailed;
 
-  if (!start->automatic || record->kind != "normal") {
+  if (!start->automatic || record->kind != proto::kNormal) {
     std::string code;
     {
       AutoMarker marker(*this, start->auto_rows);
@@ -117,9 +110,9 @@ std::string Session::first(const base::Context& ctx) {
     if (a.move_back) {
       kinds([](const base::Time& t) { return proto::MovedBack(t); });
       setChanged();
-      tell("AUTO_NORMAL");
+      tell(ipc::Notice::kAutoNormal);
     } else if (a.dead_stealth.empty()) {
-      kinds([](const base::Time& t) { return proto::Running("normal", t); });
+      kinds([](const base::Time& t) { return proto::Running(proto::kNormal, t); });
     }
     return "";
   }
@@ -129,12 +122,12 @@ std::string Session::first(const base::Context& ctx) {
   }
 
   AutoMarker marker(*this, !a.move_back);
-  auto fetched = connect(ctx, a.stealth, "stealth", false);
+  auto fetched = connect(ctx, a.stealth, proto::kStealth, false);
   if (!fetched.record && fetched.code == kProvisionTimeout) {
-    fetched = connect(ctx, a.stealth, "stealth", false);
+    fetched = connect(ctx, a.stealth, proto::kStealth, false);
   }
   if (ctx.Done()) return code;
-  if (!fetched.record || fetched.record->kind != "stealth") return StopCode(fetched.code);
+  if (!fetched.record || fetched.record->kind != proto::kStealth) return StopCode(fetched.code);
 
   use(fetched.record);
   code = runOrder(ctx, false, nullptr, std::nullopt);
@@ -144,7 +137,7 @@ std::string Session::first(const base::Context& ctx) {
   } else {
     kinds([](const base::Time& t) { return proto::ToStealth(t); });
     setChanged();
-    tell("AUTO_STEALTH");
+    tell(ipc::Notice::kAutoStealth);
   }
   return "";
 }
@@ -163,7 +156,7 @@ std::pair<bool, std::string> Session::retry(const base::Context& ctx) {
     return start && start->prefs.on_demand;
   };
   if (!on_demand()) return {false, kServerUnreachable};
-  if (trying()) tell("TRY_FAILED");
+  if (trying()) tell(ipc::Notice::kTryFailed);
   // A try the ended monitor never took is over with that notice; left queued, it would block
   // the next try and run later for a second notice.
   (void)tries().TryTake();
@@ -173,7 +166,7 @@ std::pair<bool, std::string> Session::retry(const base::Context& ctx) {
   auto back = network.look().second;
   int counted = 0;
   while (counted < kAttempts) {
-    set("reasserting");
+    set(ipc::Status::kReasserting);
     const auto wait = scaled(counted == 0 ? kFirstWait : kLaterWait);
     auto until = settings_.now().Add(wait);
     while (settings_.now() < until) {

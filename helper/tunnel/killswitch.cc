@@ -63,7 +63,7 @@ void Session::up() {
   bool lift_now = false;
   {
     std::lock_guard lock(mu_);
-    status_ = "connected";
+    status_ = ipc::Status::kConnected;
     connected_at_ = stable_since_ = settings_.now();
     // A block from the switch-over or from a restart ends here; one from a hold stays.
     lift_now = blocked_ && !held_;
@@ -79,7 +79,7 @@ void Session::open() {
 // One guard thread for the session's life: it sleeps until a block is raised, then
 // checks the lease every tick until the block is gone.
 void Session::GuardLoop(std::stop_token stop) {
-  std::mutex wait_mu;
+  const base::Context ctx(stop);
   for (;;) {
     {
       std::unique_lock lock(mu_);
@@ -87,12 +87,9 @@ void Session::GuardLoop(std::stop_token stop) {
       if (stop.stop_requested()) return;
     }
     for (;;) {
-      {
-        std::unique_lock lock(wait_mu);
-        std::condition_variable_any tick;
-        tick.wait_for(lock, stop, settings_.tick, [] { return false; });
-        if (stop.stop_requested()) return;
-      }
+      // The session's own sleep: a test's clock drives the lease as it drives the rest.
+      settings_.sleep(ctx, settings_.tick);
+      if (stop.stop_requested()) return;
       std::lock_guard ops(ops_);
       bool blocked = false;
       bool expired = false;

@@ -26,16 +26,16 @@ constexpr int kAdapterMisses = 2;
 constexpr std::chrono::nanoseconds kHandshakeFresh = 180s;
 constexpr std::chrono::nanoseconds kProbeLimit = 5s;
 
-constexpr char kStealthAllowanceUsed[] = "STEALTH_ALLOWANCE_USED";
-
 // A connect error as the stop code of a refetch.
 std::string ReconnectCode(const std::string& service_code) {
   if (service_code.empty()) return kNoAnswer;
-  if (service_code == "NO_PLAN" || service_code == "PLAN_EXPIRED") return "PLAN_EXPIRED";
-  if (service_code == "ACCOUNT_BLOCKED") return service_code;
-  if (service_code == "UNAUTHENTICATED") return "TOKEN_INVALID";
-  if (service_code == "MACHINE_FULL" || service_code == "LOCATION_UNAVAILABLE" ||
-      service_code == kStealthAllowanceUsed) {
+  if (service_code == proto::kNoPlan || service_code == proto::kPlanExpired) {
+    return proto::kPlanExpired;
+  }
+  if (service_code == proto::kAccountBlocked) return service_code;
+  if (service_code == proto::kUnauthenticated) return proto::kTokenInvalid;
+  if (service_code == proto::kMachineFull || service_code == proto::kLocationUnavailable ||
+      service_code == proto::kStealthAllowanceUsed) {
     return service_code;
   }
   return kServerUnreachable;
@@ -89,7 +89,7 @@ std::string Session::monitor(const base::Context& ctx) {
 
     const auto [present, back] = network.look();
     if (!present) {
-      set("reasserting");
+      set(ipc::Status::kReasserting);
       continue;
     }
     if (back != w.last_back) {
@@ -97,7 +97,7 @@ std::string Session::monitor(const base::Context& ctx) {
       w.last_back = back;
       w.last_check = w.handshake_at = settings_.now();
       w.probe_fails = 0;
-      if (w.rebuilds == 0) set("connected");
+      if (w.rebuilds == 0) set(ipc::Status::kConnected);
       continue;
     }
 
@@ -184,7 +184,7 @@ std::string Session::checkEntitlement(const base::Context& ctx, Watch& w, Watche
       return verdict.code;
     case proto::CheckAction::kStealthExhausted:
       if (auto code = cutover(ctx, calm); !code.empty()) return code;
-      w.notice = "STEALTH_SWITCH";
+      w.notice = ipc::Notice::kStealthSwitch;
       w.rebuilds = kFinalRebuild;
       return rebuild(ctx, w, network);
     case proto::CheckAction::kRefresh:
@@ -232,7 +232,7 @@ std::string Session::rebuild(const base::Context& ctx, Watch& w, Watcher& networ
     w.last_handshake = 0;
     w.handshake_at = now;
     if (auto up = std::exchange(w.on_up, nullptr)) up();
-    if (!w.notice.empty()) tell(std::exchange(w.notice, std::string()));
+    if (w.notice) tell(*std::exchange(w.notice, std::nullopt));
     return "";
   }
   if (code == kTunnelFailed) return code;
@@ -245,7 +245,8 @@ std::string Session::rebuild(const base::Context& ctx, Watch& w, Watcher& networ
 std::string Session::recover(const base::Context& ctx, Watch& w, Watcher& network) {
   auto code = rebuild(ctx, w, network);
   // After a failed try of a normal server, the stealth record may have gone stale meanwhile.
-  if (code.empty() || code == kTunnelFailed || w.notice != "TRY_FAILED" || w.tried) return code;
+  if (code.empty() || code == kTunnelFailed || w.notice != ipc::Notice::kTryFailed || w.tried)
+    return code;
   w.tried = true;
   code = reconnect(ctx, false, "");
   if (code == kNoAnswer) return kServerUnreachable;
@@ -268,11 +269,11 @@ void Session::stealthMove(Watch& w) {
   kinds([](const base::Time& t) { return proto::ToStealth(t); });
   // This session moved the network: no automatic try of a normal server may undo it.
   setChanged();
-  if (before == proto::kNormal) w.notice = "AUTO_STEALTH";
+  if (before == proto::kNormal) w.notice = ipc::Notice::kAutoStealth;
 }
 
 std::string Session::reconnect(const base::Context& ctx, bool through, const std::string& stealth) {
-  set("reasserting");
+  set(ipc::Status::kReasserting);
   const auto record = config().second;
   if (!record) return kTunnelFailed;
   const auto& location = stealth.empty() ? record->location_id : stealth;
@@ -289,9 +290,9 @@ std::string Session::reconnect(const base::Context& ctx, bool through, const std
 
 std::string Session::cutover(const base::Context& ctx, bool through) {
   const auto start = config().first;
-  if (!start || start->fallback.Empty()) return kStealthAllowanceUsed;
+  if (!start || start->fallback.Empty()) return proto::kStealthAllowanceUsed;
   auto parsed = proto::ParseConnect(start->fallback.text);
-  if (!parsed || parsed->kind != proto::kNormal) return kStealthAllowanceUsed;
+  if (!parsed || parsed->kind != proto::kNormal) return proto::kStealthAllowanceUsed;
   auto fallback = std::make_shared<const proto::ConnectResult>(std::move(*parsed));
   // A fresh record is better, but the one the application kept will do.
   auto fetched = connect(ctx, fallback->location_id, proto::kNormal, through);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ struct Watch {
   bool tried = false;  // fresh credentials were fetched since the tunnel was last calm
   int probe_fails = 0;
   std::int64_t last_handshake = 0;
-  base::Time handshake_at;      // when last_handshake was first seen
-  base::Time last_check;        // the last entitlement check, network change or rebuild
-  std::string notice;           // told after the next successful rebuild
-  std::function<void()> on_up;  // runs once after the next successful rebuild
+  base::Time handshake_at;            // when last_handshake was first seen
+  base::Time last_check;              // the last entitlement check, network change or rebuild
+  std::optional<ipc::Notice> notice;  // told after the next successful rebuild
+  std::function<void()> on_up;        // runs once after the next successful rebuild
   int adapter_misses = 0;
   bool have_entitlement = false;
   Entitlement entitlement;  // the latest answer that carried no error

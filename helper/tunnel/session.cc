@@ -10,8 +10,6 @@
 namespace tunnel {
 namespace {
 
-constexpr char kDisconnected[] = "disconnected";
-
 std::string RandomID() {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
   std::random_device rd;
@@ -62,7 +60,7 @@ ipc::State Session::ErrorReply(const std::string& error) const {
   ipc::State s;
   s.v = 1;
   s.error = error;
-  s.status = kDisconnected;
+  s.status = ipc::Text(ipc::Status::kDisconnected);
   s.build = build_;
   return s;
 }
@@ -112,7 +110,7 @@ ipc::State Session::Handle(const std::string& uid, std::uint32_t pid, const ipc:
     } else if (op == "start") {
       if (!request.start || !ipc::ValidStart(*request.start)) return ErrorReply(ipc::kErrInvalid);
       if (auto r = begin(uid, pid, *request.start); !r) {
-        return ErrorReply(r.error().text == ipc::kErrBusy ? ipc::kErrBusy : ipc::kErrInvalid);
+        return ErrorReply(r.error().text);
       }
     } else if (op == "update") {
       if (!request.update || !update(uid, *request.update)) return ErrorReply(ipc::kErrInvalid);
@@ -125,7 +123,7 @@ ipc::State Session::Handle(const std::string& uid, std::uint32_t pid, const ipc:
   std::lock_guard lock(mu_);
   ipc::State s;
   s.v = 1;
-  s.status = kDisconnected;
+  s.status = ipc::Text(ipc::Status::kDisconnected);
   s.build = build_;
   s.blocked = blocked_;
   if (running_) s.error = ipc::kErrBusy;
@@ -135,7 +133,7 @@ ipc::State Session::Handle(const std::string& uid, std::uint32_t pid, const ipc:
 base::Result<void> Session::begin(const std::string& uid, std::uint32_t pid,
                                   const ipc::Start& start) {
   auto parsed = proto::ParseConnect(start.config.text);
-  if (!parsed) return std::unexpected(parsed.error());
+  if (!parsed) return base::Fail(ipc::kErrInvalid);
   auto result = std::make_shared<const proto::ConnectResult>(std::move(*parsed));
 
   std::lock_guard ops(ops_);
@@ -164,7 +162,7 @@ base::Result<void> Session::begin(const std::string& uid, std::uint32_t pid,
     running_ = true;
     tries_ = std::make_shared<Mailbox<std::string>>();
     trying_ = auto_rows_ = auto_try_ = changed_ = false;
-    status_ = "connecting";
+    status_ = ipc::Status::kConnecting;
     protocol_.clear();
     connected_at_ = base::Time{};
     base_up_ = base_down_ = 0;
@@ -186,7 +184,7 @@ void Session::end() {
     std::lock_guard lock(mu_);
     if (!running_) return;
     done = done_;
-    if (status_ != kDisconnected) status_ = "disconnecting";
+    if (status_ != ipc::Status::kDisconnected) status_ = ipc::Status::kDisconnecting;
   }
   task_.request_stop();
   auto future = done->future;
@@ -221,9 +219,12 @@ bool Session::update(const std::string& uid, const ipc::Update& u) {
     if (lift_now) unblock();
   }
   std::lock_guard lock(mu_);
-  if (!start_ || status_ == kDisconnected || owner_ != uid) return !u.attempt;
+  if (!start_ || status_ == ipc::Status::kDisconnected || owner_ != uid) return !u.attempt;
   if (u.attempt) {
-    if (status_ != "connected" || !result_ || result_->kind != "stealth" || trying_) return false;
+    if (status_ != ipc::Status::kConnected || !result_ || result_->kind != proto::kStealth ||
+        trying_) {
+      return false;
+    }
     if (!tries_->TryPut(u.attempt->location_id)) return false;
     trying_ = true;
   }
@@ -277,13 +278,13 @@ ipc::State Session::state() {
   s.v = 1;
   s.build = build_;
   s.run = run_;
-  s.status = status_;
+  s.status = ipc::Text(status_);
   s.blocked = blocked_;
   s.protocol = protocol_;
   s.connected_at = connected_at_;
   s.last_sync_at = last_sync_;
   s.trying = trying_;
-  if (status_ == "connected" && !trying_) s.stable_since = stable_since_;
+  if (status_ == ipc::Status::kConnected && !trying_) s.stable_since = stable_since_;
   if (result_) {
     s.location_id = result_->location_id;
     s.kind = result_->kind;
@@ -316,7 +317,7 @@ void Session::Task(std::stop_token stop) {
   } else if (!stop.stop_requested()) {  // a first connection cut short never counts as up
     up();
     code = road_->Monitor(*this, ctx);
-    if (code == "SERVER_UNREACHABLE" && !stop.stop_requested()) {
+    if (code == kServerUnreachable && !stop.stop_requested()) {
       auto [back, retry_code] = road_->Retry(*this, ctx);
       code = back ? road_->Monitor(*this, ctx) : retry_code;
     }
@@ -332,7 +333,7 @@ void Session::Task(std::stop_token stop) {
   std::shared_ptr<Done> done;
   {
     std::lock_guard lock(mu_);
-    status_ = kDisconnected;
+    status_ = ipc::Status::kDisconnected;
     protocol_.clear();
     connected_at_ = base::Time{};
     running_ = false;
@@ -360,19 +361,19 @@ Session::config() {
   return {start_, result_};
 }
 
-void Session::set(const std::string& status) {
+void Session::set(ipc::Status status) {
   std::lock_guard lock(mu_);
   status_ = status;
-  if (status == "connected") stable_since_ = settings_.now();
+  if (status == ipc::Status::kConnected) stable_since_ = settings_.now();
 }
 
-void Session::tell(const std::string& notice) {
+void Session::tell(ipc::Notice notice) {
   std::lock_guard lock(mu_);
   if (trying_ && auto_try_) {
     // A try the session started itself speaks only of its success, as a move.
-    if (notice == "TRY_WORKED") batch_.notice = "AUTO_NORMAL";
+    if (notice == ipc::Notice::kTryWorked) batch_.notice = ipc::Text(ipc::Notice::kAutoNormal);
   } else {
-    batch_.notice = notice;
+    batch_.notice = ipc::Text(notice);
   }
   trying_ = false;
   auto_try_ = false;
@@ -437,9 +438,9 @@ void Session::routes(const ipc::Start& start, const base::Addr& server) {
 NoteState Session::Note() {
   std::lock_guard lock(mu_);
   NoteState n;
-  const bool tunnel =
-      running_ && start_ && start_->prefs.kill_switch &&
-      (status_ == "connecting" || status_ == "connected" || status_ == "reasserting");
+  const bool tunnel = running_ && start_ && start_->prefs.kill_switch &&
+                      (status_ == ipc::Status::kConnecting || status_ == ipc::Status::kConnected ||
+                       status_ == ipc::Status::kReasserting);
   n.wanted = blocked_ || tunnel;
   if (n.wanted) {
     n.uid = owner_;

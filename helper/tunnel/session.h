@@ -19,6 +19,7 @@
 #include "base/time.h"
 #include "hosts/request.h"
 #include "ipc/records.h"
+#include "ipc/words.h"
 #include "proto/connect.h"
 #include "proto/netkind.h"
 #include "tunnel/core.h"
@@ -122,8 +123,8 @@ class Session {
   // ---- used by the road while a session runs ----
   std::pair<std::shared_ptr<const ipc::Start>, std::shared_ptr<const proto::ConnectResult>>
   config();
-  void set(const std::string& status);
-  void tell(const std::string& notice);
+  void set(ipc::Status status);
+  void tell(ipc::Notice notice);
   void add(const std::function<void(ipc::Batch&)>& change);
   void report(const proto::ConnectResult& record, const std::string& protocol,
               const std::string& transport, bool success, base::Time at, const std::string& country,
@@ -281,7 +282,7 @@ class Session {
   base::Time seen_;
   bool running_ = false;  // a session task runs
   std::shared_ptr<Done> done_;
-  std::string status_ = "disconnected";
+  ipc::Status status_ = ipc::Status::kDisconnected;
   std::shared_ptr<const ipc::Start> start_;
   std::shared_ptr<const proto::ConnectResult> result_;
   std::string protocol_;
@@ -313,6 +314,19 @@ class Session {
   std::condition_variable_any guard_cv_;  // wakes the guard when guarded_ is raised
   std::jthread task_;                     // replaced only under ops_
   std::jthread guard_;                    // last: started after every field above
+};
+
+// Marks the reports of the work in its scope as automatic or not, and clears the mark when
+// the scope ends.
+class AutoMarker {
+ public:
+  AutoMarker(Session& s, bool on) : s_(s) { s_.setAuto(on); }
+  ~AutoMarker() { s_.setAuto(false); }
+  AutoMarker(const AutoMarker&) = delete;
+  AutoMarker& operator=(const AutoMarker&) = delete;
+
+ private:
+  Session& s_;
 };
 
 }  // namespace tunnel

@@ -11,6 +11,7 @@
 #include "base/ip.h"
 #include "base/time.h"
 #include "ipc/records.h"
+#include "proto/codes.h"
 #include "proto/step.h"
 
 namespace tunnel {
@@ -18,17 +19,16 @@ namespace tunnel {
 // The name both engines give the tunnel's interface settings.
 inline constexpr char kAdapterName[] = "TOLVO VPN";
 
-// No step reached its wait, or the gate could not be raised. Nobody retries it.
-inline constexpr char kTunnelFailed[] = "TUNNEL_FAILED";
-// At least one step started, and none came up within its wait.
-inline constexpr char kServerUnreachable[] = "SERVER_UNREACHABLE";
+// TUNNEL_FAILED: no step reached its wait, or the gate could not be raised. Nobody retries it.
+using proto::kTunnelFailed;
+// SERVER_UNREACHABLE: at least one step started, and none came up within its wait.
+using proto::kServerUnreachable;
 
 // The service did not answer a request for fresh credentials. Only the monitor sees it: it
 // decides whether the silence ends the session.
 inline constexpr char kNoAnswer[] = "NO_ANSWER";
 
-// The service had no server ready in time: the connect request is sent once more at once.
-inline constexpr char kProvisionTimeout[] = "PROVISION_TIMEOUT";
+using proto::kProvisionTimeout;
 
 // Reports and memory changes that a try of a normal server holds back; the try runs them
 // in order once it knows its outcome, or drops them.

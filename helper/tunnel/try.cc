@@ -21,15 +21,6 @@ constexpr std::chrono::nanoseconds kTryProbeLimit = 5s;
 // Real time, stretched by the scale: the traffic samples the idle test reads.
 constexpr std::chrono::nanoseconds kSampleSpan = 180s;
 
-// Clears the report marker when the try returns.
-struct Marker {
-  Session& s;
-  Marker(Session& session, bool on) : s(session) { s.setAuto(on); }
-  ~Marker() { s.setAuto(false); }
-  Marker(const Marker&) = delete;
-  Marker& operator=(const Marker&) = delete;
-};
-
 }  // namespace
 
 bool Session::isAutoTry() {
@@ -43,12 +34,12 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
   const bool present = network.look().first;
   // A try needs a running stealth tunnel to come back to, on a network that is there.
   if (!present || w.rebuilds > 0 || !stealth || stealth->kind != proto::kStealth) {
-    tell("TRY_VOID");
+    tell(ipc::Notice::kTryVoid);
     return "";
   }
 
   const auto t = settings_.now();
-  set("reasserting");
+  set(ipc::Status::kReasserting);
   auto fetched = connect(ctx, location, proto::kNormal, true);
   if (!fetched.record && fetched.code == kProvisionTimeout) {
     fetched = connect(ctx, location, proto::kNormal, true);
@@ -60,17 +51,17 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
                                            .kind = stealth->kind,
                                            .quiet = true});
     if (verdict.action == proto::CheckAction::kStop) return verdict.code;
-    set("connected");  // the stealth tunnel never stopped
+    set(ipc::Status::kConnected);  // the stealth tunnel never stopped
     const bool counts = network.counts(ctx, t);
     if (ctx.Done()) return "";
-    tell(counts ? "TRY_NOT_FETCHED" : "TRY_VOID");
+    tell(counts ? ipc::Notice::kTryNotFetched : ipc::Notice::kTryVoid);
     return "";
   }
 
   const auto normal = fetched.record;
   use(normal);
   const bool automatic = isAutoTry();
-  Marker marker(*this, automatic);
+  AutoMarker marker(*this, automatic);
   Pending pending;
   auto code = runOrder(ctx, true, &pending, std::nullopt);
   if (ctx.Done()) return "";
@@ -91,12 +82,12 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
       w.probe_fails = 0;
       w.last_handshake = 0;
       w.handshake_at = now;
-      set("connected");
+      set(ipc::Status::kConnected);
       if (isAutoTry()) {
         kinds([](const base::Time& at) { return proto::MovedBack(at); });
         setChanged();
       }
-      tell("TRY_WORKED");
+      tell(ipc::Notice::kTryWorked);
       return "";
     }
     // The step that came up is reported failed after all and forgotten.
@@ -121,7 +112,7 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
     setAuto(false);
     if (isAutoTry()) kinds([](const base::Time& at) { return proto::BackFailed(at); });
     use(stealth);
-    w.notice = "TRY_FAILED";
+    w.notice = ipc::Notice::kTryFailed;
     w.rebuilds = kFinalRebuild;
     w.tried = false;
     return recover(ctx, w, network);
@@ -129,7 +120,7 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
   // On an unsteady network the failure says nothing about normal servers: no trace.
   use(stealth);
   w.rebuilds = 1;
-  tell("TRY_VOID");
+  tell(ipc::Notice::kTryVoid);
   return "";
 }
 
@@ -143,7 +134,7 @@ std::string Session::switchDuring(Watch& w) {
   base::Time now;
   base::Time stable;
   std::string kind;
-  std::string status;
+  ipc::Status status = ipc::Status::kDisconnected;
   bool trying = false;
   bool changed = false;
   std::int64_t total = 0;
@@ -160,7 +151,8 @@ std::string Session::switchDuring(Watch& w) {
   std::erase_if(w.samples, [&](const proto::Sample& s) { return now.Sub(s.at) > kSampleSpan; });
   w.samples.push_back({now, total});
 
-  if (w.switch_tried || changed || trying || kind != proto::kStealth || status != "connected") {
+  if (w.switch_tried || changed || trying || kind != proto::kStealth ||
+      status != ipc::Status::kConnected) {
     return "";
   }
   if (w.have_entitlement &&

@@ -2,8 +2,11 @@
 #include "tunnel/session.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -407,7 +410,7 @@ TEST_F(SessionTest, TriesApplyOnlyOnAConnectedStealthSession) {
   EXPECT_TRUE(ok.stable_since.IsZero());             // left out while a try runs
   EXPECT_EQ(Call("501", attempt).error, "invalid");  // one try at a time
   EXPECT_EQ(session->tries().TryTake(), "de-fra");
-  session->tell("TRY_WORKED");
+  session->tell(ipc::Notice::kTryWorked);
   auto after = Call("501", Op("state"));
   EXPECT_FALSE(after.trying);
   EXPECT_FALSE(after.stable_since.IsZero());
@@ -559,6 +562,81 @@ TEST_F(SessionTest, AStopDuringTheFirstConnectionNeverCountsAsUp) {
   auto hold = Op("stop");
   hold.hold = true;
   EXPECT_FALSE(Call("501", hold).blocked);
+}
+
+// A clock the test moves by hand, whose sleeps end when the clock has moved far enough.
+class SleepClock {
+ public:
+  base::Time Now() {
+    std::lock_guard lock(mu_);
+    return t_;
+  }
+  void Advance(std::chrono::nanoseconds d) {
+    {
+      std::lock_guard lock(mu_);
+      t_ = t_.Add(d);
+    }
+    moved_.notify_all();
+  }
+  // How many sleeps have begun.
+  int Sleeps() {
+    std::lock_guard lock(mu_);
+    return sleeps_;
+  }
+  bool Sleep(const base::Context& ctx, std::chrono::nanoseconds d) {
+    std::unique_lock lock(mu_);
+    ++sleeps_;
+    const auto until = t_.Add(d);
+    while (t_ < until && !ctx.Done()) moved_.wait_for(lock, 1ms);
+    return !ctx.Done();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable moved_;
+  base::Time t_ = base::Time::FromUnix(1'800'000'000);
+  int sleeps_ = 0;
+};
+
+TEST(SessionLeaseTest, TheGuardTicksOnTheSessionsOwnClock) {
+  SleepClock clock;
+  FakeCore core;
+  Settings settings;
+  settings.tick = 1h;  // one tick of real time would outlast the test
+  settings.lease = 60s;
+  settings.now = [&] { return clock.Now(); };
+  settings.sleep = [&](const base::Context& ctx, std::chrono::nanoseconds d) {
+    return clock.Sleep(ctx, d);
+  };
+  Session session(core, "1.0.0-13", std::make_unique<ScriptRoad>(), settings);
+  const auto alive_calls = [&] {
+    const auto calls = core.Calls();
+    return std::count(calls.begin(), calls.end(), "alive 77 501");
+  };
+
+  session.Blocked("501", 77);
+  ASSERT_TRUE(core.blocked);
+  ASSERT_TRUE(Eventually([&] { return clock.Sleeps() == 1; }));
+
+  // Past the lease but within the tick: the guard has not looked yet.
+  core.alive = false;
+  clock.Advance(30min);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(core.blocked);
+  EXPECT_EQ(alive_calls(), 0);
+
+  // The tick ends while the owner's process still runs: the block stays.
+  core.alive = true;
+  clock.Advance(30min);
+  ASSERT_TRUE(Eventually([&] { return alive_calls() == 1; }));
+  EXPECT_TRUE(core.blocked);
+  ASSERT_TRUE(Eventually([&] { return clock.Sleeps() == 2; }));
+
+  // At the next tick the process is gone: the block is lifted.
+  core.alive = false;
+  clock.Advance(1h);
+  ASSERT_TRUE(Eventually([&] { return !core.blocked; }));
+  EXPECT_EQ(alive_calls(), 2);
 }
 
 }  // namespace
