@@ -14,6 +14,7 @@
 #include "shared/host_chain.h"
 #include "shared/protocol_memory.h"
 #include "shared/report_queue.h"
+#include "shared/start_rules.h"
 #include "tunnelstate/auto_merge.h"
 #include "tunnelstate/tunnel_state.h"
 
@@ -167,7 +168,7 @@ Hosts HelperTunnel::hosts() const {
   vault.set = [store = env_.vault](const QString& key, const QByteArray& value) {
     return store->set(key, value);
   };
-  h.list = shared::ApiHosts::stored(vault);
+  h.list = shared::ApiHosts::stored(vault, env_.hostKeys);
   QStringList known;
   if (h.list) {
     for (const auto& host : h.list->hosts) known.push_back(host.host.toLower());
@@ -461,7 +462,7 @@ void HelperTunnel::apply(const State& answer, quint64 n) {
 
   if (answer.memory) shared::ProtocolMemory::keep(*answer.memory, d);
 
-  if (answer.lastGood && answer.lastGoodAt) {
+  if (answer.lastGood && answer.lastGoodAt && shared::StartRules::hostName(*answer.lastGood)) {
     const auto stored = d.date(QStringLiteral("lastGoodHostAt"));
     if (!stored || *answer.lastGoodAt > *stored) {
       d.setText(QStringLiteral("lastGoodHost"), *answer.lastGood);

@@ -6,6 +6,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include "shared/start_rules.h"
+
 namespace shared {
 
 QDateTime distantFuture() { return QDateTime(QDate(4001, 1, 1), QTime(0, 0), QTimeZone::utc()); }
@@ -19,6 +21,8 @@ void readJSON(core::json::Object& o, AutoEntry& e) {
       .field("pinnedUntil", e.pinnedUntil)
       .field("movedToNormalAt", e.movedToNormalAt)
       .field("usedAt", e.usedAt);
+  // A level the daemon would refuse would fail every start that carries the entry.
+  e.backoff = StartRules::backoff(e.backoff);
 }
 
 void writeJSON(core::json::ObjectWriter& o, const AutoEntry& e) {
