@@ -71,6 +71,16 @@ class HelperTunnelE2E : public ::testing::Test {
     QTest::qWait(700);
   }
 
+  // An account and the credentials of "nl-ams" in the vault.
+  void signedIn() {
+    QFile answer(QStringLiteral(TOLVO_FIXTURES "/ipc/connect-normal.json"));
+    ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(vault.set(q("device-id"), QByteArray("dev-e2e")));
+    ASSERT_TRUE(vault.set(q("connect-token"), QByteArray("token-e2e")));
+    ASSERT_TRUE(vault.set(q("wg-private-key"), QByteArray(32, '\x11')));
+    ASSERT_TRUE(vault.set(q("connect-nl-ams-normal"), answer.readAll()));
+  }
+
   // The service's signing key for host lists, made for the test.
   shared::testing::SigningKey hostKey;
   QTemporaryDir folder;
@@ -87,12 +97,7 @@ TEST_F(HelperTunnelE2E, TheDaemonTakesTheStartAndTheStop) {
   EXPECT_EQ(tunnel->status(), TunnelStatus::disconnected);
   EXPECT_EQ(setup->state(), HelperSetup::State::Ready);
 
-  QFile answer(QStringLiteral(TOLVO_FIXTURES "/ipc/connect-normal.json"));
-  ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
-  ASSERT_TRUE(vault.set(q("device-id"), QByteArray("dev-e2e")));
-  ASSERT_TRUE(vault.set(q("connect-token"), QByteArray("token-e2e")));
-  ASSERT_TRUE(vault.set(q("wg-private-key"), QByteArray(32, '\x11')));
-  ASSERT_TRUE(vault.set(q("connect-nl-ams-normal"), answer.readAll()));
+  ASSERT_NO_FATAL_FAILURE(signedIn());
   defaults->setText(q("clientNetwork.wifi"), q("AS3320"));
 
   core::ConnectResult result;
@@ -150,12 +155,7 @@ TEST_F(HelperTunnelE2E, TheDaemonTakesAStartBuiltFromDataItWouldRefuse) {
   entry.backoff = 150;
   defaults->setCodable(q("serverType.networks"), QList<shared::AutoEntry>{entry});
 
-  QFile answer(QStringLiteral(TOLVO_FIXTURES "/ipc/connect-normal.json"));
-  ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
-  ASSERT_TRUE(vault.set(q("device-id"), QByteArray("dev-e2e")));
-  ASSERT_TRUE(vault.set(q("connect-token"), QByteArray("token-e2e")));
-  ASSERT_TRUE(vault.set(q("wg-private-key"), QByteArray(32, '\x11')));
-  ASSERT_TRUE(vault.set(q("connect-nl-ams-normal"), answer.readAll()));
+  ASSERT_NO_FATAL_FAILURE(signedIn());
 
   core::ConnectResult result;
   result.locationId = q("nl-ams");

@@ -637,6 +637,14 @@ TEST_F(HelperTunnelTest, AnswersAreMirroredIntoTheSharedDefaults) {
   EXPECT_FALSE(defaults.contains(q("tunnel.trying")));
   EXPECT_EQ(defaults.text(q("tunnel.row")), q("nl-ams|normal"));
 
+  // A newer last good host that a start could not carry is not recorded.
+  s["lastGood"] = "api.example.net.";
+  s["lastGoodAt"] = "2026-12-16T07:30:00Z";
+  daemon.setState(s);
+  refresh();
+  EXPECT_EQ(defaults.text(q("lastGoodHost")), q("api.example.net"));
+  EXPECT_EQ(defaults.date(q("lastGoodHostAt")), at("2026-12-16T07:00:01.500Z"));
+
   // Connecting: counters and dates are none, whatever the answer carries.
   daemon.setState({{"status", "connecting"}, {"run", "run-1"}, {"up", 5}, {"down", 6}});
   EXPECT_EQ(QCoro::waitFor(tunnel->counters()), std::nullopt);
