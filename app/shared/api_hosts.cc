@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/keys.h"
 #include "shared/start_rules.h"
 
 namespace shared {
@@ -160,7 +161,7 @@ bool offer(const ApiHostsEnvelope& envelope, const QDateTime& now, const Keys& k
   // The vault copy is the one read back: a refused write keeps the old list
   // everywhere rather than leave the defaults copy ahead of it.
   if (!vault.set || !vault.set(QString::fromUtf16(kVaultKey), *bytes)) return false;
-  defaults.setCodable(QString::fromUtf16(kDefaultsKey), *payload);
+  defaults.setCodable(core::keys::apiHosts, *payload);
   return true;
 }
 

@@ -1,16 +1,12 @@
 #include "shared/protocol_memory.h"
 
+#include "core/keys.h"
 #include "shared/start_rules.h"
 
 namespace shared {
-namespace {
-
-const QString kKey = QStringLiteral("protocolMemory");
-
-}  // namespace
 
 std::optional<QList<RememberedStep>> ProtocolMemory::stored(const core::Defaults& defaults) {
-  return defaults.codable<QList<RememberedStep>>(kKey);
+  return defaults.codable<QList<RememberedStep>>(core::keys::protocolMemory);
 }
 
 bool ProtocolMemory::keep(const QList<RememberedStep>& memory, core::Defaults& defaults) {
@@ -25,8 +21,8 @@ bool ProtocolMemory::keep(const QList<RememberedStep>& memory, core::Defaults& d
   }
   if (taken.size() > StartRules::kMaxMemory) taken.remove(0, taken.size() - StartRules::kMaxMemory);
   const core::Encoded text = core::JSONEncoder::api().encode(taken);
-  if (!text || defaults.data(kKey) == *text) return false;
-  defaults.setData(kKey, *text);
+  if (!text || defaults.get(core::keys::protocolMemory) == *text) return false;
+  defaults.set(core::keys::protocolMemory, *text);
   return true;
 }
 
