@@ -31,8 +31,8 @@ constexpr std::chrono::nanoseconds kProbeLimit = 4s;
 constexpr std::chrono::nanoseconds kProbePause = 300ms;
 
 // The earlier of `from` + `d` and the deadline.
-ipc::Time Limit(const ipc::Time& from, std::chrono::nanoseconds d,
-                const std::optional<ipc::Time>& deadline) {
+base::Time Limit(const base::Time& from, std::chrono::nanoseconds d,
+                 const std::optional<base::Time>& deadline) {
   const auto limit = from.Add(d);
   return deadline && *deadline < limit ? *deadline : limit;
 }
@@ -78,7 +78,7 @@ void Session::remember(const MemoryChange& change) {
 }
 
 std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pending,
-                              std::optional<ipc::Time> deadline) {
+                              std::optional<base::Time> deadline) {
   const auto current = config();
   const auto& start = current.first;
   const auto& record = current.second;
@@ -128,11 +128,11 @@ std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pen
     MemoryChange change;
     if (up) {
       change = [s, key = net.key, kind = record->kind](const proto::Memory& m,
-                                                       const ipc::Time& now) {
+                                                       const base::Time& now) {
         return proto::Remember(m, s, key, kind, now);
       };
     } else if (remembered == s) {
-      change = [key = net.key, kind = record->kind](const proto::Memory& m, const ipc::Time& now) {
+      change = [key = net.key, kind = record->kind](const proto::Memory& m, const base::Time& now) {
         return proto::Forget(m, key, kind, now);
       };
     }
@@ -183,7 +183,7 @@ std::optional<StepStart> Session::step(const proto::Step& s, const ipc::Start& s
 }
 
 bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned,
-                     const ipc::Start& start, ipc::Time t0, std::optional<ipc::Time> deadline) {
+                     const ipc::Start& start, base::Time t0, std::optional<base::Time> deadline) {
   auto budget = scaled(pinned ? kPinnedBudget : kBudget);
   if (s.protocol == proto::kWireGuard) {
     // No probe can pass before the first handshake; waiting for it is cheaper.
@@ -204,7 +204,7 @@ bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned
   return probeUntil(ctx, probeHost(start), Limit(t0, budget, deadline));
 }
 
-bool Session::probeUntil(const base::Context& ctx, const std::string& host, ipc::Time limit) {
+bool Session::probeUntil(const base::Context& ctx, const std::string& host, base::Time limit) {
   if (host.empty()) return false;
   const auto bounded = ctx.WithTimeout(limit.Sub(settings_.now()));
   while (!bounded.Done()) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/ip.h"
+#include "base/time.h"
 #include "ipc/records.h"
-#include "ipc/time.h"
-#include "proto/ip.h"
 #include "proto/step.h"
 
 namespace tunnel {
@@ -34,11 +34,11 @@ inline constexpr char kProvisionTimeout[] = "PROVISION_TIMEOUT";
 using Pending = std::vector<std::function<void()>>;
 
 // A change to the protocol memory, given the time at which it is applied.
-using MemoryChange = std::function<proto::Memory(const proto::Memory&, const ipc::Time& now)>;
+using MemoryChange = std::function<proto::Memory(const proto::Memory&, const base::Time& now)>;
 
 // How one protocol step starts.
 struct StepStart {
-  proto::Addr server;                         // kept reachable outside the tunnel
+  base::Addr server;                          // kept reachable outside the tunnel
   std::function<base::Result<void>()> start;  // starts the engine
 };
 

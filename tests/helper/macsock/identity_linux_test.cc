@@ -237,7 +237,7 @@ TEST_F(TwoProcessTest, TheDaemonSeesTheCallersUserProcessAndExecutable) {
       conn->Close();
       const auto [out, status] = probe.Wait();
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(out, ipc::json::Encode(reply) + "\n");
+      EXPECT_EQ(out, json::Encode(reply) + "\n");
       EXPECT_FALSE(Alive(identity_, peer->pid, user, probe_.string()));
     }
   }

@@ -8,7 +8,7 @@
 
 #include "common/base64.h"
 #include "fakes.h"
-#include "ipc/json.h"
+#include "json/json.h"
 
 namespace macsock::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "fakes.h"
 #include "ipc/framing.h"
-#include "ipc/json.h"
+#include "json/json.h"
 
 namespace tunnel {
 namespace {
@@ -25,11 +25,11 @@ std::string Fixture(const std::string& name) {
 }
 
 ipc::Start MakeStart(bool kill_switch, const std::string& kind = "normal") {
-  auto start = *ipc::json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
+  auto start = *json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
   start.prefs.kill_switch = kill_switch;
-  auto config = ipc::json::ParseValue(Fixture("ipc/connect-normal.json"));
+  auto config = json::ParseValue(Fixture("ipc/connect-normal.json"));
   (*config)["kind"] = kind;
-  start.config = ipc::json::Raw{ipc::json::Dump(*config)};
+  start.config = json::Raw{json::Dump(*config)};
   return start;
 }
 
@@ -59,8 +59,8 @@ bool Eventually(F f, std::chrono::milliseconds limit = 5s) {
 // A clock the test moves by hand.
 struct Clock {
   std::mutex mu;
-  ipc::Time t = ipc::Time::FromUnix(1'800'000'000);
-  ipc::Time Now() {
+  base::Time t = base::Time::FromUnix(1'800'000'000);
+  base::Time Now() {
     std::lock_guard lock(mu);
     return t;
   }
@@ -124,12 +124,12 @@ TEST_F(SessionTest, RefusalsCarryOnlyTheirMembers) {
   auto bad = Op("state");
   bad.v = 2;
   EXPECT_EQ(
-      ipc::json::Encode(Call("501", bad)),
+      json::Encode(Call("501", bad)),
       R"({"v":1,"error":"invalid","build":"1.0.0-13","status":"disconnected","up":0,"down":0})");
   EXPECT_EQ(Call("501", Op("State")).error, "invalid");  // ops compare exactly
   EXPECT_EQ(Call("501", Op("start")).error, "invalid");  // no record
   auto broken = MakeStart(false);
-  broken.config = ipc::json::Raw{R"({"kind":"normal"})"};
+  broken.config = json::Raw{R"({"kind":"normal"})"};
   EXPECT_EQ(Call("501", StartOp(broken)).error, "invalid");
   EXPECT_EQ(Call("501", Op("update")).error, "invalid");
 
@@ -143,7 +143,7 @@ TEST_F(SessionTest, RefusalsCarryOnlyTheirMembers) {
 TEST_F(SessionTest, AnotherUserIsBusyWhileASessionRunsAndMayStartAfter) {
   Connect(true);
   auto other = Call("502", Op("state"));
-  EXPECT_EQ(ipc::json::Encode(other),
+  EXPECT_EQ(json::Encode(other),
             R"({"v":1,"error":"busy","build":"1.0.0-13","status":"disconnected","up":0,"down":0})");
   EXPECT_EQ(Call("502", StartOp(MakeStart(false))).error, "busy");
   EXPECT_EQ(Call("502", Op("stop")).error, "busy");
@@ -462,13 +462,13 @@ TEST_F(SessionTest, RoutesAddDirectPrefixesOnlyWhenTheyApply) {
   start.prefs.direct_sites = true;
   start.routes = proto::DirectRoutes{
       .version = 1, .country_code = "IR", .ipv4 = {"5.22.0.0/17", "2.144.0.0/14"}};
-  session->routes(start, *proto::Addr::Parse("203.0.113.10"));
+  session->routes(start, *base::Addr::Parse("203.0.113.10"));
   EXPECT_EQ(core.routes,
             (std::vector<std::string>{"203.0.113.10/32", "2.144.0.0/14", "5.22.0.0/17"}));
   ASSERT_TRUE(core.route_changed);
 
   start.prefs.kill_switch = true;
-  session->routes(start, *proto::Addr::Parse("2001:db8::1"));
+  session->routes(start, *base::Addr::Parse("2001:db8::1"));
   EXPECT_EQ(core.routes, (std::vector<std::string>{"2001:db8::1/128"}));
 }
 
@@ -483,7 +483,7 @@ TEST_F(SessionTest, BatchConfigsStayWithinTheirBoundKeepingTheNewest) {
   auto s = Call("501", Op("state"));
   ASSERT_TRUE(s.batch);
   EXPECT_LE(s.batch->configs.size(), Session::kMaxConfigs);
-  EXPECT_LE(ipc::json::Encode(s).size(), ipc::kMaxMessage);
+  EXPECT_LE(json::Encode(s).size(), ipc::kMaxMessage);
   EXPECT_NE(s.batch->configs.back().text.find("\"n\":19"), std::string::npos);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace ipc {
+namespace base {
 
 // A point in time with the zone it is written in. The zero value (year 1,
 // 00:00:00 UTC) stands for "no point in time"; the range reaches year 9999,
@@ -54,4 +54,4 @@ class Time {
   std::optional<std::int32_t> offset_ = 0;
 };
 
-}  // namespace ipc
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace proto {
+namespace base {
 
 // An IPv4 or IPv6 address, or the invalid address (the default). Parsing accepts
 // literals only: dotted IPv4 with four decimal parts and no leading zeros, IPv6 in
@@ -80,4 +80,4 @@ struct AddrPort {
   bool operator==(const AddrPort&) const = default;
 };
 
-}  // namespace proto
+}  // namespace base

@@ -1,11 +1,11 @@
-#include "ipc/json.h"
+#include "json/json.h"
 
 #include <limits>
 
 #include "base/ascii.h"
 #include "common/base64.h"
 
-namespace ipc::json {
+namespace json {
 namespace {
 
 // Nesting depth outside strings; stops counting once over the cap.
@@ -87,7 +87,7 @@ Writer& Writer::Bytes(std::string_view key, const std::string& v, Omit omit) {
   return *this;
 }
 
-Writer& Writer::Time(std::string_view key, const ipc::Time& v, Omit omit) {
+Writer& Writer::Time(std::string_view key, const base::Time& v, Omit omit) {
   if (!v.IsZero() || omit == Omit::kNever) Put(key, v.Format());
   return *this;
 }
@@ -206,11 +206,11 @@ Reader& Reader::Bytes(std::string_view key, std::string& out) {
   return *this;
 }
 
-Reader& Reader::Time(std::string_view key, ipc::Time& out) {
+Reader& Reader::Time(std::string_view key, base::Time& out) {
   const Value* v = Find(key);
   if (v == nullptr) return *this;
   if (!v->is_string()) return Fault(key, "want a time");
-  auto t = ipc::Time::Parse(v->get_ref<const std::string&>());
+  auto t = base::Time::Parse(v->get_ref<const std::string&>());
   if (!t) return Fault(key, "bad time");
   out = *t;
   return *this;
@@ -286,4 +286,4 @@ Reader& Reader::RawList(std::string_view key, std::vector<json::Raw>& out) {
   return *this;
 }
 
-}  // namespace ipc::json
+}  // namespace json

@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "ipc/time.h"
+#include "base/time.h"
 
-namespace ipc::json {
+namespace json {
 
 // Ordered, so that members are written in the order a record lists them.
 using Value = nlohmann::ordered_json;
@@ -69,14 +69,13 @@ class Writer {
   Writer& Bool(std::string_view key, bool v, Omit omit = Omit::kNever);
   Writer& Bytes(std::string_view key, const std::string& v, Omit omit = Omit::kNever);
   // Omit::kEmpty leaves out the zero time.
-  Writer& Time(std::string_view key, const ipc::Time& v, Omit omit = Omit::kNever);
+  Writer& Time(std::string_view key, const base::Time& v, Omit omit = Omit::kNever);
   Writer& Texts(std::string_view key, const TextMap& v, Omit omit = Omit::kNever);
   Writer& Bytes(std::string_view key, const BytesMap& v, Omit omit = Omit::kNever);
   Writer& TextList(std::string_view key, const std::vector<std::string>& v,
                    Omit omit = Omit::kNever);
   Writer& Raw(std::string_view key, const json::Raw& v, Omit omit = Omit::kNever);
-  Writer& RawList(std::string_view key, const std::vector<json::Raw>& v,
-                  Omit omit = Omit::kNever);
+  Writer& RawList(std::string_view key, const std::vector<json::Raw>& v, Omit omit = Omit::kNever);
 
   template <typename T>
   Writer& Record(std::string_view key, const T& v) {
@@ -113,7 +112,7 @@ class Reader {
   Reader& Text(std::string_view key, std::string& out);
   Reader& Bool(std::string_view key, bool& out);
   Reader& Bytes(std::string_view key, std::string& out);
-  Reader& Time(std::string_view key, ipc::Time& out);
+  Reader& Time(std::string_view key, base::Time& out);
   Reader& Texts(std::string_view key, TextMap& out);
   Reader& Bytes(std::string_view key, BytesMap& out);
   Reader& TextList(std::string_view key, std::vector<std::string>& out);
@@ -176,4 +175,4 @@ std::string Encode(const T& record) {
   return Dump(ToJSON(record));
 }
 
-}  // namespace ipc::json
+}  // namespace json

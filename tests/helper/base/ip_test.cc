@@ -1,11 +1,11 @@
 // IP address and prefix values: what parses, the canonical text, masking and order.
-#include "proto/ip.h"
+#include "base/ip.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
 
-namespace proto {
+namespace base {
 namespace {
 
 TEST(Addr, ParsesLiteralsToCanonicalText) {
@@ -175,4 +175,4 @@ TEST(AddrPort, ParsesEndpoints) {
 }
 
 }  // namespace
-}  // namespace proto
+}  // namespace base

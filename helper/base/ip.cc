@@ -1,8 +1,8 @@
-#include "proto/ip.h"
+#include "base/ip.h"
 
 #include <algorithm>
 
-namespace proto {
+namespace base {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -279,4 +279,4 @@ std::string AddrPort::String() const {
   return addr.String() + ":" + std::to_string(port);
 }
 
-}  // namespace proto
+}  // namespace base

@@ -1,10 +1,10 @@
-#include "ipc/time.h"
+#include "base/time.h"
 
-#include <ctime>
 #include <fmt/format.h>
+#include <ctime>
 #include <limits>
 
-namespace ipc {
+namespace base {
 namespace {
 
 using namespace std::chrono;
@@ -53,9 +53,9 @@ Time Time::FromUnix(std::int64_t seconds, std::int32_t nanos) {
 
 std::optional<Time> Time::Parse(std::string_view s) {
   int y, mo, d, h, mi, se;
-  if (!Digits(s, 0, 4, y) || s.size() < 20 || s[4] != '-' || !Digits(s, 5, 2, mo) ||
-      s[7] != '-' || !Digits(s, 8, 2, d) || s[10] != 'T' || !Digits(s, 11, 2, h) ||
-      s[13] != ':' || !Digits(s, 14, 2, mi) || s[16] != ':' || !Digits(s, 17, 2, se)) {
+  if (!Digits(s, 0, 4, y) || s.size() < 20 || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' ||
+      !Digits(s, 8, 2, d) || s[10] != 'T' || !Digits(s, 11, 2, h) || s[13] != ':' ||
+      !Digits(s, 14, 2, mi) || s[16] != ':' || !Digits(s, 17, 2, se)) {
     return std::nullopt;
   }
   if (h > 23 || mi > 59 || se > 59) return std::nullopt;
@@ -110,9 +110,9 @@ std::string Time::Format() const {
     days -= 1;
   }
   const year_month_day ymd{sys_days{std::chrono::days{days}}};
-  std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", int{ymd.year()},
-                                unsigned{ymd.month()}, unsigned{ymd.day()}, rem / 3600,
-                                rem / 60 % 60, rem % 60);
+  std::string out =
+      fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", int{ymd.year()},
+                  unsigned{ymd.month()}, unsigned{ymd.day()}, rem / 3600, rem / 60 % 60, rem % 60);
   if (nsec_ != 0) {
     std::string frac = fmt::format("{:09d}", nsec_);
     while (frac.back() == '0') frac.pop_back();
@@ -160,4 +160,4 @@ sys_time<nanoseconds> Time::Sys() const {
   return sys_time<nanoseconds>{seconds{sec_} + nanoseconds{nsec_}};
 }
 
-}  // namespace ipc
+}  // namespace base
