@@ -25,13 +25,15 @@ void entryFields(Object& o, Record& e) {
       .field("pinnedUntil", e.pinnedUntil)
       .field("movedToNormalAt", e.movedToNormalAt)
       .field("usedAt", e.usedAt);
-  // A level the daemon would refuse would fail every start that carries the entry.
-  e.backoff = StartRules::backoff(e.backoff);
 }
 
 }  // namespace
 
-void readJSON(core::json::Object& o, AutoEntry& e) { entryFields(o, e); }
+void readJSON(core::json::Object& o, AutoEntry& e) {
+  entryFields(o, e);
+  // A level the daemon would refuse would fail every start that carries the entry.
+  e.backoff = StartRules::backoff(e.backoff);
+}
 void writeJSON(core::json::ObjectWriter& o, const AutoEntry& e) { entryFields(o, e); }
 
 }  // namespace shared

@@ -85,7 +85,7 @@ TEST(HostNames, TheTableSharedWithTheApplication) {
   std::ifstream in(std::string(TOLVO_FIXTURES) + "/ipc/host-names.json");
   std::stringstream text;
   text << in.rdbuf();
-  auto table = ipc::json::ParseValue(text.str());
+  auto table = json::ParseValue(text.str());
   ASSERT_TRUE(table) << table.error().text;
   ASSERT_FALSE((*table)["accepted"].empty());
   ASSERT_FALSE((*table)["refused"].empty());
