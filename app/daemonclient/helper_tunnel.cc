@@ -15,6 +15,7 @@
 #include "shared/host_chain.h"
 #include "shared/protocol_memory.h"
 #include "shared/report_queue.h"
+#include "shared/start_rules.h"
 #include "tunnelstate/auto_merge.h"
 #include "tunnelstate/tunnel_state.h"
 
@@ -166,7 +167,7 @@ Hosts HelperTunnel::hosts() const {
   vault.set = [store = env_.vault](const QString& key, const QByteArray& value) {
     return store->set(key, value);
   };
-  h.list = shared::ApiHosts::stored(vault);
+  h.list = shared::ApiHosts::stored(vault, env_.hostKeys);
   QStringList known;
   if (h.list) {
     for (const auto& host : h.list->hosts) known.push_back(host.host.toLower());
@@ -459,7 +460,7 @@ void HelperTunnel::apply(const State& answer, quint64 n) {
 
   if (answer.memory) shared::ProtocolMemory::keep(*answer.memory, d);
 
-  if (answer.lastGood && answer.lastGoodAt) {
+  if (answer.lastGood && answer.lastGoodAt && shared::StartRules::hostName(*answer.lastGood)) {
     const auto stored = d.get(core::keys::lastGoodHostAt);
     if (!stored || *answer.lastGoodAt > *stored) {
       d.set(core::keys::lastGoodHost, *answer.lastGood);

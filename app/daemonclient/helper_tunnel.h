@@ -19,6 +19,7 @@
 #include "daemonclient/helper_setup.h"
 #include "daemonclient/keychain.h"
 #include "daemonclient/records.h"
+#include "shared/api_hosts.h"
 #include "shared/auto_mode.h"
 
 namespace daemonclient {
@@ -63,6 +64,8 @@ class HelperTunnel final : public QObject, public core::TunnelController {
     std::function<void(const QString& body)> notify;
     // The user notification of an automatic move between kinds.
     std::function<void(const shared::AutoNotice&)> postMove;
+    // The keys that the kept API host list must verify under to be handed over.
+    shared::ApiHosts::Keys hostKeys = shared::ApiHosts::keys();
 
     // The daemon's socket, the process's vault, shared defaults and daemon set-up,
     // the wall clock and real timers.

@@ -1,18 +1,9 @@
 #include "daemonclient/netkind.h"
 
 #include "daemonclient/records.h"
+#include "shared/start_rules.h"
 
 namespace daemonclient {
-namespace {
-
-// The daemon refuses longer network keys and other kinds; sending them would fail
-// the whole start.
-constexpr qsizetype kMaxNetworkBytes = 64;
-constexpr qsizetype kMaxSent = 50;
-
-bool knownKind(const QString& kind) { return kind == u"normal" || kind == u"stealth"; }
-
-}  // namespace
 
 NetKind::NetKind(const shared::AutoEntry& entry)
     : network(entry.network),
@@ -21,7 +12,8 @@ NetKind::NetKind(const shared::AutoEntry& entry)
       used(entry.usedAt),
       nextNormalTry(entry.nextNormalTry),
       movedAt(entry.movedToNormalAt) {
-  if (entry.backoff != 0) backoff = entry.backoff;
+  // Bounded here too: an entry need not have come through the decoder.
+  if (const qint64 level = shared::StartRules::backoff(entry.backoff); level != 0) backoff = level;
   if (entry.pinnedUntil == shared::distantFuture()) {
     pinned = true;
   } else {
@@ -32,11 +24,12 @@ NetKind::NetKind(const shared::AutoEntry& entry)
 QList<NetKind> NetKind::table(const QList<shared::AutoEntry>& entries) {
   QList<const shared::AutoEntry*> kept;
   for (const auto& entry : entries) {
-    if (knownKind(entry.kind) && entry.network.toUtf8().size() <= kMaxNetworkBytes) {
+    // The daemon refuses the whole start for one entry it cannot take.
+    if (shared::StartRules::kind(entry.kind) && shared::StartRules::networkKey(entry.network)) {
       kept.push_back(&entry);
     }
   }
-  const qsizetype first = std::max<qsizetype>(0, kept.size() - kMaxSent);
+  const qsizetype first = std::max<qsizetype>(0, kept.size() - shared::StartRules::kMaxKinds);
   QList<NetKind> out;
   out.reserve(kept.size() - first);
   for (qsizetype i = first; i < kept.size(); ++i) out.push_back(NetKind(*kept[i]));
@@ -50,12 +43,12 @@ std::optional<QList<shared::AutoEntry>> NetKind::rows(const std::optional<RawJSO
   QList<shared::AutoEntry> out;
   for (const QByteArray& element : *elements) {
     const auto k = core::JSONDecoder::api().decode<NetKind>(element);
-    if (!k || !knownKind(k->kind)) continue;
+    if (!k || !shared::StartRules::kind(k->kind)) continue;
     shared::AutoEntry e;
     e.network = k->network;
     e.kind = k->kind;
     e.since = k->since;
-    e.backoff = k->backoff.value_or(0);
+    e.backoff = shared::StartRules::backoff(k->backoff.value_or(0));
     e.nextNormalTry = k->nextNormalTry;
     e.pinnedUntil = k->pinned == true ? std::optional(shared::distantFuture()) : k->pinnedUntil;
     e.movedToNormalAt = k->movedAt;

@@ -11,13 +11,10 @@
 #include "shared/auto_entry.h"
 #include "shared/host_chain.h"
 #include "shared/protocol_memory.h"
+#include "shared/start_rules.h"
 
 namespace extension {
 namespace {
-
-bool letterOrDigit(char16_t u) {
-  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-}
 
 bool isKind(QStringView text) { return text == u"normal" || text == u"stealth"; }
 
@@ -47,16 +44,7 @@ bool twoCapitals(const QString& text) {
 
 }  // namespace
 
-bool TunnelState::host(const QString& text) {
-  if (text.isEmpty() || text.size() > 253) return false;
-  if (!letterOrDigit(text.front().unicode()) || !letterOrDigit(text.back().unicode())) {
-    return false;
-  }
-  return std::all_of(text.begin(), text.end(), [](QChar c) {
-    const char16_t u = c.unicode();
-    return letterOrDigit(u) || u == u'.' || u == u'-';
-  });
-}
+bool TunnelState::host(const QString& text) { return shared::StartRules::hostName(text); }
 
 bool TunnelState::memory(QByteArrayView data) {
   if (data.size() > kMaxParsed) return false;

@@ -4,7 +4,10 @@
 
 #include <openssl/evp.h>
 
+#include <QLoggingCategory>
+
 #include "core/keys.h"
+#include "shared/start_rules.h"
 
 namespace shared {
 
@@ -48,19 +51,10 @@ std::optional<QByteArray> fromBase64Url(QStringView text) {
   return core::fromBase64(standard);
 }
 
-bool isHostName(QStringView host) {
-  if (host.isEmpty() || host.size() > 253) return false;
-  for (const QChar c : host) {
-    const char16_t u = c.unicode();
-    const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
-                    (u >= u'0' && u <= u'9') || u == u'.' || u == u'-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 namespace ApiHosts {
 namespace {
+
+Q_LOGGING_CATEGORY(lcApiHosts, "org.tolvo.apihosts", QtInfoMsg)
 
 struct PkeyFree {
   void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
@@ -84,6 +78,34 @@ bool ed25519Valid(const QByteArray& publicKey, const QByteArray& signature,
                           static_cast<size_t>(signature.size()),
                           reinterpret_cast<const unsigned char*>(message.constData()),
                           static_cast<size_t>(message.size())) == 1;
+}
+
+// The payload with the usable hosts only; `log` names each one dropped.
+ApiHostsPayload usable(ApiHostsPayload payload, bool log) {
+  QList<ApiHostsPayload::Host> taken;
+  for (auto& h : payload.hosts) {
+    const bool name = StartRules::hostName(h.host);
+    if (name && taken.size() < StartRules::kMaxHosts) {
+      taken.append(std::move(h));
+    } else if (log) {
+      // Quoted and escaped by the logger: the text came from the service.
+      qCWarning(lcApiHosts) << (name ? "host list: dropped a host past the first 64:"
+                                     : "host list: dropped a host that is not a host name:")
+                            << h.host;
+    }
+  }
+  payload.hosts = std::move(taken);
+  return payload;
+}
+
+// The kept envelope's payload as signed.
+std::optional<ApiHostsPayload> kept(const Vault& vault, const Keys& keys) {
+  if (!vault.get) return std::nullopt;
+  const auto bytes = vault.get(QString::fromUtf16(kVaultKey));
+  if (!bytes || bytes->isEmpty()) return std::nullopt;
+  const auto envelope = core::JSONDecoder::api().decode<ApiHostsEnvelope>(*bytes);
+  if (!envelope) return std::nullopt;
+  return verify(*envelope, keys);
 }
 
 }  // namespace
@@ -123,12 +145,15 @@ std::optional<ApiHostsPayload> verify(const ApiHostsEnvelope& envelope, const Ke
 
 bool offer(const ApiHostsEnvelope& envelope, const QDateTime& now, const Keys& keys,
            const Vault& vault, core::Defaults& defaults) {
-  const auto payload = verify(envelope, keys);
-  if (!payload || !(payload->expiresAt > now) || payload->hosts.isEmpty()) return false;
-  // An expired kept list still counts here: it is replaced only by a newer one.
-  if (const auto kept = stored(vault, keys)) {
+  auto payload = verify(envelope, keys);
+  if (!payload || !(payload->expiresAt > now)) return false;
+  payload = usable(std::move(*payload), true);
+  if (payload->hosts.isEmpty()) return false;
+  // An expired kept list still counts here, and so does one without a usable host:
+  // it is replaced only by a newer one, so an older signed list cannot be replayed.
+  if (const auto old = kept(vault, keys)) {
     const bool newer =
-        kept->v < payload->v || (kept->v == payload->v && payload->issuedAt > kept->issuedAt);
+        old->v < payload->v || (old->v == payload->v && payload->issuedAt > old->issuedAt);
     if (!newer) return false;
   }
   const core::Encoded bytes = core::JSONEncoder::api().encode(envelope);
@@ -141,12 +166,11 @@ bool offer(const ApiHostsEnvelope& envelope, const QDateTime& now, const Keys& k
 }
 
 std::optional<ApiHostsPayload> stored(const Vault& vault, const Keys& keys) {
-  if (!vault.get) return std::nullopt;
-  const auto bytes = vault.get(QString::fromUtf16(kVaultKey));
-  if (!bytes || bytes->isEmpty()) return std::nullopt;
-  const auto envelope = core::JSONDecoder::api().decode<ApiHostsEnvelope>(*bytes);
-  if (!envelope) return std::nullopt;
-  return verify(*envelope, keys);
+  auto payload = kept(vault, keys);
+  if (!payload) return std::nullopt;
+  payload = usable(std::move(*payload), false);
+  if (payload->hosts.isEmpty()) return std::nullopt;
+  return payload;
 }
 
 }  // namespace ApiHosts

@@ -50,10 +50,6 @@ void writeJSON(core::json::ObjectWriter& o, const ApiHostsEnvelope& e);
 // Base64url with or without "=" padding; none for any character outside the alphabet.
 std::optional<QByteArray> fromBase64Url(QStringView text);
 
-// Whether a host from a signed list may be used: letters, digits, "." and "-" only,
-// 1 to 253 characters. Anything else could change what the request URL means.
-bool isHostName(QStringView host);
-
 // The secret store as the host list uses it: the application hands in its vault.
 struct Vault {
   // The bytes under a key; none when absent or unreadable.
@@ -82,13 +78,17 @@ const Keys& keys();
 // neither expiry, version nor hosts.
 std::optional<ApiHostsPayload> verify(const ApiHostsEnvelope& envelope, const Keys& keys);
 
-// Keeps the envelope when it verifies, has not expired at `now`, lists a host, and
-// is newer than the kept list (a higher version, or the same version issued later).
-// True when it was kept.
+// Keeps the envelope when it verifies, has not expired at `now`, lists a usable host,
+// and is newer than the kept list (a higher version, or the same version issued
+// later). True when it was kept. Usable hosts are those the daemon takes: a host that
+// breaks the host-name rule is dropped, and so is every host past the 64th, each with
+// a log line; the defaults copy holds the usable hosts only.
 bool offer(const ApiHostsEnvelope& envelope, const QDateTime& now, const Keys& keys,
            const Vault& vault, core::Defaults& defaults);
 
-// The kept list, verified again with `keys`; none when absent or no longer valid.
+// The kept list, verified again with `keys`, with its usable hosts only (the vault
+// copy holds the hosts as signed); none when absent, no longer valid or left without
+// a host.
 std::optional<ApiHostsPayload> stored(const Vault& vault, const Keys& keys = ApiHosts::keys());
 
 }  // namespace ApiHosts

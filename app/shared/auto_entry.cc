@@ -6,6 +6,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include "shared/start_rules.h"
+
 namespace shared {
 
 QDateTime distantFuture() { return QDateTime(QDate(4001, 1, 1), QTime(0, 0), QTimeZone::utc()); }
@@ -27,7 +29,11 @@ void entryFields(Object& o, Record& e) {
 
 }  // namespace
 
-void readJSON(core::json::Object& o, AutoEntry& e) { entryFields(o, e); }
+void readJSON(core::json::Object& o, AutoEntry& e) {
+  entryFields(o, e);
+  // A level the daemon would refuse would fail every start that carries the entry.
+  e.backoff = StartRules::backoff(e.backoff);
+}
 void writeJSON(core::json::ObjectWriter& o, const AutoEntry& e) { entryFields(o, e); }
 
 }  // namespace shared

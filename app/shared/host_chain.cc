@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/keys.h"
+#include "shared/start_rules.h"
 
 namespace shared {
 namespace {
@@ -64,10 +65,8 @@ QStringList HostChain::current(const QDateTime& now) const {
   const auto list = ApiHosts::stored(setup_.vault, setup_.keys);
   QStringList listed;
   if (list) {
-    // A signed host becomes part of a URL: only plain host names may.
-    for (const auto& h : list->hosts) {
-      if (isHostName(h.host)) listed.append(h.host);
-    }
+    // Plain host names only, as stored() keeps them: each becomes part of a URL.
+    for (const auto& h : list->hosts) listed.append(h.host);
   }
 
   QSet<QString> known;
@@ -134,7 +133,8 @@ QCoro::Task<Result> HostChain::send(QString path, QByteArray method, std::option
       }
       Result result = co_await transport(request);
       if (result) {
-        if (isGood(result->response.status)) {
+        // A host the daemon would refuse is never recorded, as it is handed on.
+        if (isGood(result->response.status) && StartRules::hostName(host)) {
           setup_.defaults->set(core::keys::lastGoodHost, host);
           setup_.defaults->set(core::keys::lastGoodHostAt, setup_.clock());
         }

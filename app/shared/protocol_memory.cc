@@ -1,6 +1,7 @@
 #include "shared/protocol_memory.h"
 
 #include "core/keys.h"
+#include "shared/start_rules.h"
 
 namespace shared {
 
@@ -9,7 +10,17 @@ std::optional<QList<RememberedStep>> ProtocolMemory::stored(const core::Defaults
 }
 
 bool ProtocolMemory::keep(const QList<RememberedStep>& memory, core::Defaults& defaults) {
-  const core::Encoded text = core::JSONEncoder::api().encode(memory);
+  // Only entries the daemon takes back, the newest 50: one it refuses would fail
+  // every start that carries the list.
+  QList<RememberedStep> taken;
+  for (const RememberedStep& r : memory) {
+    if (StartRules::kind(r.kind) && StartRules::networkKey(r.network) &&
+        StartRules::step(r.step.protocol, r.step.transport)) {
+      taken.append(r);
+    }
+  }
+  if (taken.size() > StartRules::kMaxMemory) taken.remove(0, taken.size() - StartRules::kMaxMemory);
+  const core::Encoded text = core::JSONEncoder::api().encode(taken);
   if (!text || defaults.get(core::keys::protocolMemory) == *text) return false;
   defaults.set(core::keys::protocolMemory, *text);
   return true;

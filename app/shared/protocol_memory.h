@@ -39,8 +39,9 @@ class ProtocolMemory {
 
   // The stored list; none when missing or unreadable (one bad element spoils it all).
   static std::optional<QList<RememberedStep>> stored(const core::Defaults& defaults);
-  // Stores the reported list unless its JSON is the stored data already; true when
-  // it wrote, so an unchanged list announces no change.
+  // Stores the reported list, less the entries the daemon would refuse back and all
+  // but the newest 50, unless its JSON is the stored data already; true when it
+  // wrote, so an unchanged list announces no change.
   static bool keep(const QList<RememberedStep>& memory, core::Defaults& defaults);
 };
 

@@ -16,6 +16,7 @@
 #include "cmd/system.h"
 #include "maccore/core.h"
 #include "maccore/file_store.h"
+#include "maccore/hardware_ports.h"
 #include "maccore/purge.h"
 #include "macsock/identity_linux.h"
 #include "sys/netlink.h"
@@ -46,7 +47,8 @@ struct CorePieces {
 class SystemCore final : private CorePieces, public maccore::Core {
  public:
   SystemCore(sys::Runner& runner, const sys::Paths& paths, std::uint32_t gid,
-             std::function<bool(std::uint32_t, const std::string&)> is_app)
+             std::function<bool(std::uint32_t, const std::string&)> is_app,
+             std::function<bool(const std::string&)> wireless)
       : CorePieces(runner, paths),
         maccore::Core(maccore::CoreParts{.gid = gid,
                                          .is_app = std::move(is_app),
@@ -54,7 +56,8 @@ class SystemCore final : private CorePieces, public maccore::Core {
                                          .dns = dns,
                                          .routes = routes,
                                          .table = netlink,
-                                         .engines = tolvocore::Process()}) {}
+                                         .engines = tolvocore::Process(),
+                                         .wireless = std::move(wireless)}) {}
 };
 
 // SIGTERM and SIGINT are taken by sigwait, so every thread must have them blocked.
@@ -76,10 +79,17 @@ struct System {
   std::unique_ptr<ServiceManager> services = NewLaunchd(runner, paths, sleep);
   std::unique_ptr<Groups> groups = NewDsclGroups(runner);
   std::unique_ptr<Bundles> bundles = NewDefaultsBundles(runner);
+  // The one cache of hardware ports for the process.
+  maccore::HardwarePorts ports{runner};
+  std::function<bool(const std::string&)> Wireless() {
+    return [this](const std::string& device) { return ports.Wireless(device); };
+  }
 #else
   std::unique_ptr<ServiceManager> services = NewSystemd(runner, paths);
   std::unique_ptr<Groups> groups = NewEtcGroups(runner, paths);
   std::unique_ptr<Bundles> bundles = NewPlistBundles();
+  // None: the core reads /sys/class/net.
+  std::function<bool(const std::string&)> Wireless() { return {}; }
 #endif
 
   InstallEnv Install() {
@@ -119,7 +129,8 @@ DaemonEnv DaemonEnvOf(System& system, bool development) {
                              std::function<bool(std::uint32_t, const std::string&)> is_app)
           -> std::unique_ptr<tunnel::Core> {
         return std::make_unique<SystemCore>(system.runner, system.paths,
-                                            static_cast<std::uint32_t>(gid), std::move(is_app));
+                                            static_cast<std::uint32_t>(gid), std::move(is_app),
+                                            system.Wireless());
       },
       .make_road = [] { return std::make_unique<tunnel::SessionRoad>(); },
       .log = [](const std::string& line) { std::cerr << line << std::endl; },

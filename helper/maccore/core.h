@@ -33,7 +33,8 @@ struct CoreParts {
   tolvocore::Engines& engines;
   // A file of certificate authorities trusted instead of the system's; tests only.
   std::string roots;
-  // Whether an interface is wireless; by default from /sys/class/net.
+  // Whether an interface is wireless: on macOS its hardware port is "Wi-Fi"
+  // (HardwarePorts); by default from /sys/class/net.
   std::function<bool(const std::string& device)> wireless;
 };
 

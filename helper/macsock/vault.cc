@@ -104,12 +104,14 @@ base::Result<Vault::Entries> Vault::Load(std::uint32_t uid) {
   base::Result<Entries> entries =
       text->size() > kMaxFile ? base::Fail("vault: too long") : DecodeVault(*text);
   if (entries) return entries;
-  // Damaged: keep it for whoever can recover it, and let the user start again.
+  // Damaged: keep it for whoever can recover it, and let the user start again with
+  // this very request. Failing it instead would make the caller read its first answer
+  // as an unreachable vault, though the next one would be empty.
   const std::string aside = name + ".damaged";
   if (::renameat(dir.Get(), name.c_str(), dir.Get(), aside.c_str()) != 0) {
     return std::unexpected(Errno("vault: damaged, move aside"));
   }
-  return base::Fail("vault: damaged");
+  return Entries{};
 }
 
 base::Result<void> Vault::Write(std::uint32_t uid, const Entries& entries) {

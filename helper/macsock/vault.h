@@ -26,7 +26,7 @@ class Vault {
   // Applies "set" (a missing value deletes), then answers "all" or the "get" keys that
   // exist. Fails with "vault: full" over the limits, leaving the file as it was. A file
   // that cannot be read fails the request and is left alone; one that cannot be decoded
-  // is moved aside to "<uid>.json.damaged" first, so the next request starts empty.
+  // is moved aside to "<uid>.json.damaged", and the request goes on from an empty vault.
   base::Result<Entries> Do(std::uint32_t uid, const ipc::Vault& request);
 
   [[nodiscard]] const std::filesystem::path& Dir() const { return dir_; }

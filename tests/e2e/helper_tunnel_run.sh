@@ -35,5 +35,5 @@ timeout 150 unshare -m -n bash "$dir/inside.sh"
 
 fail() { echo "FAIL: $*"; echo "--- client"; cat "$dir/client.log"; echo "--- daemon log"; cat "$dir/daemon.log"; exit 1; }
 [ "$(cat "$dir/status")" = 0 ] || fail "the client's tests failed"
-grep -q '\[  PASSED  \] 1 test' "$dir/client.log" || fail "the client's test did not run"
-echo "1 passed, 0 failed"
+grep -q '\[  PASSED  \] 2 tests' "$dir/client.log" || fail "the client's tests did not all run"
+echo "2 passed, 0 failed"

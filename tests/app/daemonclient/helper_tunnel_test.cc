@@ -20,6 +20,7 @@
 #include "app/daemonclient/tunnel_daemon.h"
 #include "app/daemonclient/vault_daemon.h"
 #include "app/harness/qt_printers.h"
+#include "app/shared/signing.h"
 #include "shared/host_chain.h"
 
 namespace daemonclient {
@@ -132,6 +133,7 @@ class HelperTunnelTest : public ::testing::Test {
     env.directRoutesFile = [this] { return routesFile; };
     env.notify = [this](const QString& body) { notifications.push_back(body); };
     env.postMove = [this](const shared::AutoNotice& n) { moves.push_back(n); };
+    env.hostKeys = {{q("k2026c"), hostKey.publicKey()}};
     return env;
   }
 
@@ -234,6 +236,7 @@ class HelperTunnelTest : public ::testing::Test {
               core::tunnelStatusFromWord(QString::fromStdString(s["status"].get<std::string>())));
   }
 
+  shared::testing::SigningKey hostKey;
   TunnelDaemon daemon;
   VaultDaemon vaultDaemon;
   Exchange ipc = testing::inProcess(daemon);
@@ -308,6 +311,40 @@ TEST_F(HelperTunnelTest, AStealthStartCarriesEverythingTheDaemonNeeds) {
   EXPECT_EQ(pauses.asked, QList<milliseconds>{1000ms});
   ASSERT_TRUE(tunnel->lastStart());
   EXPECT_EQ(tunnel->lastStart()->country, q("IR"));
+}
+
+// Data kept before the application checked it as the daemon does: a signed host list
+// with a trailing-dot host and more than 64 hosts, that host as the last good one, and
+// a network's back-off past 100. The start carries only what the daemon takes; the
+// daemon's tests find the same start valid.
+TEST_F(HelperTunnelTest, AStartCarriesOnlyWhatTheDaemonTakes) {
+  signedIn();
+  automatic();
+  auto known = entry("wifi|AS3320", "stealth", "2026-12-15T08:00:00Z");
+  known.backoff = 150;
+  networks({known});
+  defaults.setCodable(q("startPlan"), shared::StartPlan{true, 13.0});
+
+  QStringList hosts = {q("api.example.com.")};
+  for (int i = 1; i <= 65; ++i) hosts.append(q("h%1.example").arg(i));
+  const auto list =
+      shared::testing::payload(3, at("2026-12-15T00:00:00Z"), at("2027-01-15T00:00:00Z"), hosts);
+  vaultDaemon.put(
+      QString::fromUtf16(shared::ApiHosts::kVaultKey),
+      *core::JSONEncoder::api().encode(shared::testing::envelope(list, hostKey, q("k2026c"))));
+  defaults.setText(q("lastGoodHost"), q("api.example.com."));
+  defaults.setDate(q("lastGoodHostAt"), at("2026-12-16T07:59:00Z"));
+
+  ASSERT_TRUE(start("nl-ams", "normal"));
+  const json s = lastStartSent()["start"];
+  const json& sent = s["hosts"]["list"]["hosts"];
+  ASSERT_EQ(sent.size(), 64u);
+  EXPECT_EQ(sent.front()["host"], "h1.example");
+  EXPECT_EQ(sent.back()["host"], "h64.example");
+  EXPECT_FALSE(s["hosts"].contains("lastGood"));
+  ASSERT_EQ(s["kinds"].size(), 1u);
+  EXPECT_EQ(s["kinds"][0]["backoff"], 100);
+  EXPECT_EQ(s, json::parse(ipcFixture("start-checked.json").toStdString())) << s.dump(2);
 }
 
 TEST_F(HelperTunnelTest, PayloadEdgeCases) {
@@ -598,6 +635,14 @@ TEST_F(HelperTunnelTest, AnswersAreMirroredIntoTheSharedDefaults) {
   refresh();
   EXPECT_FALSE(defaults.contains(q("tunnel.trying")));
   EXPECT_EQ(defaults.text(q("tunnel.row")), q("nl-ams|normal"));
+
+  // A newer last good host that a start could not carry is not recorded.
+  s["lastGood"] = "api.example.net.";
+  s["lastGoodAt"] = "2026-12-16T07:30:00Z";
+  daemon.setState(s);
+  refresh();
+  EXPECT_EQ(defaults.text(q("lastGoodHost")), q("api.example.net"));
+  EXPECT_EQ(defaults.date(q("lastGoodHostAt")), at("2026-12-16T07:00:01.500Z"));
 
   // Connecting: counters and dates are none, whatever the answer carries.
   daemon.setState({{"status", "connecting"}, {"run", "run-1"}, {"up", 5}, {"down", 6}});

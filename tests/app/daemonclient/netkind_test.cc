@@ -48,6 +48,10 @@ TEST(NetKind, EntryToWireRecord) {
       {"plain", [](AutoEntry&) {}, "}"},
       {"backoff 0 is left out", [](AutoEntry& e) { e.backoff = 0; }, "}"},
       {"backoff 3", [](AutoEntry& e) { e.backoff = 3; }, R"(,"backoff":3})"},
+      // Out of the daemon's range, which would make it refuse the whole start.
+      {"backoff 100", [](AutoEntry& e) { e.backoff = 100; }, R"(,"backoff":100})"},
+      {"backoff 150 goes as 100", [](AutoEntry& e) { e.backoff = 150; }, R"(,"backoff":100})"},
+      {"a negative backoff goes as 0", [](AutoEntry& e) { e.backoff = -4; }, "}"},
       {"pinned without end", [](AutoEntry& e) { e.pinnedUntil = shared::distantFuture(); },
        R"(,"pinned":true})"},
       {"pinned until a date", [](AutoEntry& e) { e.pinnedUntil = at("2026-12-20T00:00:00Z"); },
@@ -145,6 +149,35 @@ TEST(NetKind, RowsReadPinsBackOffsAndTheDaemonsTimes) {
   EXPECT_EQ(rows->at(2).backoff, 0);
   EXPECT_FALSE(rows->at(2).pinnedUntil);
   EXPECT_FALSE(rows->at(2).movedToNormalAt);
+}
+
+TEST(NetKind, BackOffsAreReadWithinTheDaemonsRange) {
+  const auto backoffOf = [](const char* level, auto decode) {
+    const QByteArray record =
+        QByteArray(R"({"network":"a","kind":"stealth","since":"2026-12-01T00:00:00Z",)") +
+        R"("used":"2026-12-15T00:00:00Z","usedAt":"2026-12-15T00:00:00Z","backoff":)" + level + "}";
+    return decode(record);
+  };
+  // A batch's rows, and an entry stored in the shared defaults.
+  const auto fromBatch = [](const QByteArray& record) -> qint64 {
+    const auto rows = NetKind::rows(RawJSON{"[" + record + "]"});
+    return rows && rows->size() == 1 ? rows->front().backoff : -1000;
+  };
+  const auto fromDefaults = [](const QByteArray& record) -> qint64 {
+    const auto e = core::JSONDecoder::api().decode<AutoEntry>(record);
+    return e ? e->backoff : -1000;
+  };
+  const std::pair<const char*, qint64> cases[] = {{"0", 0},
+                                                  {"7", 7},
+                                                  {"100", 100},
+                                                  {"101", 100},
+                                                  {"150", 100},
+                                                  {"-1", 0},
+                                                  {"9223372036854775807", 100}};
+  for (const auto& [level, want] : cases) {
+    EXPECT_EQ(backoffOf(level, fromBatch), want) << level;
+    EXPECT_EQ(backoffOf(level, fromDefaults), want) << level;
+  }
 }
 
 struct StartKinds {

@@ -1,11 +1,16 @@
 // The signed host list: records, base64url, the signature check, acceptance and the kept copy.
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "app/harness/qt_printers.h"
 #include "app/shared/signing.h"
 #include "core/defaults.h"
 #include "shared/api_hosts.h"
+#include "shared/start_rules.h"
 
 namespace shared {
 namespace {
@@ -192,6 +197,40 @@ TEST_F(ApiHostsTest, StoredChecksTheVaultCopyOnEveryRead) {
   EXPECT_EQ(memory.reads, reads + 2);  // nothing cached
 }
 
+TEST_F(ApiHostsTest, OnlyHostsTheDaemonTakesAreKept) {
+  QStringList hosts = {QStringLiteral("api.example.com.")};
+  for (int i = 1; i <= 65; ++i) hosts.append(QStringLiteral("h%1.example").arg(i));
+  ApiHostsPayload usable = list(5, 1, 30, hosts);
+  usable.hosts = usable.hosts.mid(1, 64);  // the trailing dot and the 65th go
+
+  ASSERT_TRUE(offer(envelope(list(5, 1, 30, hosts), c, QStringLiteral("k2026c"))));
+  EXPECT_EQ(ApiHosts::stored(vault, keys), usable);
+  EXPECT_EQ(defaults.codable<ApiHostsPayload>(QStringLiteral("apiHosts")), usable);
+
+  // A list with no usable host is not offered at all.
+  EXPECT_FALSE(offer(envelope(list(6, 1, 30, {QStringLiteral("a.example."), QStringLiteral("-b")}),
+                              c, QStringLiteral("k2026c"))));
+  EXPECT_EQ(ApiHosts::stored(vault, keys), usable);
+}
+
+TEST_F(ApiHostsTest, AListKeptBeforeTheRulesIsReadWithUsableHostsOnly) {
+  const QString key = QString::fromUtf16(ApiHosts::kVaultKey);
+  const auto keep = [&](const ApiHostsPayload& p) {
+    memory.entries.insert(
+        key, *core::JSONEncoder::api().encode(envelope(p, c, QStringLiteral("k2026c"))));
+  };
+  keep(list(5, 1, 30, {QStringLiteral("a.example."), QStringLiteral("b.example")}));
+  EXPECT_EQ(ApiHosts::stored(vault, keys), list(5, 1, 30, {QStringLiteral("b.example")}));
+
+  // Nothing usable reads as no list, yet still counts against an older one offered
+  // again, which would otherwise replace it.
+  keep(list(5, 1, 30, {QStringLiteral("a.example.")}));
+  EXPECT_FALSE(ApiHosts::stored(vault, keys));
+  EXPECT_FALSE(offer(envelope(list(4), c, QStringLiteral("k2026c"))));
+  EXPECT_TRUE(offer(envelope(list(6), c, QStringLiteral("k2026c"))));
+  EXPECT_EQ(ApiHosts::stored(vault, keys), list(6));
+}
+
 TEST_F(ApiHostsTest, ARefusedVaultWriteKeepsTheOldList) {
   const ApiHostsPayload five = list(5);
   ASSERT_TRUE(offer(envelope(five, c, QStringLiteral("k2026c"))));
@@ -201,15 +240,20 @@ TEST_F(ApiHostsTest, ARefusedVaultWriteKeepsTheOldList) {
   EXPECT_EQ(defaults.codable<ApiHostsPayload>(QStringLiteral("apiHosts")), five);
 }
 
+// The daemon's tests read the same table, so the two agree on every name in it.
 TEST(ApiHostsNames, OnlyPlainHostNamesAreUsable) {
-  EXPECT_TRUE(isHostName(u"api.tolvovpn.com"));
-  EXPECT_TRUE(isHostName(u"A-1.example"));
-  EXPECT_TRUE(isHostName(QString(253, u'a')));
-  for (const QString& bad : {QString(), QString(254, u'a'), QStringLiteral("evil.example/path"),
-                             QStringLiteral("user@evil.example"),
-                             QStringLiteral("evil.example:8443"), QStringLiteral("ev il.example"),
-                             QStringLiteral("\u00e9.example"), QStringLiteral("[::1]")}) {
-    EXPECT_FALSE(isHostName(bad)) << bad.toStdString();
+  QFile file(QStringLiteral(TOLVO_FIXTURES "/ipc/host-names.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const auto table = QJsonDocument::fromJson(file.readAll()).object();
+  const QJsonArray accepted = table.value(u"accepted").toArray();
+  const QJsonArray refused = table.value(u"refused").toArray();
+  ASSERT_FALSE(accepted.isEmpty());
+  ASSERT_FALSE(refused.isEmpty());
+  for (const auto& name : accepted) {
+    EXPECT_TRUE(StartRules::hostName(name.toString())) << name.toString().toStdString();
+  }
+  for (const auto& name : refused) {
+    EXPECT_FALSE(StartRules::hostName(name.toString())) << name.toString().toStdString();
   }
 }
 

@@ -183,6 +183,18 @@ TEST_F(HostChainTest, GoodAnswersRecordTheLastGoodHost) {
   net.byHost = {{B2, status(204)}};
   ASSERT_TRUE(send("GET"));
   EXPECT_EQ(net.tried(), QStringList{B2});
+
+  // A host the daemon would refuse may answer, but is never recorded to be handed on.
+  const QString dotted = QStringLiteral("api.example.com.");
+  defaults.remove(QStringLiteral("lastGoodHost"));
+  const HostChain c(
+      {&defaults, memory.vault(), keys, {dotted}, resolvers, std::nullopt, [] { return kNow; }});
+  net.seen.clear();
+  net.byHost = {{dotted, status(200)}};
+  ASSERT_TRUE(QCoro::waitFor(
+      c.send(QStringLiteral("/v1/x"), "GET", std::nullopt, {}, 10, false, net.transport())));
+  EXPECT_EQ(net.tried(), QStringList{dotted});
+  EXPECT_FALSE(defaults.contains(QStringLiteral("lastGoodHost")));
 }
 
 TEST_F(HostChainTest, ResolverRoutesOnlyWhenAllowed) {

@@ -89,5 +89,39 @@ TEST(ProtocolMemory, KeepWritesOnlyChangedLists) {
   EXPECT_EQ(ProtocolMemory::stored(*defaults), Memory{});
 }
 
+TEST(ProtocolMemory, KeepsOnlyWhatTheDaemonTakesBack) {
+  TempDefaults defaults;
+  const auto step = [](const char* network, const char* kind, const char* protocol,
+                       std::optional<QString> transport) {
+    return RememberedStep{QString::fromUtf8(network), QString::fromUtf8(kind),
+                          ConnectStep{QString::fromUtf8(protocol), std::move(transport)},
+                          at("2026-03-01T10:20:30Z")};
+  };
+  const Memory usable{
+      step("a", "normal", "wireguard", std::nullopt),
+      step("b", "stealth", "vless-reality", std::nullopt),
+      step("c", "stealth", "vless-reality", QStringLiteral("xhttp")),
+      step(QString(64, u'n').toUtf8().constData(), "normal", "vless-reality",
+           QStringLiteral("raw")),
+  };
+  Memory reported = usable;
+  reported.insert(1, step("d", "auto", "wireguard", std::nullopt));
+  reported.insert(2, step("e", "normal", "wireguard", QStringLiteral("raw")));
+  reported.insert(3, step("f", "stealth", "vless-reality", QStringLiteral("grpc")));
+  reported.insert(3, step("g", "stealth", "openvpn", std::nullopt));
+  reported.append(
+      step(QString(65, u'n').toUtf8().constData(), "normal", "wireguard", std::nullopt));
+  ASSERT_TRUE(ProtocolMemory::keep(reported, *defaults));
+  EXPECT_EQ(ProtocolMemory::stored(*defaults), usable);
+
+  // The newest fifty of a longer list.
+  Memory many;
+  for (int i = 0; i < 55; ++i) {
+    many.append(step(QByteArray::number(i).constData(), "normal", "wireguard", std::nullopt));
+  }
+  ASSERT_TRUE(ProtocolMemory::keep(many, *defaults));
+  EXPECT_EQ(ProtocolMemory::stored(*defaults), many.mid(5));
+}
+
 }  // namespace
 }  // namespace shared

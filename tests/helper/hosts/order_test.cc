@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,24 @@ TEST(Order, UsesTheDaemonsBuiltinHostsByDefault) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(order[i], kBuiltinHosts[i]);
     EXPECT_TRUE(ValidHostName(order[i])) << order[i];
+  }
+}
+
+// The application checks host names against the same table (tests/fixtures/ipc), so
+// that it never keeps a host that would make the daemon refuse a start.
+TEST(HostNames, TheTableSharedWithTheApplication) {
+  std::ifstream in(std::string(TOLVO_FIXTURES) + "/ipc/host-names.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto table = json::ParseValue(text.str());
+  ASSERT_TRUE(table) << table.error().text;
+  ASSERT_FALSE((*table)["accepted"].empty());
+  ASSERT_FALSE((*table)["refused"].empty());
+  for (const auto& name : (*table)["accepted"]) {
+    EXPECT_TRUE(ValidHostName(name.get<std::string>())) << name;
+  }
+  for (const auto& name : (*table)["refused"]) {
+    EXPECT_FALSE(ValidHostName(name.get<std::string>())) << name;
   }
 }
 

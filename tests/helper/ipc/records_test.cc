@@ -238,6 +238,38 @@ TEST(Records, StartValidation) {
   }
 }
 
+// What the application sends when it kept data the daemon would refuse (a signed host
+// list with a trailing-dot host and more than 64 hosts, that host as the last good one,
+// a back-off of 150): the application's tests build this very start. It is valid, and
+// each of those limits is exactly where the daemon draws it.
+TEST(Records, TheApplicationsCheckedStartIsValid) {
+  auto s = json::Decode<Start>(Fixture("start-checked.json"));
+  ASSERT_TRUE(s) << s.error().text;
+  EXPECT_TRUE(ValidStart(*s));
+  ASSERT_TRUE(s->hosts.list);
+  ASSERT_EQ(s->hosts.list->hosts.size(), 64u);
+  EXPECT_TRUE(s->hosts.last_good.empty());
+  ASSERT_EQ(s->kinds.size(), 1u);
+  EXPECT_EQ(s->kinds[0].backoff, 100);
+
+  struct Case {
+    const char* what;
+    std::function<void(Start&)> change;
+  };
+  const Case beyond[] = {
+      {"a 65th host", [](Start& x) { x.hosts.list->hosts.push_back({"h65.example"}); }},
+      {"a trailing dot", [](Start& x) { x.hosts.list->hosts[0].host += "."; }},
+      {"a last good host with a trailing dot",
+       [](Start& x) { x.hosts.last_good = "api.example.com."; }},
+      {"back-off 101", [](Start& x) { x.kinds[0].backoff = 101; }},
+  };
+  for (const auto& c : beyond) {
+    Start changed = *s;
+    c.change(changed);
+    EXPECT_FALSE(ValidStart(changed)) << c.what;
+  }
+}
+
 TEST(Records, VaultValidation) {
   Vault v;
   v.get.assign(64, "k");

@@ -182,7 +182,7 @@ TEST_F(VaultTest, AFolderThatIsALinkIsNotFollowed) {
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
-TEST_F(VaultTest, ADamagedFileIsMovedAsideAndTheUserStartsAgain) {
+TEST_F(VaultTest, ADamagedFileIsMovedAsideAndTheSameRequestStartsAgain) {
   const std::vector<std::pair<const char*, std::string>> damaged = {
       {"not JSON", "{\"a\":"},
       {"empty", ""},
@@ -194,17 +194,23 @@ TEST_F(VaultTest, ADamagedFileIsMovedAsideAndTheUserStartsAgain) {
   };
   for (const auto& [name, text] : damaged) {
     SCOPED_TRACE(name);
+    // The first request reads the damaged file, whether it only reads or also writes.
     fs::remove_all(Dir());
     fs::create_directories(Dir());
     WriteFile(File(501), text);
-
-    auto r = vault_.Do(501, Set({{"b", "new"}}));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().text, "vault: damaged");
+    auto read = vault_.Do(501, All());
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(*read, Entries{});
     EXPECT_FALSE(fs::exists(File(501)));
     EXPECT_EQ(ReadFile(File(501).string() + ".damaged"), text);
 
-    ASSERT_TRUE(vault_.Do(501, Set({{"b", "new"}})));
+    fs::remove_all(Dir());
+    fs::create_directories(Dir());
+    WriteFile(File(501), text);
+    auto written = vault_.Do(501, Set({{"b", "new"}}, {"a", "b"}));
+    ASSERT_TRUE(written) << written.error().text;
+    EXPECT_EQ(*written, (Entries{{"b", "new"}}));
+    EXPECT_EQ(ReadFile(File(501).string() + ".damaged"), text);
     EXPECT_EQ(*vault_.Do(501, All()), (Entries{{"b", "new"}}));
   }
 }
