@@ -1,10 +1,18 @@
 # Shared settings for the project's own targets.
 
 # Warnings as errors for our code only; third-party headers come in as SYSTEM.
+# GCC 12's flow-sensitive warnings depend on what the optimiser inlines, and at -O2
+# and above they fire inside libstdc++ on correct code; in optimised builds they stay
+# warnings. The Debug build (the one the tests and CI run) keeps every one an error.
+set(TOLVO_OPTIMISER_WARNINGS null-dereference maybe-uninitialized restrict
+  array-bounds stringop-overflow stringop-overread dangling-pointer)
 function(tolvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
     -Wnull-dereference -Wformat=2 -Wno-missing-field-initializers -Werror)
+  foreach(w IN LISTS TOLVO_OPTIMISER_WARNINGS)
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=${w}>")
+  endforeach()
 endfunction()
 
 # A static library of ours: sources, and the repository root as include root

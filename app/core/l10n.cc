@@ -1,18 +1,12 @@
 #include "core/l10n.h"
 
+#include "core/keys.h"
 #include "core/shared.h"
 
 namespace core {
-namespace {
-
-const QString kLangKey = QStringLiteral("lang");
-
-}  // namespace
 
 L10n::L10n(Defaults& defaults, QObject* parent)
-    : QObject(parent),
-      defaults_(defaults),
-      lang_(defaults.text(kLangKey).value_or(QStringLiteral("en"))) {}
+    : QObject(parent), defaults_(defaults), lang_(defaults.value(keys::lang)) {}
 
 L10n& L10n::shared() {
   static L10n* const instance = new L10n(Shared::defaults());  // lives as long as the process
@@ -22,7 +16,7 @@ L10n& L10n::shared() {
 void L10n::setLang(const QString& code) {
   const bool changed = code != lang_;
   lang_ = code;
-  defaults_.setText(kLangKey, code);
+  defaults_.set(keys::lang, code);
   if (changed) Q_EMIT langChanged();
 }
 

@@ -298,7 +298,9 @@ std::expected<Dict, QString> fromData(QByteArrayView bytes) {
   QString error;
   auto value = fromNode(root.get(), 0, error);
   if (!value) return std::unexpected(error);
-  return *value->get<Dict>();
+  const auto* dict = value->get<Dict>();
+  if (dict == nullptr) return std::unexpected(QStringLiteral("top level is not a dictionary"));
+  return *dict;
 }
 
 }  // namespace extension::plist

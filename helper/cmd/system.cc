@@ -185,9 +185,10 @@ class DsclGroups final : public Groups {
   }
 
  private:
-  static sys::Command Dscl(std::vector<std::string> args) {
-    args.insert(args.begin(), ".");
-    return {.program = "/usr/bin/dscl", .args = std::move(args)};
+  static sys::Command Dscl(const std::vector<std::string>& args) {
+    sys::Command command{.program = "/usr/bin/dscl", .args = {"."}};
+    command.args.insert(command.args.end(), args.begin(), args.end());
+    return command;
   }
   sys::Runner& runner_;
 };

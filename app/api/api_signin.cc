@@ -1,10 +1,14 @@
 // Sign-in, sign-in codes for other devices, passwords and sign-out.
 #include <QMap>
 
-#include "core/api.h"
-#include "core/api_endpoint.h"
+#include "api/api.h"
+#include "api/api_endpoint.h"
 
-namespace core {
+namespace api {
+
+using core::AuthTokens;
+using core::SignInCode;
+using core::User;
 
 using endpoint::kTimeout;
 
@@ -101,4 +105,4 @@ QCoro::Task<API::Done> API::logout() {
   co_return Done{};
 }
 
-}  // namespace core
+}  // namespace api

@@ -11,12 +11,16 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include "app/core/api_fakes.h"
+#include "api/api.h"
+#include "app/api/api_fakes.h"
 #include "app/harness/qt_printers.h"
-#include "core/api.h"
 #include "core/json.h"
 
-namespace core {
+namespace api {
+
+using core::AuthTokens;
+using core::Defaults;
+using core::JSONEncoder;
 namespace {
 
 using namespace std::chrono_literals;
@@ -437,4 +441,4 @@ TEST(RetryAfter, ReadsSecondsAndDates) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace api

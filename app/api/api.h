@@ -25,7 +25,6 @@
 #include "core/defaults.h"
 #include "core/device.h"
 #include "core/entitlement.h"
-#include "core/l10n.h"
 #include "core/location.h"
 #include "core/shield.h"
 #include "core/usage_report.h"
@@ -36,7 +35,7 @@
 #include "shared/http.h"
 #include "shared/secret_store.h"
 
-namespace core {
+namespace api {
 
 class RefreshFlight;
 
@@ -90,10 +89,11 @@ class API final : public QObject {
     // Waits between renewal attempts; by default measured on `clock`.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-    // The interface language, read when a sign-in request is built.
-    std::function<QString()> lang = [] { return L10n::shared().lang(); };
+    // The interface language, read when a sign-in request is built. Required: the
+    // composition hands in the language store's reading.
+    std::function<QString()> lang;
     // The version the sign-ins report.
-    QString appVersion = AppInfo::version();
+    QString appVersion = core::AppInfo::version();
     // The kept direct-route list; none: shared::DirectRoutes::fileURL().
     std::optional<QString> directRoutesFile;
   };
@@ -112,7 +112,7 @@ class API final : public QObject {
   // The connect answer: the application's view of it and the body exactly as it
   // came, which is what is kept and handed to the daemon.
   struct Connection {
-    ConnectResult result;
+    core::ConnectResult result;
     QByteArray body;
   };
 
@@ -152,33 +152,34 @@ class API final : public QObject {
   // Sign-in. The two sign-ins go out without identification and keep the tokens
   // they receive in the vault; the vault is left alone on any failure.
   QCoro::Task<Done> otpRequest(QString email, QString purpose);
-  QCoro::Task<Outcome<User>> otpVerify(QString email, QString code, QString privacyVersion);
-  QCoro::Task<Outcome<User>> passwordSignIn(QString email, QString password,
-                                            QString privacyVersion);
+  QCoro::Task<Outcome<core::User>> otpVerify(QString email, QString code, QString privacyVersion);
+  QCoro::Task<Outcome<core::User>> passwordSignIn(QString email, QString password,
+                                                  QString privacyVersion);
   // A code with which another device signs in; not kept.
-  QCoro::Task<Outcome<SignInCode>> signInCode();
-  QCoro::Task<Outcome<User>> setPassword(QString code, QString password);
+  QCoro::Task<Outcome<core::SignInCode>> signInCode();
+  QCoro::Task<Outcome<core::User>> setPassword(QString code, QString password);
   // Tells the service only: removing the tokens is the caller's work.
   QCoro::Task<Done> logout();
 
   // The account and its devices. `patchMe` and `swapDevice` send the caller's
   // object unchanged. A device id that cannot be one path segment ("", "." or "..")
   // fails with "INTERNAL" before anything is sent.
-  QCoro::Task<Outcome<User>> me();
-  QCoro::Task<Outcome<User>> patchMe(QJsonObject fields);
-  QCoro::Task<Outcome<DeletionResult>> deleteMe(QString code);
-  QCoro::Task<Outcome<Entitlement>> entitlement();
-  QCoro::Task<Outcome<UsageReport>> usage(std::optional<QString> from = std::nullopt);
-  QCoro::Task<Outcome<DeviceList>> devices();
-  QCoro::Task<Outcome<RegisteredDevice>> swapDevice(QString deviceID, QJsonObject description);
+  QCoro::Task<Outcome<core::User>> me();
+  QCoro::Task<Outcome<core::User>> patchMe(QJsonObject fields);
+  QCoro::Task<Outcome<core::DeletionResult>> deleteMe(QString code);
+  QCoro::Task<Outcome<core::Entitlement>> entitlement();
+  QCoro::Task<Outcome<core::UsageReport>> usage(std::optional<QString> from = std::nullopt);
+  QCoro::Task<Outcome<core::DeviceList>> devices();
+  QCoro::Task<Outcome<core::RegisteredDevice>> swapDevice(QString deviceID,
+                                                          QJsonObject description);
   QCoro::Task<Done> deleteDevice(QString deviceID);
-  QCoro::Task<Outcome<ConnectToken>> reissueConnectToken(QString deviceID);
+  QCoro::Task<Outcome<core::ConnectToken>> reissueConnectToken(QString deviceID);
 
   // Locations, connection and content.
 
   // The location list; none for a 304 (asked with the last tag when `conditional`)
   // or a JSON null. The answer's tag is kept only once its list has decoded.
-  QCoro::Task<Outcome<std::optional<LocationList>>> locations(bool conditional);
+  QCoro::Task<Outcome<std::optional<core::LocationList>>> locations(bool conditional);
   // Credentials for one location and kind ("normal" or "stealth").
   QCoro::Task<Outcome<Connection>> connect(QString deviceID, QString locationID, QString kind);
   // The service's direct-route list when it sends one (200) that decodes and passes
@@ -188,13 +189,13 @@ class API final : public QObject {
   // The signed host list as it came; the caller checks its signature.
   QCoro::Task<Outcome<shared::ApiHostsEnvelope>> apiHosts();
   // Every notice in the service's order, unfiltered.
-  QCoro::Task<Outcome<QList<Broadcast>>> broadcasts();
-  QCoro::Task<Outcome<AppUpdate>> appUpdate(QString channel, qint64 build,
-                                            std::optional<qint64> v = std::nullopt);
-  QCoro::Task<Outcome<ShieldSettings>> shield();
+  QCoro::Task<Outcome<QList<core::Broadcast>>> broadcasts();
+  QCoro::Task<Outcome<core::AppUpdate>> appUpdate(QString channel, qint64 build,
+                                                  std::optional<qint64> v = std::nullopt);
+  QCoro::Task<Outcome<core::ShieldSettings>> shield();
   // Switches one category, acknowledges a defaults version, both or neither ("{}").
-  QCoro::Task<Outcome<ShieldSettings>> patchShield(std::optional<QString> category, bool on,
-                                                   std::optional<qint64> defaultsAck);
+  QCoro::Task<Outcome<core::ShieldSettings>> patchShield(std::optional<QString> category, bool on,
+                                                         std::optional<qint64> defaultsAck);
   // `note` is sent only when it holds text.
   QCoro::Task<Done> reportBlock(QString domain, std::optional<QString> note = std::nullopt);
 
@@ -205,10 +206,10 @@ class API final : public QObject {
 
  private:
   QCoro::Task<Done> renew();
-  void store(const AuthTokens& tokens);
+  void store(const core::AuthTokens& tokens);
 
   Setup setup_;
   std::shared_ptr<RefreshFlight> refreshing_;  // the renewal in flight, if any
 };
 
-}  // namespace core
+}  // namespace api

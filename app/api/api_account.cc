@@ -2,10 +2,18 @@
 #include <QJsonDocument>
 #include <QMap>
 
-#include "core/api.h"
-#include "core/api_endpoint.h"
+#include "api/api.h"
+#include "api/api_endpoint.h"
 
-namespace core {
+namespace api {
+
+using core::ConnectToken;
+using core::DeletionResult;
+using core::DeviceList;
+using core::Entitlement;
+using core::RegisteredDevice;
+using core::UsageReport;
+using core::User;
 
 using endpoint::kTimeout;
 
@@ -95,4 +103,4 @@ QCoro::Task<API::Outcome<ConnectToken>> API::reissueConnectToken(QString deviceI
   co_return endpoint::decoded<ConnectToken>(reply->body);
 }
 
-}  // namespace core
+}  // namespace api

@@ -1,4 +1,4 @@
-#include "core/api.h"
+#include "api/api.h"
 
 #include <ctime>
 #include <utility>
@@ -9,7 +9,12 @@
 
 #include "core/json.h"
 
-namespace core {
+namespace api {
+
+using core::AuthTokens;
+using core::JSONDecoder;
+using core::JSONEncoder;
+namespace json = core::json;
 
 using namespace std::chrono_literals;
 
@@ -263,6 +268,6 @@ std::optional<qint64> API::retryAfter(QStringView value, const QDateTime& now) {
   return (ms + 999) / 1000;
 }
 
-}  // namespace core
+}  // namespace api
 
 #include "api.moc"

@@ -11,10 +11,10 @@
 #include <QMap>
 #include <QStringList>
 
+#include "api/api.h"
 #include "app/shared/stores.h"
-#include "core/api.h"
 
-namespace core::fake {
+namespace api::fake {
 
 // One request as the host chain received it.
 struct Call {
@@ -68,4 +68,4 @@ inline QByteArray errorBody(const char* code) {
   return QByteArray(R"({"error":{"code":")") + code + R"("}})";
 }
 
-}  // namespace core::fake
+}  // namespace api::fake

@@ -9,10 +9,10 @@
 #include <QString>
 #include <QUrl>
 
-#include "core/api.h"
+#include "api/api.h"
 #include "core/json.h"
 
-namespace core::endpoint {
+namespace api::endpoint {
 
 inline constexpr double kTimeout = 10;  // seconds per exchange, unless an endpoint says otherwise
 
@@ -22,7 +22,7 @@ inline APIError internal() { return APIError{APICode::Internal, std::nullopt}; }
 // Booleans, which always encode; a failure would still send nothing.
 template <typename T>
 API::Outcome<QByteArray> body(const T& value) {
-  auto text = JSONEncoder::api().encode(value);
+  auto text = core::JSONEncoder::api().encode(value);
   if (!text) return std::unexpected(internal());
   return std::move(*text);
 }
@@ -30,7 +30,7 @@ API::Outcome<QByteArray> body(const T& value) {
 // The answer decoded as the endpoint's record; "INTERNAL" when it is not one.
 template <typename T>
 API::Outcome<T> decoded(const QByteArray& answer) {
-  auto value = JSONDecoder::api().decode<T>(answer);
+  auto value = core::JSONDecoder::api().decode<T>(answer);
   if (!value) return std::unexpected(internal());
   return std::move(*value);
 }
@@ -49,4 +49,4 @@ inline std::optional<QString> pathSegment(const QString& value) {
   return queryValue(value);
 }
 
-}  // namespace core::endpoint
+}  // namespace api::endpoint

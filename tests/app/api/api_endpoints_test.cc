@@ -12,12 +12,19 @@
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
-#include "app/core/api_fakes.h"
+#include "api/api.h"
+#include "app/api/api_fakes.h"
 #include "app/harness/qt_printers.h"
-#include "core/api.h"
 #include "core/json.h"
 
-namespace core {
+namespace api {
+
+using core::AuthTokens;
+using core::BroadcastList;
+using core::ConnectResult;
+using core::Defaults;
+using core::JSONDecoder;
+using core::LocationList;
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -743,4 +750,4 @@ TEST(EndpointsThroughHostChain, PathValuesReachTheServiceAsOneSegment) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace api

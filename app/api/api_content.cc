@@ -2,20 +2,27 @@
 // offer and the shield.
 #include <QMap>
 
-#include "core/api.h"
-#include "core/api_endpoint.h"
+#include "api/api.h"
+#include "api/api_endpoint.h"
+#include "core/keys.h"
 
-namespace core {
+namespace api {
+
+using core::AppUpdate;
+using core::Broadcast;
+using core::BroadcastList;
+using core::ConnectResult;
+using core::JSONDecoder;
+using core::LocationList;
+using core::ShieldSettings;
+namespace json = core::json;
+namespace keys = core::keys;
 
 using endpoint::kTimeout;
 
 namespace {
 
 constexpr double kConnectTimeout = 12;
-const QString kClientCountryKey = QStringLiteral("clientCountry");
-const QString kDirectRoutesETagKey = QStringLiteral("directRoutesETag");
-// The country the service gives when it does not know the client's.
-const QString kUnknownCountry = QStringLiteral("ZZ");
 
 struct ConnectBody {
   QString deviceId;
@@ -76,9 +83,10 @@ QCoro::Task<API::Outcome<std::optional<LocationList>>> API::locations(bool condi
 
 QCoro::Task<API::Outcome<API::Connection>> API::connect(QString deviceID, QString locationID,
                                                         QString kind) {
-  const QString country = setup_.defaults->text(kClientCountryKey).value_or(kUnknownCountry);
+  // The fallback is also what the service gives when it does not know the client's.
+  const QString country = setup_.defaults->value(keys::clientCountry);
   ConnectBody connectBody{deviceID, locationID, kind, std::nullopt};
-  if (country != kUnknownCountry) connectBody.countryCode = country;
+  if (country != keys::clientCountry.fallback) connectBody.countryCode = country;
   const auto text = endpoint::body(connectBody);
   if (!text) co_return std::unexpected(text.error());
   auto reply = co_await raw("POST", QStringLiteral("/v1/connect"), *text, true, kConnectTimeout);
@@ -93,7 +101,7 @@ QCoro::Task<API::Outcome<std::optional<shared::DirectRoutes>>> API::directRoutes
   // A tag means nothing without the list it belongs to.
   shared::HeaderFields headers;
   if (shared::DirectRoutes::stored(file)) {
-    if (const auto tag = setup_.defaults->text(kDirectRoutesETagKey)) headers = ifNoneMatch(*tag);
+    if (const auto tag = setup_.defaults->get(keys::directRoutesETag)) headers = ifNoneMatch(*tag);
   }
   const auto reply = co_await raw("GET", QStringLiteral("/v1/direct-routes"), std::nullopt, false,
                                   kTimeout, headers);
@@ -102,9 +110,9 @@ QCoro::Task<API::Outcome<std::optional<shared::DirectRoutes>>> API::directRoutes
   auto routes = JSONDecoder::api().decode<shared::DirectRoutes>(reply->body);
   if (!routes || !routes->valid()) co_return std::optional<shared::DirectRoutes>();
   if (const auto tag = entityTag(reply->response)) {
-    setup_.defaults->setText(kDirectRoutesETagKey, *tag);
+    setup_.defaults->set(keys::directRoutesETag, *tag);
   } else {
-    setup_.defaults->remove(kDirectRoutesETagKey);
+    setup_.defaults->remove(keys::directRoutesETag);
   }
   co_return std::move(*routes);
 }
@@ -164,4 +172,4 @@ QCoro::Task<API::Done> API::reportBlock(QString domain, std::optional<QString> n
   co_return Done{};
 }
 
-}  // namespace core
+}  // namespace api
