@@ -103,6 +103,8 @@ class Defaults : public QObject {
       return date(key.name);
     } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
       return textMap(key.name);
+    } else if constexpr (std::is_same_v<T, QStringList>) {
+      return textList(key.name);
     } else {
       static_assert(std::is_same_v<Stored<T>, QByteArray>, "no such type in the shared defaults");
       return data(key.name);
@@ -127,6 +129,8 @@ class Defaults : public QObject {
       setDate(key.name, value);
     } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
       setTextMap(key.name, value);
+    } else if constexpr (std::is_same_v<T, QStringList>) {
+      setTextList(key.name, value);
     } else {
       static_assert(std::is_same_v<Stored<T>, QByteArray>, "no such type in the shared defaults");
       setData(key.name, value);

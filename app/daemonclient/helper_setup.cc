@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/bundle_info.h"
+#include "core/l10n.h"
 #include "daemonclient/process.h"
 #include "daemonclient/setup_platform.h"
 #include "tolvo_build.h"
@@ -74,9 +75,9 @@ HelperSetup::Environment HelperSetup::Environment::system() {
                                     std::move(verb));
   };
   env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
-  // Stand-ins: the vault store and the string tables plug in here.
+  // Stand-in: the vault store plugs in here.
   env.dropVaultCache = [] {};
-  env.localize = [](const QString& key) { return key; };
+  env.localize = [](const QString& key) { return core::L(key); };
   return env;
 }
 

@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include "core/bundle_info.h"
+#include "core/l10n.h"
+#include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -25,7 +27,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TolvoVPN"));
   QApplication::setApplicationVersion(core::BundleInfo::main().shortVersion.value_or(QString()));
 
+  ui::exposeL10n(core::L10n::shared());
   QQmlApplicationEngine engine;
+  // Where the application's QML modules are compiled in; Qt 6.4 does not look there by
+  // itself.
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainWindow.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
 

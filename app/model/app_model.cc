@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 
 #include "core/json.h"
+#include "core/keys.h"
+#include "core/l10n.h"
 #include "shared/auto_mode.h"
 #include "shared/direct_routes.h"
 #include "shared/network_key.h"
@@ -13,43 +15,10 @@
 namespace model {
 namespace {
 
-const QString kOnboarded = QStringLiteral("onboarded");
-const QString kPrivacy = QStringLiteral("privacy");
-const QString kUser = QStringLiteral("user");
-const QString kEntitlement = QStringLiteral("entitlement");
-const QString kEntitlementAt = QStringLiteral("entitlementAt");
-const QString kLocations = QStringLiteral("locations");
-const QString kPlans = QStringLiteral("plans");
-const QString kSelection = QStringLiteral("selection");
-const QString kFavorites = QStringLiteral("favorites");
-const QString kRecents = QStringLiteral("recents");
-const QString kProtocol = QStringLiteral("protocol");
-const QString kStealthOn = QStringLiteral("stealthOn");
-const QString kTryNormalAfter = QStringLiteral("tryNormalAfter");
-const QString kServerType = QStringLiteral("serverType");
-const QString kSwitchBack = QStringLiteral("serverType.switchBack");
-const QString kSwitchDuring = QStringLiteral("serverType.switchDuring");
-const QString kNotifyMoves = QStringLiteral("serverType.notify");
-const QString kKillSwitch = QStringLiteral("killSwitch");
-const QString kOnDemand = QStringLiteral("onDemand.on");
-const QString kOnDemandHold = QStringLiteral("onDemand.hold");
-const QString kDirectSites = QStringLiteral("directSites");
-const QString kClientCountry = QStringLiteral("clientCountry");
-const QString kShowRecents = QStringLiteral("showRecents");
-const QString kTheme = QStringLiteral("theme");
-const QString kVpnExplained = QStringLiteral("vpnExplained");
-const QString kChangeBlockedUntil = QStringLiteral("changeBlockedUntil");
-const QString kShield = QStringLiteral("shield");
-const QString kShieldAt = QStringLiteral("shieldAt");
-const QString kBroadcasts = QStringLiteral("broadcasts");
-const QString kBroadcastsDismissed = QStringLiteral("broadcastsDismissed");
-const QString kAppUpdate = QStringLiteral("appUpdate");
-const QString kWhatsNewPending = QStringLiteral("whatsNewPending");
-const QString kLastRunBuild = QStringLiteral("lastRunBuild");
-const QString kStopReason = QStringLiteral("tunnel.stopReason");
+// The device id's place in the vault, as UTF-8 text.
 const QString kDeviceIdVault = QStringLiteral("device-id");
 
-// Shown when the service ends the session; the key stands in until texts are looked up.
+// Shown when the service ends the session.
 const QString kSessionRevokedTitle = QStringLiteral("error.SESSION_REVOKED.title");
 
 constexpr qint64 kStealthSnooze = 86'400;
@@ -71,7 +40,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
       setup_(*env_.setup) {
   // Starting values of the fields that are not stored.
   autoNetworks_ = shared::AutoMemory::networks(d_);
-  clientCountry_ = d_.text(kClientCountry).value_or(QStringLiteral("ZZ"));
+  clientCountry_ = d_.value(core::keys::clientCountry);
   updateNow_ = env_.now();
   blockedUntil_ = distantPast();
   ledger_.updateTriedAt = distantPast();
@@ -101,63 +70,65 @@ AppModel::AppModel(Environment environment, QObject* parent)
 AppModel::~AppModel() { monitor_.reset(); }
 
 void AppModel::load() {
-  onboarded_ = d_.boolean(kOnboarded).value_or(false);
-  acceptedPrivacy_ = d_.text(kPrivacy);
-  user_ = d_.codable<core::User>(kUser);
-  entitlement_ = d_.codable<core::Entitlement>(kEntitlement);
-  entitlementAt_ = d_.date(kEntitlementAt);
-  locations_ = d_.codable<QList<core::Location>>(kLocations).value_or(QList<core::Location>());
-  plans_ = d_.codable<core::PlanList>(kPlans);
+  namespace keys = core::keys;
+  onboarded_ = d_.value(keys::onboarded);
+  acceptedPrivacy_ = d_.get(keys::privacy);
+  user_ = d_.codable<core::User>(keys::user);
+  entitlement_ = d_.codable<core::Entitlement>(keys::entitlement);
+  entitlementAt_ = d_.get(keys::entitlementAt);
+  locations_ = d_.codable<QList<core::Location>>(keys::locations).value_or(QList<core::Location>());
+  plans_ = d_.codable<core::PlanList>(keys::plans);
   if (const auto id = vault_.get(kDeviceIdVault)) deviceID_ = QString::fromUtf8(*id);
-  selections_ =
-      d_.codable<QMap<QString, core::RowKey>>(kSelection).value_or(QMap<QString, core::RowKey>());
-  favorites_ = d_.codable<QList<core::RowKey>>(kFavorites).value_or(QList<core::RowKey>());
-  recents_ = d_.codable<QList<core::RowKey>>(kRecents).value_or(QList<core::RowKey>());
+  selections_ = d_.codable<QMap<QString, core::RowKey>>(keys::selection)
+                    .value_or(QMap<QString, core::RowKey>());
+  favorites_ = d_.codable<QList<core::RowKey>>(keys::favorites).value_or(QList<core::RowKey>());
+  recents_ = d_.codable<QList<core::RowKey>>(keys::recents).value_or(QList<core::RowKey>());
   // Only the two named protocols are a preference; anything else is the automatic
   // order, and the stored text is left as it is.
-  const QString protocol = d_.text(kProtocol).value_or(QString());
+  const QString protocol = d_.value(keys::protocol);
   protocolPref_ =
       protocol == u"wireguard" || protocol == u"vless-reality" ? protocol : QStringLiteral("auto");
-  stealthOn_ = d_.boolean(kStealthOn).value_or(false);
-  tryNormalAfter_ = d_.date(kTryNormalAfter);
-  serverType_ = d_.text(kServerType).value_or(QStringLiteral("auto"));
-  switchBack_ = d_.boolean(kSwitchBack).value_or(true);
+  stealthOn_ = d_.value(keys::stealthOn);
+  tryNormalAfter_ = d_.get(keys::tryNormalAfter);
+  serverType_ = d_.value(keys::serverType);
+  switchBack_ = d_.get(keys::serverTypeSwitchBack).value_or(true);
   switchDuring_ = shared::AutoMemory::switchDuring(d_);
   notifyMoves_ = shared::AutoMemory::notify(d_);
-  killSwitch_ = d_.boolean(kKillSwitch).value_or(false);
+  killSwitch_ = d_.value(keys::killSwitch);
   onDemand_ = shared::OnDemand::on(d_);
   directSites_ = shared::DirectSites::on(d_);
-  showRecents_ = d_.boolean(kShowRecents).value_or(true);
-  theme_ = d_.text(kTheme).value_or(QStringLiteral("system"));
-  vpnExplained_ = d_.boolean(kVpnExplained).value_or(false);
-  changeBlockedUntil_ = d_.date(kChangeBlockedUntil);
-  shield_ = d_.codable<core::ShieldSettings>(kShield);
-  broadcasts_ = d_.codable<QList<core::Broadcast>>(kBroadcasts).value_or(QList<core::Broadcast>());
-  const QStringList dismissed = d_.textList(kBroadcastsDismissed).value_or(QStringList());
+  showRecents_ = d_.value(keys::showRecents);
+  theme_ = d_.value(keys::theme);
+  vpnExplained_ = d_.value(keys::vpnExplained);
+  changeBlockedUntil_ = d_.get(keys::changeBlockedUntil);
+  shield_ = d_.codable<core::ShieldSettings>(keys::shield);
+  broadcasts_ =
+      d_.codable<QList<core::Broadcast>>(keys::broadcasts).value_or(QList<core::Broadcast>());
+  const QStringList dismissed = d_.get(keys::broadcastsDismissed).value_or(QStringList());
   dismissedBroadcasts_ = QSet<QString>(dismissed.begin(), dismissed.end());
   // An update answer counts only for the build it was fetched for; the stored copy stays.
-  appUpdate_ = d_.codable<core::AppUpdate>(kAppUpdate);
+  appUpdate_ = d_.codable<core::AppUpdate>(keys::appUpdate);
   if (appUpdate_ && appUpdate_->build != env_.build) appUpdate_.reset();
 }
 
 void AppModel::reconcile() {
   // What is new is shown after an update: a stored promise stands; otherwise a build
   // newer than the last run's, or, before builds were recorded, an earlier user.
-  if (d_.boolean(kWhatsNewPending) == true) {
+  if (d_.get(core::keys::whatsNewPending) == true) {
     whatsNewPending_ = true;
-  } else if (const auto last = d_.integer(kLastRunBuild)) {
+  } else if (const auto last = d_.get(core::keys::lastRunBuild)) {
     whatsNewPending_ = *last < env_.build;
   } else {
     whatsNewPending_ = acceptedPrivacy_.has_value();
   }
-  d_.setBoolean(kWhatsNewPending, whatsNewPending_);
-  d_.setInteger(kLastRunBuild, env_.build);
+  d_.set(core::keys::whatsNewPending, whatsNewPending_);
+  d_.set(core::keys::lastRunBuild, env_.build);
 
   // An entitlement stored before it carried its own fetch time takes the stored one.
   // With none loaded this writes none, so data that did not decode is gone.
   if (!entitlement_ || !entitlement_->fetchedAt) {
     if (entitlement_) entitlement_->fetchedAt = entitlementAt_;
-    d_.setCodable(kEntitlement, entitlement_);
+    d_.setCodable(core::keys::entitlement, entitlement_);
   }
 }
 
@@ -239,48 +210,32 @@ void AppModel::later(std::function<QCoro::Task<>()> work) {
 
 // ---- Persistence ----
 
-void AppModel::storeText(const QString& key, const std::optional<QString>& value) {
-  if (value) {
-    d_.setText(key, *value);
-  } else {
-    d_.remove(key);
-  }
-}
-
-void AppModel::storeDate(const QString& key, const std::optional<QDateTime>& value) {
-  if (value) {
-    d_.setDate(key, *value);
-  } else {
-    d_.remove(key);
-  }
-}
-
-void AppModel::storeTextSet(const QString& key, const QSet<QString>& value) {
+void AppModel::storeTextSet(const core::Key<QStringList>& key, const QSet<QString>& value) {
   QStringList texts(value.begin(), value.end());
   texts.sort();  // no order is promised; a sorted list keeps the file steady
-  d_.setTextList(key, texts);
+  d_.set(key, texts);
 }
 
 // ---- Fields ----
 
 void AppModel::setOnboarded(bool value) {
   assign(onboarded_, value, &AppModel::onboardedChanged);
-  d_.setBoolean(kOnboarded, onboarded_);
+  d_.set(core::keys::onboarded, onboarded_);
 }
 
 void AppModel::setAcceptedPrivacy(std::optional<QString> value) {
   assign(acceptedPrivacy_, std::move(value), &AppModel::acceptedPrivacyChanged);
-  storeText(kPrivacy, acceptedPrivacy_);
+  storeOptional(core::keys::privacy, acceptedPrivacy_);
 }
 
 void AppModel::setUser(std::optional<core::User> value) {
   assign(user_, std::move(value), &AppModel::userChanged, Notify::always);
-  d_.setCodable(kUser, user_);
+  d_.setCodable(core::keys::user, user_);
 }
 
 void AppModel::setEntitlementAt(std::optional<QDateTime> value) {
   assign(entitlementAt_, std::move(value), &AppModel::entitlementAtChanged);
-  storeDate(kEntitlementAt, entitlementAt_);
+  storeOptional(core::keys::entitlementAt, entitlementAt_);
 }
 
 void AppModel::setEntitlementFailed(bool value) {
@@ -289,47 +244,47 @@ void AppModel::setEntitlementFailed(bool value) {
 
 void AppModel::setLocations(QList<core::Location> value) {
   assign(locations_, std::move(value), &AppModel::locationsChanged);
-  d_.setCodable(kLocations, locations_);
+  d_.setCodable(core::keys::locations, locations_);
 }
 
 void AppModel::setPlans(std::optional<core::PlanList> value) {
   assign(plans_, std::move(value), &AppModel::plansChanged, Notify::always);
-  d_.setCodable(kPlans, plans_);
+  d_.setCodable(core::keys::plans, plans_);
 }
 
 void AppModel::setSelections(QMap<QString, core::RowKey> value) {
   assign(selections_, std::move(value), &AppModel::selectionsChanged);
-  d_.setCodable(kSelection, selections_);
+  d_.setCodable(core::keys::selection, selections_);
 }
 
 void AppModel::setFavorites(QList<core::RowKey> value) {
   assign(favorites_, std::move(value), &AppModel::favoritesChanged);
-  d_.setCodable(kFavorites, favorites_);
+  d_.setCodable(core::keys::favorites, favorites_);
 }
 
 void AppModel::setRecents(QList<core::RowKey> value) {
   assign(recents_, std::move(value), &AppModel::recentsChanged);
-  d_.setCodable(kRecents, recents_);
+  d_.setCodable(core::keys::recents, recents_);
 }
 
 void AppModel::setProtocolPref(QString value) {
   assign(protocolPref_, std::move(value), &AppModel::protocolPrefChanged);
-  d_.setText(kProtocol, protocolPref_);
+  d_.set(core::keys::protocol, protocolPref_);
 }
 
 void AppModel::setTryNormalAfter(std::optional<QDateTime> value) {
   assign(tryNormalAfter_, std::move(value), &AppModel::tryNormalAfterChanged);
-  storeDate(kTryNormalAfter, tryNormalAfter_);
+  storeOptional(core::keys::tryNormalAfter, tryNormalAfter_);
 }
 
 void AppModel::setSwitchBack(bool value) {
   assign(switchBack_, value, &AppModel::switchBackChanged);
-  d_.setBoolean(kSwitchBack, switchBack_);
+  d_.set(core::keys::serverTypeSwitchBack, switchBack_);
 }
 
 void AppModel::setSwitchDuring(bool value) {
   assign(switchDuring_, value, &AppModel::switchDuringChanged);
-  d_.setBoolean(kSwitchDuring, switchDuring_);
+  d_.set(core::keys::serverTypeSwitchDuring, switchDuring_);
 }
 
 void AppModel::setAutoNetworks(QList<shared::AutoEntry> value) {
@@ -358,32 +313,32 @@ void AppModel::setClientCountry(QString value) {
 
 void AppModel::setShowRecents(bool value) {
   assign(showRecents_, value, &AppModel::showRecentsChanged);
-  d_.setBoolean(kShowRecents, showRecents_);
+  d_.set(core::keys::showRecents, showRecents_);
 }
 
 void AppModel::setTheme(QString value) {
   assign(theme_, std::move(value), &AppModel::themeChanged);
-  d_.setText(kTheme, theme_);
+  d_.set(core::keys::theme, theme_);
 }
 
 void AppModel::setVpnExplained(bool value) {
   assign(vpnExplained_, value, &AppModel::vpnExplainedChanged);
-  d_.setBoolean(kVpnExplained, vpnExplained_);
+  d_.set(core::keys::vpnExplained, vpnExplained_);
 }
 
 void AppModel::setChangeBlockedUntil(std::optional<QDateTime> value) {
   assign(changeBlockedUntil_, std::move(value), &AppModel::changeBlockedUntilChanged);
-  storeDate(kChangeBlockedUntil, changeBlockedUntil_);
+  storeOptional(core::keys::changeBlockedUntil, changeBlockedUntil_);
 }
 
 void AppModel::setBroadcasts(QList<core::Broadcast> value) {
   assign(broadcasts_, std::move(value), &AppModel::broadcastsChanged);
-  d_.setCodable(kBroadcasts, broadcasts_);
+  d_.setCodable(core::keys::broadcasts, broadcasts_);
 }
 
 void AppModel::setDismissedBroadcasts(QSet<QString> value) {
   assign(dismissedBroadcasts_, std::move(value), &AppModel::dismissedBroadcastsChanged);
-  storeTextSet(kBroadcastsDismissed, dismissedBroadcasts_);
+  storeTextSet(core::keys::broadcastsDismissed, dismissedBroadcasts_);
 }
 
 void AppModel::setTrying(bool value) { assign(trying_, value, &AppModel::tryingChanged); }
@@ -508,27 +463,27 @@ void AppModel::setToastText(const QString& text) {
 
 void AppModel::setEntitlement(std::optional<core::Entitlement> value) {
   assign(entitlement_, std::move(value), &AppModel::entitlementChanged);
-  d_.setCodable(kEntitlement, entitlement_);
+  d_.setCodable(core::keys::entitlement, entitlement_);
 }
 
 void AppModel::setStealthOn(bool value) {
   const bool was = stealthOn_;
   assign(stealthOn_, value, &AppModel::stealthOnChanged);
-  d_.setBoolean(kStealthOn, stealthOn_);
+  d_.set(core::keys::stealthOn, stealthOn_);
   // Who just chose stealth is not asked to leave it for a day.
   if (!was && value) snoozeTry(kStealthSnooze);
 }
 
 void AppModel::setServerType(QString value) {
   assign(serverType_, std::move(value), &AppModel::serverTypeChanged);
-  d_.setText(kServerType, serverType_);
+  d_.set(core::keys::serverType, serverType_);
   if (serverType_ == u"stealth" && !stealthOn_) setStealthOn(true);
   if (serverType_ == u"normal" && stealthOn_) setStealthOn(false);
 }
 
 void AppModel::setNotifyMoves(bool value) {
   assign(notifyMoves_, value, &AppModel::notifyMovesChanged);
-  d_.setBoolean(kNotifyMoves, notifyMoves_);
+  d_.set(core::keys::serverTypeNotify, notifyMoves_);
   // The notice of the migrated setting is no move notice: it stays.
   if (!value && serverNotice_ && serverNotice_->kind() != ServerNotice::Kind::migrated) {
     setServerNotice(std::nullopt);
@@ -538,7 +493,7 @@ void AppModel::setNotifyMoves(bool value) {
 void AppModel::setKillSwitch(bool value) {
   const bool was = killSwitch_;
   assign(killSwitch_, value, &AppModel::killSwitchChanged);
-  d_.setBoolean(kKillSwitch, killSwitch_);
+  d_.set(core::keys::killSwitch, killSwitch_);
   if (was == value) return;
   if (runs(conn_)) {
     // The running tunnel took the old setting: start the same row again with the new one.
@@ -559,7 +514,7 @@ void AppModel::setKillSwitch(bool value) {
 void AppModel::setOnDemand(bool value) {
   const bool was = onDemand_;
   assign(onDemand_, value, &AppModel::onDemandChanged);
-  d_.setBoolean(kOnDemand, onDemand_);
+  d_.set(core::keys::onDemandOn, onDemand_);
   if (was == value) return;
   if (value) {
     arm();
@@ -571,7 +526,7 @@ void AppModel::setOnDemand(bool value) {
 void AppModel::setDirectSites(bool value) {
   const bool was = directSites_;
   assign(directSites_, value, &AppModel::directSitesChanged);
-  d_.setBoolean(kDirectSites, directSites_);
+  d_.set(core::keys::directSites, directSites_);
   if (was == value) return;
   if (runs(conn_)) {
     tunnel_->reapplyRoutes();
@@ -582,8 +537,8 @@ void AppModel::setDirectSites(bool value) {
 
 void AppModel::setShield(std::optional<core::ShieldSettings> value) {
   assign(shield_, std::move(value), &AppModel::shieldChanged);
-  d_.setCodable(kShield, shield_);
-  storeDate(kShieldAt, shield_ ? std::optional(env_.now()) : std::nullopt);
+  d_.setCodable(core::keys::shield, shield_);
+  storeOptional(core::keys::shieldAt, shield_ ? std::optional(env_.now()) : std::nullopt);
 }
 
 void AppModel::setDeviceID(std::optional<QString> value) {
@@ -608,7 +563,7 @@ void AppModel::snoozeTry(qint64 seconds) {
 
 void AppModel::arm() {
   if (!onDemand_ || !user_) return;
-  if (d_.text(kOnDemandHold)) return;
+  if (d_.contains(core::keys::onDemandHold)) return;
   if (!core::tunnelUp(tunnel_->status())) return;
   later([this] { return armTunnel(); });
 }
@@ -630,7 +585,7 @@ QCoro::Task<> AppModel::disarmTunnel() {
 QCoro::Task<> AppModel::releaseHold() {
   const auto tunnel = tunnel_;
   const core::TunnelStatus status = tunnel->status();
-  if (!user_ || d_.text(kOnDemandHold)) {
+  if (!user_ || d_.contains(core::keys::onDemandHold)) {
     co_await tunnel->disarm();
     co_return;
   }
@@ -638,14 +593,14 @@ QCoro::Task<> AppModel::releaseHold() {
       status == core::TunnelStatus::reasserting) {
     co_return;
   }
-  if (d_.text(kStopReason)) co_await tunnel->disarm();
+  if (d_.contains(core::keys::tunnelStopReason)) co_await tunnel->disarm();
 }
 
 void AppModel::sessionRevoked() {
   if (!user_) return;
   tunnel_->stop();
   clearSession();
-  setToast(kSessionRevokedTitle);
+  setToast(core::L(kSessionRevokedTitle));
 }
 
 void AppModel::accountBlocked() {

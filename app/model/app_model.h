@@ -17,8 +17,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "api/api.h"
 #include "core/account.h"
-#include "core/api.h"
 #include "core/app_update.h"
 #include "core/broadcast.h"
 #include "core/connect_result.h"
@@ -110,7 +110,7 @@ class AppModel final : public QObject {
     daemonclient::HelperSetup* setup = nullptr;  // required; the daemon's set-up state
     // Built in this order during construction; each required.
     std::function<std::unique_ptr<PathMonitor>()> monitor;
-    std::function<std::unique_ptr<core::API>()> api;
+    std::function<std::unique_ptr<api::API>()> api;
     std::function<std::shared_ptr<core::TunnelController>()> tunnel;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // A pause, for the model's timed work.
@@ -161,7 +161,7 @@ class AppModel final : public QObject {
   explicit AppModel(Environment environment, QObject* parent = nullptr);
   ~AppModel() override;
 
-  [[nodiscard]] core::API& api() const { return *api_; }
+  [[nodiscard]] api::API& api() const { return *api_; }
   [[nodiscard]] core::TunnelController& tunnel() const { return *tunnel_; }
   [[nodiscard]] core::Defaults& defaults() const { return d_; }
   [[nodiscard]] Ledger& ledger() { return ledger_; }
@@ -431,9 +431,16 @@ class AppModel final : public QObject {
     if (differs) Q_EMIT(this->*changed)();
   }
 
-  void storeText(const QString& key, const std::optional<QString>& value);
-  void storeDate(const QString& key, const std::optional<QDateTime>& value);
-  void storeTextSet(const QString& key, const QSet<QString>& value);
+  // None removes the key.
+  template <typename T>
+  void storeOptional(const core::Key<T>& key, const std::optional<T>& value) {
+    if (value) {
+      d_.set(key, *value);
+    } else {
+      d_.remove(key);
+    }
+  }
+  void storeTextSet(const core::Key<QStringList>& key, const QSet<QString>& value);
   void report(const QString& name, QVariantList args = {}, std::function<void()> step = {});
 
   // Construction, step by step.
@@ -456,7 +463,7 @@ class AppModel final : public QObject {
   shared::SecretVault& vault_;
   daemonclient::HelperSetup& setup_;
   std::unique_ptr<PathMonitor> monitor_;
-  std::unique_ptr<core::API> api_;
+  std::unique_ptr<api::API> api_;
   std::shared_ptr<core::TunnelController> tunnel_;
   TestHook testHook_;
   Ledger ledger_;

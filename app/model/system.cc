@@ -42,9 +42,9 @@ AppModel::Environment systemEnvironment() {
   };
   env.api = [&defaults, &vault] {
     auto road = std::make_shared<Road>(defaults, vault);
-    core::API::Setup setup;
+    api::API::Setup setup;
     setup.send = [road,
-                  send = core::API::through(road->chain, shared::httpTransport({}, &road->reach))](
+                  send = api::API::through(road->chain, shared::httpTransport({}, &road->reach))](
                      QString path, QByteArray method, std::optional<QByteArray> body,
                      shared::HeaderFields headers, double timeout, bool doh) {
       return send(std::move(path), std::move(method), std::move(body), std::move(headers), timeout,
@@ -52,7 +52,7 @@ AppModel::Environment systemEnvironment() {
     };
     setup.vault = &vault;
     setup.defaults = &defaults;
-    return std::make_unique<core::API>(std::move(setup));
+    return std::make_unique<api::API>(std::move(setup));
   };
   env.tunnel = [] { return std::make_shared<daemonclient::HelperTunnel>(); };
   env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };

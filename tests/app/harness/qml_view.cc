@@ -17,6 +17,9 @@ QmlView::QmlView(const QUrl& url, const QVariantMap& properties) {
   previous_ = qInstallMessageHandler(&QmlView::collect);
 
   engine_.setOutputWarningsToStandardError(false);
+  // Where the application's QML modules are compiled in; Qt 6.4 does not look there by
+  // itself.
+  engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
   QObject::connect(&engine_, &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
     for (const QQmlError& e : errors) warnings_.push_back(e.toString());
   });

@@ -9,6 +9,7 @@
 
 #include "app/harness/qml_view.h"
 #include "app/model/fakes.h"
+#include "core/l10n.h"
 #include "shared/direct_routes.h"
 
 namespace model {
@@ -722,7 +723,7 @@ TEST_F(AppModelTest, ARevokedSessionStopsTheTunnelBeforeTheWipe) {
   m->api().onSessionRevoked();
   EXPECT_EQ(bench.tunnel->stops, 1);
   EXPECT_EQ(bench.callNames(), QStringList{QStringLiteral("clearSession")});
-  EXPECT_EQ(m->toast(), QStringLiteral("error.SESSION_REVOKED.title"));
+  EXPECT_EQ(m->toast(), core::L(QStringLiteral("error.SESSION_REVOKED.title")));
 }
 
 TEST_F(AppModelTest, ABlockedAccountShowsItsStageThenStops) {
@@ -735,7 +736,7 @@ TEST_F(AppModelTest, ABlockedAccountShowsItsStageThenStops) {
 
 TEST_F(AppModelTest, TheCallbacksAnswerFromTheModel) {
   const auto m = bench.make();
-  core::API& api = m->api();
+  api::API& api = m->api();
   struct Case {
     core::TunnelStatus status;
     bool down;
@@ -769,7 +770,7 @@ TEST_F(AppModelTest, WithTheModelGoneTheCallbacksAnswerNeutrally) {
   m->setUser(someUser());
   bench.tunnel->state = core::TunnelStatus::connected;
   // What the client holds, kept past the model.
-  const core::API& api = m->api();
+  const api::API& api = m->api();
   const auto tunnelDown = api.tunnelDown;
   const auto interfaceType = api.interfaceType;
   const auto mayIdentify = api.mayIdentify;

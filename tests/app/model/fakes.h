@@ -9,8 +9,8 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include "api/api.h"
 #include "app/shared/stores.h"
-#include "core/api.h"
 #include "core/tunnel.h"
 #include "daemonclient/helper_setup.h"
 #include "model/app_model.h"
@@ -123,7 +123,7 @@ struct ModelBench {
       return m;
     };
     env.api = [this] {
-      core::API::Setup s;
+      api::API::Setup s;
       s.send = [this](QString, QByteArray, std::optional<QByteArray>, shared::HeaderFields, double,
                       bool) -> QCoro::Task<shared::Result> {
         ++serviceRequests;
@@ -131,7 +131,7 @@ struct ModelBench {
       };
       s.vault = &vault;
       s.defaults = defaults.store.get();
-      return std::make_unique<core::API>(std::move(s));
+      return std::make_unique<api::API>(std::move(s));
     };
     env.tunnel = [this] { return tunnel; };
     env.now = [this] { return now; };

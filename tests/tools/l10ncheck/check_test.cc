@@ -1,0 +1,176 @@
+// The string tables' checker: it finds keys in the documented call forms, passes sound
+// tables, and names each kind of fault.
+#include "l10ncheck/check.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "app/harness/qt_printers.h"
+
+namespace l10ncheck {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(L10nCheck, FindsKeysInTheDocumentedCallForms) {
+  const UsedKeys cpp = scanCpp(
+      uR"cc(
+    toast = L(u"home.offline"_s);
+    title = L(QStringLiteral("error.generic"), {{u"a"_s, b}});
+    body = L->raw( u"support.mail.body"_s);
+    days = L->plural(u"unit.days"_s, n);
+    label = core::L("plain.literal");
+    other = HTML(u"not.a.key"_s); l(u"not.either"_s);
+  )cc"_s);
+  EXPECT_EQ(cpp.plain, (QSet<QString>{u"home.offline"_s, u"error.generic"_s, u"support.mail.body"_s,
+                                      u"plain.literal"_s}));
+  EXPECT_EQ(cpp.plural, QSet<QString>{u"unit.days"_s});
+
+  const UsedKeys qml = scanQml(
+      uR"qml(
+    Text { text: L.t("home.status.connected") }
+    Text { text: L.t('home.sub.location', { city: c }) + L.raw("shield.card.and") }
+    Text { text: L.plural("picker.row.cities", n) }
+    Text { text: XL.t("nope") }
+  )qml"_s);
+  EXPECT_EQ(qml.plain, (QSet<QString>{u"home.status.connected"_s, u"home.sub.location"_s,
+                                      u"shield.card.and"_s}));
+  EXPECT_EQ(qml.plural, QSet<QString>{u"picker.row.cities"_s});
+
+  EXPECT_EQ(placeholders(u"{city} ({protocol}) {city} {not a name} {}"_s),
+            (QSet<QString>{u"city"_s, u"protocol"_s}));
+}
+
+// A small repository: a view and a model that use keys, tables for English and
+// Russian, and a config that marks both complete.
+class CheckTree {
+ public:
+  CheckTree() {
+    write(u"app/ui/Home.qml"_s, R"(Text { text: L.t("home.title", { city: c }) })");
+    write(u"app/model/model.cc"_s,
+          R"(auto a = L(u"home.sub"_s); auto b = L->plural(u"unit.days"_s, n);)");
+    tables[u"en"_s] = {{u"home.title"_s, u"Hello {city}"_s},
+                       {u"home.sub"_s, u"Sub"_s},
+                       {u"error.X.title"_s, u"X failed"_s},
+                       {u"unit.days.one"_s, u"{count} day"_s},
+                       {u"unit.days.other"_s, u"{count} days"_s}};
+    tables[u"ru"_s] = {
+        {u"home.title"_s, u"Привет {city}"_s},   {u"home.sub"_s, u"Под"_s},
+        {u"error.X.title"_s, u"X не удалось"_s}, {u"unit.days.one"_s, u"{count} день"_s},
+        {u"unit.days.few"_s, u"{count} дня"_s},  {u"unit.days.many"_s, u"{count} дней"_s}};
+  }
+
+  QStringList run() {
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+      QJsonObject object;
+      for (auto entry = it->cbegin(); entry != it->cend(); ++entry)
+        object.insert(entry.key(), entry.value());
+      write(u"app/resources/"_s + it.key() + u".json"_s, QJsonDocument(object).toJson());
+    }
+    for (auto it = raw.cbegin(); it != raw.cend(); ++it)
+      write(u"app/resources/"_s + it.key() + u".json"_s, it.value());
+    Config config;
+    config.sources = {dir_.filePath(u"app"_s)};
+    config.resources = dir_.filePath(u"app/resources"_s);
+    config.complete = {u"en"_s, u"ru"_s};
+    config.families = {u"error.X.title"_s};
+    return check(config);
+  }
+
+  void write(const QString& relative, const QByteArray& bytes) {
+    const QString path = dir_.filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+
+  QHash<QString, QHash<QString, QString>> tables;
+  QHash<QString, QByteArray> raw;  // tables written as given, in place of `tables`
+
+ private:
+  QTemporaryDir dir_;
+};
+
+TEST(L10nCheck, PassesSoundTablesAndNamesEachFault) {
+  struct Case {
+    const char* what;
+    std::function<void(CheckTree&)> change;
+    QStringList problems;
+  };
+  const Case cases[] = {
+      {"sound tables", [](CheckTree&) {}, {}},
+      {"a QML key missing",
+       [](CheckTree& t) { t.write(u"app/ui/More.qml"_s, R"(Text { text: L.raw("home.more") })"); },
+       {u"en: missing \"home.more\""_s, u"ru: missing \"home.more\""_s}},
+      {"a family key missing",
+       [](CheckTree& t) { t.tables[u"ru"_s].remove(u"error.X.title"_s); },
+       {u"ru: missing \"error.X.title\""_s}},
+      {"a changed placeholder",
+       [](CheckTree& t) { t.tables[u"ru"_s][u"home.title"_s] = u"Привет {town}"_s; },
+       {u"ru: \"home.title\" has other placeholders than \"home.title\" in English"_s}},
+      {"a category English lacks, measured against .other",
+       [](CheckTree& t) { t.tables[u"ru"_s][u"unit.days.few"_s] = u"{n} дня"_s; },
+       {u"ru: \"unit.days.few\" has other placeholders than \"unit.days.other\" in English"_s}},
+      {"a missing ru .few",
+       [](CheckTree& t) { t.tables[u"ru"_s].remove(u"unit.days.few"_s); },
+       {u"ru: missing \"unit.days.few\""_s}},
+      {"a missing en .one",
+       [](CheckTree& t) { t.tables[u"en"_s].remove(u"unit.days.one"_s); },
+       {u"en: missing \"unit.days.one\""_s}},
+      {"a nested member",
+       [](CheckTree& t) {
+         t.tables.remove(u"ru"_s);
+         t.raw[u"ru"_s] = R"({"home.title": "x", "home": {"sub": "y"}})";
+       },
+       {u"ru.json: not one flat JSON object of texts"_s}},
+      {"a .mac key in one table only",
+       [](CheckTree& t) { t.tables[u"en"_s][u"home.sub.mac"_s] = u"Sub on the Mac"_s; },
+       {u"ru: missing \"home.sub.mac\", which another table has"_s}},
+      {"a .mac variant stands for its key",
+       [](CheckTree& t) {
+         t.tables[u"ru"_s].remove(u"home.sub"_s);
+         t.tables[u"ru"_s][u"home.sub.mac"_s] = u"Под"_s;
+         t.tables[u"en"_s][u"home.sub.mac"_s] = u"Sub"_s;
+       },
+       {}},
+      {"a complete table missing",
+       [](CheckTree& t) { t.tables.remove(u"ru"_s); },
+       {u"ru.json: missing"_s}},
+  };
+  for (const Case& c : cases) {
+    CheckTree tree;
+    c.change(tree);
+    EXPECT_EQ(tree.run(), c.problems) << c.what;
+  }
+}
+
+TEST(L10nCheck, ConfigSpellsOutFamilies) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(u"config.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"sources": ["app"], "resources": "app/resources", "complete": ["en"],
+    "plurals": ["unit.days"], "families": {"error.*.title": ["A", "local.B"]}})");
+  file.close();
+  const auto config = loadConfig(file.fileName(), u"/repo"_s);
+  ASSERT_TRUE(config.has_value());
+  EXPECT_EQ(config->sources, QStringList{u"/repo/app"_s});
+  EXPECT_EQ(config->resources, u"/repo/app/resources"_s);
+  EXPECT_EQ(config->families, (QStringList{u"error.A.title"_s, u"error.local.B.title"_s}));
+  EXPECT_EQ(config->plurals, QStringList{u"unit.days"_s});
+
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(R"({"families": {"error.title": ["A"]}})");
+  file.close();
+  EXPECT_FALSE(loadConfig(file.fileName(), u"/repo"_s).has_value());
+}
+
+}  // namespace
+}  // namespace l10ncheck

@@ -1,0 +1,172 @@
+#include "l10ncheck/check.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "core/l10n.h"
+
+namespace l10ncheck {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Table = QHash<QString, QString>;
+
+std::optional<QByteArray> readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+QStringList texts(const QJsonValue& value) {
+  QStringList out;
+  for (const QJsonValue& item : value.toArray()) out.append(item.toString());
+  return out;
+}
+
+UsedKeys scan(const QString& text, const QRegularExpression& pattern) {
+  UsedKeys keys;
+  for (auto it = pattern.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    const QString key = match.captured(u"key"_s);
+    if (match.captured(u"form"_s).contains(u"plural"_s))
+      keys.plural.insert(key);
+    else
+      keys.plain.insert(key);
+  }
+  return keys;
+}
+
+// A key is present in a table as itself or as its ".mac" variant, as lookup takes either.
+bool holds(const Table& table, const QString& key) {
+  return table.contains(key) || table.contains(key + u".mac"_s);
+}
+
+}  // namespace
+
+std::expected<Config, QString> loadConfig(const QString& path, const QString& root) {
+  const auto bytes = readFile(path);
+  if (!bytes) return std::unexpected(path + u": cannot be read"_s);
+  const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+  if (!document.isObject()) return std::unexpected(path + u": not a JSON object"_s);
+  const QJsonObject object = document.object();
+  const QDir base(root);
+  Config config;
+  for (const QString& folder : texts(object.value(u"sources"_s)))
+    config.sources.append(base.filePath(folder));
+  config.resources = base.filePath(object.value(u"resources"_s).toString());
+  config.complete = texts(object.value(u"complete"_s));
+  config.plurals = texts(object.value(u"plurals"_s));
+  const QJsonObject families = object.value(u"families"_s).toObject();
+  for (auto it = families.constBegin(); it != families.constEnd(); ++it) {
+    if (it.key().count(u'*') != 1)
+      return std::unexpected(path + u": family \""_s + it.key() + u"\" needs one \"*\""_s);
+    for (const QString& word : texts(it.value()))
+      config.families.append(QString(it.key()).replace(u'*', word));
+  }
+  return config;
+}
+
+UsedKeys scanCpp(const QString& text) {
+  static const QRegularExpression pattern(
+      uR"re(\bL(?<form>->raw|->plural)?\(\s*(?:u8?|QStringLiteral\(\s*)?"(?<key>[^"\\]+)")re"_s);
+  return scan(text, pattern);
+}
+
+UsedKeys scanQml(const QString& text) {
+  static const QRegularExpression pattern(
+      uR"re(\bL\.(?<form>t|raw|plural)\(\s*["'](?<key>[^"'\\]+)["'])re"_s);
+  return scan(text, pattern);
+}
+
+UsedKeys scanFolders(const QStringList& folders) {
+  UsedKeys all;
+  for (const QString& folder : folders) {
+    QDirIterator it(folder, {u"*.cc"_s, u"*.h"_s, u"*.qml"_s}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      const QString text = QString::fromUtf8(readFile(path).value_or(QByteArray()));
+      const UsedKeys keys = path.endsWith(u".qml"_s) ? scanQml(text) : scanCpp(text);
+      all.plain.unite(keys.plain);
+      all.plural.unite(keys.plural);
+    }
+  }
+  return all;
+}
+
+QSet<QString> placeholders(const QString& text) {
+  static const QRegularExpression pattern(uR"re(\{([A-Za-z][A-Za-z0-9_]*)\})re"_s);
+  QSet<QString> names;
+  for (auto it = pattern.globalMatch(text); it.hasNext();) names.insert(it.next().captured(1));
+  return names;
+}
+
+QStringList check(const Config& config) {
+  QStringList problems;
+  QHash<QString, Table> tables;
+  for (const core::Language& language : core::Localizing::languages()) {
+    const QString name = language.code + u".json"_s;
+    const auto bytes = readFile(QDir(config.resources).filePath(name));
+    if (!bytes) {
+      if (config.complete.contains(language.code)) problems.append(name + u": missing"_s);
+      continue;
+    }
+    auto table = core::decodeStringTable(*bytes);
+    if (!table) {
+      problems.append(name + u": not one flat JSON object of texts"_s);
+      continue;
+    }
+    tables.insert(language.code, std::move(*table));
+  }
+
+  const UsedKeys used = scanFolders(config.sources);
+  QSet<QString> plain = used.plain;
+  for (const QString& key : config.families) plain.insert(key);
+  QSet<QString> plurals = used.plural;
+  for (const QString& key : config.plurals) plurals.insert(key);
+
+  QSet<QString> macKeys;
+  for (const Table& table : std::as_const(tables))
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+      if (it.key().endsWith(u".mac"_s)) macKeys.insert(it.key());
+
+  const Table english = tables.value(u"en"_s);
+  for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+    const QString& code = it.key();
+    const Table& table = it.value();
+    if (config.complete.contains(code)) {
+      for (const QString& key : plain)
+        if (!holds(table, key)) problems.append(code + u": missing \""_s + key + u'"');
+      for (const QString& key : plurals)
+        for (const QString& category : core::Localizing::pluralCategories(code))
+          if (!holds(table, key + u'.' + category))
+            problems.append(code + u": missing \""_s + key + u'.' + category + u'"');
+      for (const QString& key : macKeys)
+        if (!table.contains(key))
+          problems.append(code + u": missing \""_s + key + u"\", which another table has"_s);
+    }
+    if (code == u"en") continue;
+    for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
+      QString reference = entry.key();
+      if (!english.contains(reference)) {
+        // A category English lacks ("few") is measured against English's ".other".
+        const qsizetype dot = reference.lastIndexOf(u'.');
+        if (dot < 0 || !plurals.contains(reference.left(dot))) continue;
+        reference = reference.left(dot) + u".other"_s;
+        if (!english.contains(reference)) continue;
+      }
+      if (placeholders(entry.value()) != placeholders(english.value(reference)))
+        problems.append(code + u": \""_s + entry.key() + u"\" has other placeholders than \""_s +
+                        reference + u"\" in English"_s);
+    }
+  }
+  problems.sort();
+  return problems;
+}
+
+}  // namespace l10ncheck
