@@ -23,6 +23,7 @@ constexpr const char* kText = "text";
 constexpr const char* kDate = "date";
 constexpr const char* kData = "data";
 constexpr const char* kMap = "map";
+constexpr const char* kList = "list";
 
 constexpr auto kFileName = "defaults.json";
 
@@ -108,6 +109,10 @@ std::optional<QMap<QString, QString>> Defaults::textMap(const QString& key) cons
   return get<TextMap>(key);
 }
 
+std::optional<QStringList> Defaults::textList(const QString& key) const {
+  return get<QStringList>(key);
+}
+
 std::optional<QVariant> Defaults::object(const QString& key) const {
   const QMutexLocker lock(&mutex_);
   const auto it = values_.find(key);
@@ -167,6 +172,8 @@ void Defaults::setTextMap(const QString& key, const QMap<QString, QString>& valu
   put(key, Value(value));
 }
 
+void Defaults::setTextList(const QString& key, const QStringList& value) { put(key, Value(value)); }
+
 void Defaults::remove(const QString& key) { put(key, std::nullopt); }
 
 void Defaults::put(const QString& key, std::optional<Value> value) {
@@ -204,6 +211,10 @@ bool Defaults::save() const {
             entry[kDate] = static_cast<std::int64_t>(v.msecs);
           } else if constexpr (std::is_same_v<T, QByteArray>) {
             entry[kData] = v.toBase64().toStdString();
+          } else if constexpr (std::is_same_v<T, QStringList>) {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const QString& text : v) list.push_back(text.toStdString());
+            entry[kList] = std::move(list);
           } else {
             nlohmann::ordered_json map = nlohmann::ordered_json::object();
             for (auto e = v.begin(); e != v.end(); ++e) {
@@ -260,6 +271,14 @@ void Defaults::load() {
         }
       }
       if (texts) value = std::move(map);
+    } else if (tag == kList && v.is_array()) {
+      QStringList list;
+      bool texts = true;
+      for (auto e = v.begin(); e != v.end() && texts; ++e) {
+        texts = e->is_string();
+        if (texts) list.push_back(QString::fromStdString(e->get<std::string>()));
+      }
+      if (texts) value = std::move(list);
     }
     if (value) values_.insert_or_assign(QString::fromStdString(it.key()), std::move(*value));
   }

@@ -67,9 +67,11 @@ class Defaults : public QObject {
   [[nodiscard]] std::optional<QByteArray> data(const QString& key) const;
   // A dictionary of texts, stored as such (not as JSON).
   [[nodiscard]] std::optional<QMap<QString, QString>> textMap(const QString& key) const;
+  // A list of texts, stored as such, in the order written.
+  [[nodiscard]] std::optional<QStringList> textList(const QString& key) const;
   // The value under the key whatever its type, as the platform's defaults hand out
   // an untyped object: a bool, qint64, double, QString, QDateTime, QByteArray or a
-  // QVariantMap of texts; nothing when absent.
+  // QVariantMap of texts or a QStringList; nothing when absent.
   [[nodiscard]] std::optional<QVariant> object(const QString& key) const;
   [[nodiscard]] bool contains(const QString& key) const;
   [[nodiscard]] QStringList keys() const;
@@ -83,6 +85,7 @@ class Defaults : public QObject {
   void setDate(const QString& key, const QDateTime& value);
   void setData(const QString& key, const QByteArray& value);
   void setTextMap(const QString& key, const QMap<QString, QString>& value);
+  void setTextList(const QString& key, const QStringList& value);
   void remove(const QString& key);
 
   // Typed access through a registry key: a value of another type reads as absent.
@@ -100,6 +103,8 @@ class Defaults : public QObject {
       return date(key.name);
     } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
       return textMap(key.name);
+    } else if constexpr (std::is_same_v<T, QStringList>) {
+      return textList(key.name);
     } else {
       static_assert(std::is_same_v<Stored<T>, QByteArray>, "no such type in the shared defaults");
       return data(key.name);
@@ -124,6 +129,8 @@ class Defaults : public QObject {
       setDate(key.name, value);
     } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
       setTextMap(key.name, value);
+    } else if constexpr (std::is_same_v<T, QStringList>) {
+      setTextList(key.name, value);
     } else {
       static_assert(std::is_same_v<Stored<T>, QByteArray>, "no such type in the shared defaults");
       setData(key.name, value);
@@ -187,7 +194,7 @@ class Defaults : public QObject {
     bool operator==(const Date&) const = default;
   };
   using TextMap = QMap<QString, QString>;
-  using Value = std::variant<bool, qint64, double, QString, Date, QByteArray, TextMap>;
+  using Value = std::variant<bool, qint64, double, QString, Date, QByteArray, TextMap, QStringList>;
 
   template <typename T>
   std::optional<T> get(const QString& key) const;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include "core/defaults.h"
 
@@ -47,6 +48,44 @@ inline const Key<TextMap> serverTypeTargets{QStringLiteral("serverType.targets")
 inline const Key<Json> serverTypeNetworks{QStringLiteral("serverType.networks")};
 // A shared::AutoNotice: the last automatic move between kinds.
 inline const Key<Json> serverTypeNotice{QStringLiteral("serverType.notice")};
+
+inline const KeyOr<bool> showRecents{{QStringLiteral("showRecents")}, true};
+// "system", "light" or "dark".
+inline const KeyOr<QString> theme{{QStringLiteral("theme")}, QStringLiteral("system")};
+
+// ---- the application model's own state ----
+inline const KeyOr<bool> onboarded{{QStringLiteral("onboarded")}, false};
+// The version of the privacy terms the user accepted.
+inline const Key<QString> privacy{QStringLiteral("privacy")};
+inline const KeyOr<bool> vpnExplained{{QStringLiteral("vpnExplained")}, false};
+// A core::User: the signed-in account.
+inline const Key<Json> user{QStringLiteral("user")};
+// A list of core::Location.
+inline const Key<Json> locations{QStringLiteral("locations")};
+// A core::PlanList.
+inline const Key<Json> plans{QStringLiteral("plans")};
+// A map of kind ("normal", "stealth") to core::RowKey: the chosen row per kind.
+inline const Key<Json> selection{QStringLiteral("selection")};
+// Lists of core::RowKey.
+inline const Key<Json> favorites{QStringLiteral("favorites")};
+inline const Key<Json> recents{QStringLiteral("recents")};
+// The stealth switch of accounts without the automatic server type.
+inline const KeyOr<bool> stealthOn{{QStringLiteral("stealthOn")}, false};
+// No offer of a normal server before this time.
+inline const Key<QDateTime> tryNormalAfter{QStringLiteral("tryNormalAfter")};
+// Device changes are refused until this time.
+inline const Key<QDateTime> changeBlockedUntil{QStringLiteral("changeBlockedUntil")};
+// A core::ShieldSettings, and when it was stored.
+inline const Key<Json> shield{QStringLiteral("shield")};
+inline const Key<QDateTime> shieldAt{QStringLiteral("shieldAt")};
+// A list of core::Broadcast, and the ids of those dismissed (in no order).
+inline const Key<Json> broadcasts{QStringLiteral("broadcasts")};
+inline const Key<QStringList> broadcastsDismissed{QStringLiteral("broadcastsDismissed")};
+// A core::AppUpdate: the last update answer.
+inline const Key<Json> appUpdate{QStringLiteral("appUpdate")};
+inline const Key<bool> whatsNewPending{QStringLiteral("whatsNewPending")};
+// The build number of the last run.
+inline const Key<qint64> lastRunBuild{QStringLiteral("lastRunBuild")};
 
 // ---- connect on demand ----
 inline const KeyOr<bool> onDemandOn{{QStringLiteral("onDemand.on")}, false};

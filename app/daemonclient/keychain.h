@@ -27,7 +27,7 @@ namespace daemonclient {
 // the exchange, so the copy and the daemon never disagree about an accepted write.
 // changed() is emitted on the calling thread after the lock is released, so a
 // receiver may read the store at once.
-class Keychain : public QObject, public shared::SecretStore {
+class Keychain : public QObject, public shared::SecretVault {
   Q_OBJECT
 
  public:
@@ -59,13 +59,13 @@ class Keychain : public QObject, public shared::SecretStore {
 
   // Deletes every key not in `keeping` (exact, case-sensitive) in one request; sends
   // nothing when there is nothing to delete. Announces changed() in every case.
-  void removeAll(const QStringList& keeping);
+  void removeAll(const QStringList& keeping) override;
 
   // The installation id stored under "installation-id", created (a random UUID in
   // upper case) when the vault holds none that reads as UTF-8. None while the vault
   // cannot be loaded or a new id cannot be stored: an id handed out must be the one
   // that later calls give too. Announces changed() whenever it sent a new id.
-  [[nodiscard]] std::optional<QString> installationId();
+  [[nodiscard]] std::optional<QString> installationId() override;
 
   // Forgets the copy, so that the next access loads the vault again (after a new
   // daemon was installed). Announces nothing.

@@ -1,4 +1,4 @@
-// The secret store as the shared stores see it: single-key reads and writes of the vault.
+// The secret store as the shared stores and the model see it: reads and writes of the vault.
 #pragma once
 
 #include <optional>
@@ -26,6 +26,24 @@ class SecretStore {
   SecretStore() = default;
   SecretStore(const SecretStore&) = default;
   SecretStore& operator=(const SecretStore&) = default;
+};
+
+// The whole vault as the application model uses it. Every write and every removal
+// announces a vault change once it is done (also a refused one), so that the tunnel
+// side hands the daemon the account as it now stands.
+class SecretVault : public SecretStore {
+ public:
+  // Deletes every key not in `keeping` (exact, case-sensitive); nothing when the
+  // vault cannot be read.
+  virtual void removeAll(const QStringList& keeping) = 0;
+  // The installation's identifier, created and stored on first use; none while the
+  // vault cannot be read or written.
+  [[nodiscard]] virtual std::optional<QString> installationId() = 0;
+
+ protected:
+  SecretVault() = default;
+  SecretVault(const SecretVault&) = default;
+  SecretVault& operator=(const SecretVault&) = default;
 };
 
 }  // namespace shared

@@ -60,6 +60,7 @@ std::vector<std::string> readableAs(const Defaults& d, const QString& key) {
   if (d.date(key)) out.emplace_back("date");
   if (d.data(key)) out.emplace_back("data");
   if (d.textMap(key)) out.emplace_back("map");
+  if (d.textList(key)) out.emplace_back("list");
   return out;
 }
 
@@ -84,6 +85,8 @@ TEST_F(DefaultsTest, AValueReadsOnlyAsItsOwnType) {
          d.setTextMap(k, {{QStringLiteral("normal"), QStringLiteral("de-fra")}});
        },
        "map"},
+      {"l", [](Defaults& d, const QString& k) { d.setTextList(k, {QStringLiteral("b-1")}); },
+       "list"},
   };
   {
     Defaults store(folder());
@@ -114,6 +117,8 @@ TEST_F(DefaultsTest, TheUntypedReadKeepsEachType) {
     store.setData(QStringLiteral("x"), QByteArrayLiteral("y"));
     store.setTextMap(QStringLiteral("m"), {{QStringLiteral("k"), QStringLiteral("v")}});
     store.setTextMap(QStringLiteral("e"), {});
+    store.setTextList(QStringLiteral("l"), {QStringLiteral("z"), QStringLiteral("a")});
+    store.setTextList(QStringLiteral("el"), {});
   }
   const Defaults again(folder());
   const auto type = [&](const char* key) {
@@ -130,6 +135,11 @@ TEST_F(DefaultsTest, TheUntypedReadKeepsEachType) {
   EXPECT_EQ(again.object(QStringLiteral("m"))->toMap(),
             (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
   EXPECT_EQ(again.textMap(QStringLiteral("e")), (QMap<QString, QString>{}));
+  EXPECT_EQ(type("l"), QMetaType::QStringList);
+  // The order written is the order read; an empty list is still a list.
+  EXPECT_EQ(again.textList(QStringLiteral("l")),
+            (QStringList{QStringLiteral("z"), QStringLiteral("a")}));
+  EXPECT_EQ(again.textList(QStringLiteral("el")), QStringList());
   EXPECT_FALSE(again.object(QStringLiteral("absent")));
 }
 

@@ -31,8 +31,9 @@ struct TempDefaults {
   core::Defaults* operator->() { return store.get(); }
 };
 
-// A vault in a map that counts reads and writes; writes fail while `refuse` is set.
-class MemoryVault final : public SecretStore {
+// A vault in a map that counts reads, writes and announcements; writes fail while
+// `refuse` is set.
+class MemoryVault final : public SecretVault {
  public:
   std::optional<QByteArray> get(const QString& key) override {
     ++reads;
@@ -40,6 +41,7 @@ class MemoryVault final : public SecretStore {
   }
   bool set(const QString& key, const std::optional<QByteArray>& value) override {
     ++writes;
+    ++announced;
     if (refuse) return false;
     if (value) {
       values.insert(key, *value);
@@ -49,11 +51,24 @@ class MemoryVault final : public SecretStore {
     return true;
   }
   QStringList keys() override { return values.keys(); }
+  void removeAll(const QStringList& keeping) override {
+    ++announced;
+    for (const QString& key : values.keys()) {
+      if (!keeping.contains(key)) values.remove(key);
+    }
+  }
+  std::optional<QString> installationId() override {
+    const auto id = QStringLiteral("installation-id");
+    if (!values.contains(id))
+      values.insert(id, QByteArrayLiteral("8C1F0B6E-2D4A-4F1B-9E3C-5A7D2B9C0E11"));
+    return QString::fromUtf8(values.value(id));
+  }
 
   QMap<QString, QByteArray> values;
   bool refuse = false;
   int reads = 0;
   int writes = 0;
+  int announced = 0;  // vault-change announcements made
 };
 
 }  // namespace shared::testing

@@ -1,0 +1,547 @@
+// The application's one model: its stored state, its persistence and its wiring to the service and
+// the tunnel.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include "api/api.h"
+#include "core/account.h"
+#include "core/app_update.h"
+#include "core/broadcast.h"
+#include "core/connect_result.h"
+#include "core/defaults.h"
+#include "core/device.h"
+#include "core/entitlement.h"
+#include "core/location.h"
+#include "core/plan.h"
+#include "core/shield.h"
+#include "core/tunnel.h"
+#include "daemonclient/helper_setup.h"
+#include "model/path_monitor.h"
+#include "model/values.h"
+#include "shared/auto_entry.h"
+#include "shared/secret_store.h"
+
+namespace model {
+
+// The privacy terms in force; accepting them stores this version.
+inline const QString kCurrentPrivacyVersion = QStringLiteral("2026-11-23");
+
+// Every screen reads this object and calls its actions; it lives on the UI thread
+// for the whole run, and every field is read and written there.
+//
+// An assignment stores the value, tells the observers only when it changed (every
+// time for user, plans, result, alert, devices and deletion, whose changes the views
+// cannot see by comparing), then persists the field and runs its reaction on every
+// assignment, an equal value too. Each persisted field is written when assigned,
+// never in bulk. Work that outlives a call starts on the next turn of the event loop
+// through later(), and each of its continuations checks that the model still lives.
+class AppModel final : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(model::Stage stage READ stage NOTIFY stageChanged)
+  Q_PROPERTY(QString toast READ toastText WRITE setToastText NOTIFY toastChanged)
+  Q_PROPERTY(bool onboarded READ onboarded WRITE setOnboarded NOTIFY onboardedChanged)
+  Q_PROPERTY(bool entitlementFailed READ entitlementFailed WRITE setEntitlementFailed NOTIFY
+                 entitlementFailedChanged)
+  Q_PROPERTY(
+      QString protocolPref READ protocolPref WRITE setProtocolPref NOTIFY protocolPrefChanged)
+  Q_PROPERTY(bool stealthOn READ stealthOn WRITE setStealthOn NOTIFY stealthOnChanged)
+  Q_PROPERTY(QString serverType READ serverType WRITE setServerType NOTIFY serverTypeChanged)
+  Q_PROPERTY(bool switchBack READ switchBack WRITE setSwitchBack NOTIFY switchBackChanged)
+  Q_PROPERTY(bool switchDuring READ switchDuring WRITE setSwitchDuring NOTIFY switchDuringChanged)
+  Q_PROPERTY(bool notifyMoves READ notifyMoves WRITE setNotifyMoves NOTIFY notifyMovesChanged)
+  Q_PROPERTY(
+      bool tryingStealth READ tryingStealth WRITE setTryingStealth NOTIFY tryingStealthChanged)
+  Q_PROPERTY(
+      bool openServerType READ openServerType WRITE setOpenServerType NOTIFY openServerTypeChanged)
+  Q_PROPERTY(bool killSwitch READ killSwitch WRITE setKillSwitch NOTIFY killSwitchChanged)
+  Q_PROPERTY(bool onDemand READ onDemand WRITE setOnDemand NOTIFY onDemandChanged)
+  Q_PROPERTY(bool directSites READ directSites WRITE setDirectSites NOTIFY directSitesChanged)
+  Q_PROPERTY(
+      QString clientCountry READ clientCountry WRITE setClientCountry NOTIFY clientCountryChanged)
+  Q_PROPERTY(bool showRecents READ showRecents WRITE setShowRecents NOTIFY showRecentsChanged)
+  Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY themeChanged)
+  Q_PROPERTY(bool vpnExplained READ vpnExplained WRITE setVpnExplained NOTIFY vpnExplainedChanged)
+  Q_PROPERTY(model::Conn conn READ conn WRITE setConn NOTIFY connChanged)
+  Q_PROPERTY(bool trying READ trying WRITE setTrying NOTIFY tryingChanged)
+  Q_PROPERTY(bool targetIsFastest READ targetIsFastest WRITE setTargetIsFastest NOTIFY
+                 targetIsFastestChanged)
+  Q_PROPERTY(qint64 up READ up WRITE setUp NOTIFY upChanged)
+  Q_PROPERTY(qint64 down READ down WRITE setDown NOTIFY downChanged)
+  Q_PROPERTY(double upRate READ upRate WRITE setUpRate NOTIFY upRateChanged)
+  Q_PROPERTY(double downRate READ downRate WRITE setDownRate NOTIFY downRateChanged)
+  Q_PROPERTY(bool stillTrying READ stillTrying WRITE setStillTrying NOTIFY stillTryingChanged)
+  Q_PROPERTY(bool online READ online WRITE setOnline NOTIFY onlineChanged)
+  Q_PROPERTY(bool showPicker READ showPicker WRITE setShowPicker NOTIFY showPickerChanged)
+  Q_PROPERTY(QDateTime updateNow READ updateNow WRITE setUpdateNow NOTIFY updateNowChanged)
+  Q_PROPERTY(bool whatsNewPending READ whatsNewPending WRITE setWhatsNewPending NOTIFY
+                 whatsNewPendingChanged)
+  Q_PROPERTY(bool blocked READ blocked WRITE setBlocked NOTIFY blockedChanged)
+  Q_PROPERTY(bool loadingLocations READ loadingLocations WRITE setLoadingLocations NOTIFY
+                 loadingLocationsChanged)
+  Q_PROPERTY(bool locationsLoaded READ locationsLoaded WRITE setLocationsLoaded NOTIFY
+                 locationsLoadedChanged)
+  Q_PROPERTY(bool shieldUnreachable READ shieldUnreachable WRITE setShieldUnreachable NOTIFY
+                 shieldUnreachableChanged)
+  Q_PROPERTY(
+      QDateTime blockedUntil READ blockedUntil WRITE setBlockedUntil NOTIFY blockedUntilChanged)
+  Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+
+ public:
+  // Everything the model reads of the world. Tests pass fakes; the composition of
+  // the application passes the daemon's vault and set-up, the daemon-backed tunnel,
+  // the client over the host chain and the platform's path monitor.
+  struct Environment {
+    core::Defaults* defaults = nullptr;          // required; the shared defaults
+    shared::SecretVault* vault = nullptr;        // required
+    daemonclient::HelperSetup* setup = nullptr;  // required; the daemon's set-up state
+    // Built in this order during construction; each required.
+    std::function<std::unique_ptr<PathMonitor>()> monitor;
+    std::function<std::unique_ptr<api::API>()> api;
+    std::function<std::shared_ptr<core::TunnelController>()> tunnel;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // A pause, for the model's timed work.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
+    // The running build number.
+    qint64 build = 0;
+    // The direct-route list shipped with the application, and where the kept one lives.
+    QString bundledDirectRoutes = QStringLiteral(":/direct-routes.json");
+    QString directRoutesFile;
+  };
+
+  // A member whose body later work supplies. Until then its call is only reported
+  // here, with its arguments and, where it has one, the step it was handed.
+  struct PendingCall {
+    QString name;
+    QVariantList args;
+    std::function<void()> step;
+  };
+  using TestHook = std::function<void(const PendingCall&)>;
+
+  // Bookkeeping: fields that tell nobody of their changes.
+  struct Ledger {
+    bool updateSheetShown = false;
+    bool updateFetching = false;
+    QDateTime updateTriedAt;  // the distant past until the first check
+    int attempt = 0;          // the current connect attempt
+    int tunnelCameUp = -1;
+    int outsideAttempt = -1;
+    int offlineAttempt = -1;
+    QString attemptKind = QStringLiteral("normal");
+    bool sampled = false;
+    QMap<core::RowKey, QDateTime> latencyAt;
+    QDateTime locationsAt;
+    QDateTime broadcastsAt;
+    bool directRoutesFetching = false;
+    // The routing preferences changed while connecting: re-applied once connected.
+    bool routesStale = false;
+    QDateTime reportsAt;
+    bool sendingReports = false;
+    QList<QDateTime> normalFailures;
+    std::optional<QDateTime> fixTapAt;
+    std::optional<QString> pendingAction;
+    bool started = false;
+  };
+
+  // Builds the collaborators and loads the stored state; asks nothing of the
+  // service and, of the daemon, only the vault read for the device id.
+  explicit AppModel(Environment environment, QObject* parent = nullptr);
+  ~AppModel() override;
+
+  [[nodiscard]] api::API& api() const { return *api_; }
+  [[nodiscard]] core::TunnelController& tunnel() const { return *tunnel_; }
+  [[nodiscard]] core::Defaults& defaults() const { return d_; }
+  [[nodiscard]] Ledger& ledger() { return ledger_; }
+  [[nodiscard]] const Ledger& ledger() const { return ledger_; }
+  // The kind of the current network interface, "wifi" or "other"; tells nobody.
+  [[nodiscard]] QString interfaceType() const { return interfaceType_; }
+
+  // Which screen the main window shows.
+  [[nodiscard]] Stage stage() const;
+
+  // Whether the work begun for `attempt` must drop its results: the model is gone,
+  // or a newer attempt began meanwhile.
+  [[nodiscard]] static bool stale(const QPointer<AppModel>& model, int attempt);
+
+  // Starts `work` on the next turn of the event loop, unless the model is gone by
+  // then. Every task the model starts goes through here, so a task never runs
+  // inside the assignment or call that asked for it.
+  void later(std::function<QCoro::Task<>()> work);
+
+  void setTestHook(TestHook hook) { testHook_ = std::move(hook); }
+
+  // ---- Fields ----
+  [[nodiscard]] bool onboarded() const { return onboarded_; }
+  [[nodiscard]] const std::optional<QString>& acceptedPrivacy() const { return acceptedPrivacy_; }
+  [[nodiscard]] const std::optional<core::User>& user() const { return user_; }
+  [[nodiscard]] const std::optional<core::Entitlement>& entitlement() const { return entitlement_; }
+  [[nodiscard]] const std::optional<QDateTime>& entitlementAt() const { return entitlementAt_; }
+  [[nodiscard]] bool entitlementFailed() const { return entitlementFailed_; }
+  [[nodiscard]] const QList<core::Location>& locations() const { return locations_; }
+  [[nodiscard]] const std::optional<core::PlanList>& plans() const { return plans_; }
+  [[nodiscard]] const QMap<QString, core::RowKey>& selections() const { return selections_; }
+  [[nodiscard]] const QList<core::RowKey>& favorites() const { return favorites_; }
+  [[nodiscard]] const QList<core::RowKey>& recents() const { return recents_; }
+  [[nodiscard]] const QString& protocolPref() const { return protocolPref_; }
+  [[nodiscard]] bool stealthOn() const { return stealthOn_; }
+  [[nodiscard]] const std::optional<QDateTime>& tryNormalAfter() const { return tryNormalAfter_; }
+  [[nodiscard]] const QString& serverType() const { return serverType_; }
+  [[nodiscard]] bool switchBack() const { return switchBack_; }
+  [[nodiscard]] bool switchDuring() const { return switchDuring_; }
+  [[nodiscard]] bool notifyMoves() const { return notifyMoves_; }
+  [[nodiscard]] const QList<shared::AutoEntry>& autoNetworks() const { return autoNetworks_; }
+  [[nodiscard]] const std::optional<ServerNotice>& serverNotice() const { return serverNotice_; }
+  [[nodiscard]] const std::optional<QString>& busyMovedFrom() const { return busyMovedFrom_; }
+  [[nodiscard]] bool tryingStealth() const { return tryingStealth_; }
+  [[nodiscard]] bool openServerType() const { return openServerType_; }
+  [[nodiscard]] bool killSwitch() const { return killSwitch_; }
+  [[nodiscard]] bool onDemand() const { return onDemand_; }
+  [[nodiscard]] bool directSites() const { return directSites_; }
+  [[nodiscard]] const QString& clientCountry() const { return clientCountry_; }
+  [[nodiscard]] bool showRecents() const { return showRecents_; }
+  [[nodiscard]] const QString& theme() const { return theme_; }
+  [[nodiscard]] bool vpnExplained() const { return vpnExplained_; }
+  [[nodiscard]] const std::optional<QDateTime>& changeBlockedUntil() const {
+    return changeBlockedUntil_;
+  }
+  [[nodiscard]] const std::optional<core::ShieldSettings>& shield() const { return shield_; }
+  [[nodiscard]] const QList<core::Broadcast>& broadcasts() const { return broadcasts_; }
+  [[nodiscard]] const QSet<QString>& dismissedBroadcasts() const { return dismissedBroadcasts_; }
+  [[nodiscard]] const std::optional<QString>& deviceID() const { return deviceID_; }
+  [[nodiscard]] const Conn& conn() const { return conn_; }
+  [[nodiscard]] bool trying() const { return trying_; }
+  [[nodiscard]] const std::optional<core::Location>& normalTry() const { return normalTry_; }
+  [[nodiscard]] const std::optional<ConnectOffer>& offer() const { return offer_; }
+  [[nodiscard]] const std::optional<core::ConnectResult>& result() const { return result_; }
+  [[nodiscard]] const std::optional<core::RowKey>& target() const { return target_; }
+  [[nodiscard]] bool targetIsFastest() const { return targetIsFastest_; }
+  [[nodiscard]] const std::optional<QDateTime>& connectedAt() const { return connectedAt_; }
+  [[nodiscard]] qint64 up() const { return up_; }
+  [[nodiscard]] qint64 down() const { return down_; }
+  [[nodiscard]] double upRate() const { return upRate_; }
+  [[nodiscard]] double downRate() const { return downRate_; }
+  [[nodiscard]] const std::optional<QString>& upProtocol() const { return upProtocol_; }
+  [[nodiscard]] bool stillTrying() const { return stillTrying_; }
+  [[nodiscard]] const QMap<core::RowKey, int>& latency() const { return latency_; }
+  [[nodiscard]] bool online() const { return online_; }
+  [[nodiscard]] const std::optional<QString>& toast() const { return toast_; }
+  [[nodiscard]] const QList<Route>& path() const { return path_; }
+  [[nodiscard]] bool showPicker() const { return showPicker_; }
+  [[nodiscard]] const std::optional<SheetKind>& sheet() const { return sheet_; }
+  [[nodiscard]] const std::optional<core::AppUpdate>& appUpdate() const { return appUpdate_; }
+  [[nodiscard]] const QDateTime& updateNow() const { return updateNow_; }
+  [[nodiscard]] const std::optional<double>& updateProgress() const { return updateProgress_; }
+  [[nodiscard]] bool whatsNewPending() const { return whatsNewPending_; }
+  [[nodiscard]] const std::optional<AlertInfo>& alert() const { return alert_; }
+  [[nodiscard]] const std::optional<core::DeviceList>& devices() const { return devices_; }
+  [[nodiscard]] bool blocked() const { return blocked_; }
+  [[nodiscard]] const std::optional<core::DeletionResult>& deletion() const { return deletion_; }
+  [[nodiscard]] bool loadingLocations() const { return loadingLocations_; }
+  [[nodiscard]] bool locationsLoaded() const { return locationsLoaded_; }
+  [[nodiscard]] const QSet<QString>& shieldPending() const { return shieldPending_; }
+  [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
+  [[nodiscard]] const QDateTime& blockedUntil() const { return blockedUntil_; }
+  [[nodiscard]] bool active() const { return active_; }
+  [[nodiscard]] QString toastText() const { return toast_.value_or(QString()); }
+  void setToastText(const QString& text);
+
+  void setOnboarded(bool value);
+  void setAcceptedPrivacy(std::optional<QString> value);
+  void setUser(std::optional<core::User> value);
+  void setEntitlement(std::optional<core::Entitlement> value);
+  void setEntitlementAt(std::optional<QDateTime> value);
+  void setEntitlementFailed(bool value);
+  void setLocations(QList<core::Location> value);
+  void setPlans(std::optional<core::PlanList> value);
+  void setSelections(QMap<QString, core::RowKey> value);
+  void setFavorites(QList<core::RowKey> value);
+  void setRecents(QList<core::RowKey> value);
+  void setProtocolPref(QString value);
+  void setStealthOn(bool value);
+  void setTryNormalAfter(std::optional<QDateTime> value);
+  void setServerType(QString value);
+  void setSwitchBack(bool value);
+  void setSwitchDuring(bool value);
+  void setNotifyMoves(bool value);
+  void setAutoNetworks(QList<shared::AutoEntry> value);
+  void setServerNotice(std::optional<ServerNotice> value);
+  void setBusyMovedFrom(std::optional<QString> value);
+  void setTryingStealth(bool value);
+  void setOpenServerType(bool value);
+  void setKillSwitch(bool value);
+  void setOnDemand(bool value);
+  void setDirectSites(bool value);
+  void setClientCountry(QString value);
+  void setShowRecents(bool value);
+  void setTheme(QString value);
+  void setVpnExplained(bool value);
+  void setChangeBlockedUntil(std::optional<QDateTime> value);
+  void setShield(std::optional<core::ShieldSettings> value);
+  void setBroadcasts(QList<core::Broadcast> value);
+  void setDismissedBroadcasts(QSet<QString> value);
+  void setDeviceID(std::optional<QString> value);
+  void setConn(Conn value);
+  void setTrying(bool value);
+  void setNormalTry(std::optional<core::Location> value);
+  void setOffer(std::optional<ConnectOffer> value);
+  void setResult(std::optional<core::ConnectResult> value);
+  void setTarget(std::optional<core::RowKey> value);
+  void setTargetIsFastest(bool value);
+  void setConnectedAt(std::optional<QDateTime> value);
+  void setUp(qint64 value);
+  void setDown(qint64 value);
+  void setUpRate(double value);
+  void setDownRate(double value);
+  void setUpProtocol(std::optional<QString> value);
+  void setStillTrying(bool value);
+  void setLatency(QMap<core::RowKey, int> value);
+  void setOnline(bool value);
+  void setToast(std::optional<QString> value);
+  void setPath(QList<Route> value);
+  void setShowPicker(bool value);
+  void setSheet(std::optional<SheetKind> value);
+  void setAppUpdate(std::optional<core::AppUpdate> value);
+  void setUpdateNow(QDateTime value);
+  void setUpdateProgress(std::optional<double> value);
+  void setWhatsNewPending(bool value);
+  void setAlert(std::optional<AlertInfo> value);
+  void setDevices(std::optional<core::DeviceList> value);
+  void setBlocked(bool value);
+  void setDeletion(std::optional<core::DeletionResult> value);
+  void setLoadingLocations(bool value);
+  void setLocationsLoaded(bool value);
+  void setShieldPending(QSet<QString> value);
+  void setShieldUnreachable(bool value);
+  void setBlockedUntil(QDateTime value);
+  void setActive(bool value);
+
+  // ---- Actions ----
+
+  // Puts the next normal-server offer at least `seconds` from now; never earlier.
+  void snoozeTry(qint64 seconds);
+
+  // Withdraws the tunnel side's connect-on-demand rule where the state asks for it.
+  QCoro::Task<> releaseHold();
+
+  // Members that later work builds.
+  void refreshNormalTry(const QDateTime& now);
+  void restart(std::function<void()> start);
+  void connectTo(std::optional<core::RowKey> row);
+  void clearSession();
+  void afterSuccess(std::optional<qint64> hostsVersion);
+  void tunnelChanged(core::TunnelStatus status);
+
+ Q_SIGNALS:
+  void stageChanged();
+  // Sent with the current state just before a different one is stored.
+  void connAboutToChange(const model::Conn& old);
+  void onboardedChanged();
+  void acceptedPrivacyChanged();
+  void userChanged();
+  void entitlementChanged();
+  void entitlementAtChanged();
+  void entitlementFailedChanged();
+  void locationsChanged();
+  void plansChanged();
+  void selectionsChanged();
+  void favoritesChanged();
+  void recentsChanged();
+  void protocolPrefChanged();
+  void stealthOnChanged();
+  void tryNormalAfterChanged();
+  void serverTypeChanged();
+  void switchBackChanged();
+  void switchDuringChanged();
+  void notifyMovesChanged();
+  void autoNetworksChanged();
+  void serverNoticeChanged();
+  void busyMovedFromChanged();
+  void tryingStealthChanged();
+  void openServerTypeChanged();
+  void killSwitchChanged();
+  void onDemandChanged();
+  void directSitesChanged();
+  void clientCountryChanged();
+  void showRecentsChanged();
+  void themeChanged();
+  void vpnExplainedChanged();
+  void changeBlockedUntilChanged();
+  void shieldChanged();
+  void broadcastsChanged();
+  void dismissedBroadcastsChanged();
+  void deviceIDChanged();
+  void connChanged();
+  void tryingChanged();
+  void normalTryChanged();
+  void offerChanged();
+  void resultChanged();
+  void targetChanged();
+  void targetIsFastestChanged();
+  void connectedAtChanged();
+  void upChanged();
+  void downChanged();
+  void upRateChanged();
+  void downRateChanged();
+  void upProtocolChanged();
+  void stillTryingChanged();
+  void latencyChanged();
+  void onlineChanged();
+  void toastChanged();
+  void pathChanged();
+  void showPickerChanged();
+  void sheetChanged();
+  void appUpdateChanged();
+  void updateNowChanged();
+  void updateProgressChanged();
+  void whatsNewPendingChanged();
+  void alertChanged();
+  void devicesChanged();
+  void blockedChanged();
+  void deletionChanged();
+  void loadingLocationsChanged();
+  void locationsLoadedChanged();
+  void shieldPendingChanged();
+  void shieldUnreachableChanged();
+  void blockedUntilChanged();
+  void activeChanged();
+
+ private:
+  enum class Notify { onChange, always };
+
+  template <typename T>
+  void assign(T& field, T value, void (AppModel::*changed)(), Notify notify = Notify::onChange) {
+    bool differs = true;
+    if constexpr (std::equality_comparable<T>) {
+      differs = notify == Notify::always || !(field == value);
+    }
+    field = std::move(value);
+    if (differs) Q_EMIT(this->*changed)();
+  }
+
+  // None removes the key.
+  template <typename T>
+  void storeOptional(const core::Key<T>& key, const std::optional<T>& value) {
+    if (value) {
+      d_.set(key, *value);
+    } else {
+      d_.remove(key);
+    }
+  }
+  void storeTextSet(const core::Key<QStringList>& key, const QSet<QString>& value);
+  void report(const QString& name, QVariantList args = {}, std::function<void()> step = {});
+
+  // Construction, step by step.
+  void load();
+  void reconcile();
+  void wire();
+  void offerBundledRoutes();
+  void takePath(bool satisfied, const QString& interfaceKind);
+
+  // The reactions that go to the tunnel back end.
+  void arm();
+  void disarm();
+  QCoro::Task<> armTunnel();
+  QCoro::Task<> disarmTunnel();
+  void sessionRevoked();
+  void accountBlocked();
+
+  Environment env_;
+  core::Defaults& d_;
+  shared::SecretVault& vault_;
+  daemonclient::HelperSetup& setup_;
+  std::unique_ptr<PathMonitor> monitor_;
+  std::unique_ptr<api::API> api_;
+  std::shared_ptr<core::TunnelController> tunnel_;
+  TestHook testHook_;
+  Ledger ledger_;
+  QString interfaceType_ = QStringLiteral("other");
+
+  bool onboarded_ = false;
+  std::optional<QString> acceptedPrivacy_;
+  std::optional<core::User> user_;
+  std::optional<core::Entitlement> entitlement_;
+  std::optional<QDateTime> entitlementAt_;
+  bool entitlementFailed_ = false;
+  QList<core::Location> locations_;
+  std::optional<core::PlanList> plans_;
+  QMap<QString, core::RowKey> selections_;
+  QList<core::RowKey> favorites_;
+  QList<core::RowKey> recents_;
+  QString protocolPref_ = QStringLiteral("auto");
+  bool stealthOn_ = false;
+  std::optional<QDateTime> tryNormalAfter_;
+  QString serverType_ = QStringLiteral("auto");
+  bool switchBack_ = true;
+  bool switchDuring_ = false;
+  bool notifyMoves_ = true;
+  QList<shared::AutoEntry> autoNetworks_;
+  std::optional<ServerNotice> serverNotice_;
+  std::optional<QString> busyMovedFrom_;
+  bool tryingStealth_ = false;
+  bool openServerType_ = false;
+  bool killSwitch_ = false;
+  bool onDemand_ = false;
+  bool directSites_ = true;
+  QString clientCountry_ = QStringLiteral("ZZ");
+  bool showRecents_ = true;
+  QString theme_ = QStringLiteral("system");
+  bool vpnExplained_ = false;
+  std::optional<QDateTime> changeBlockedUntil_;
+  std::optional<core::ShieldSettings> shield_;
+  QList<core::Broadcast> broadcasts_;
+  QSet<QString> dismissedBroadcasts_;
+  std::optional<QString> deviceID_;
+  Conn conn_;
+  bool trying_ = false;
+  std::optional<core::Location> normalTry_;
+  std::optional<ConnectOffer> offer_;
+  std::optional<core::ConnectResult> result_;
+  std::optional<core::RowKey> target_;
+  bool targetIsFastest_ = false;
+  std::optional<QDateTime> connectedAt_;
+  qint64 up_ = 0;
+  qint64 down_ = 0;
+  double upRate_ = 0;
+  double downRate_ = 0;
+  std::optional<QString> upProtocol_;
+  bool stillTrying_ = false;
+  QMap<core::RowKey, int> latency_;
+  bool online_ = true;
+  std::optional<QString> toast_;
+  QList<Route> path_;
+  bool showPicker_ = false;
+  std::optional<SheetKind> sheet_;
+  std::optional<core::AppUpdate> appUpdate_;
+  QDateTime updateNow_;
+  std::optional<double> updateProgress_;
+  bool whatsNewPending_ = false;
+  std::optional<AlertInfo> alert_;
+  std::optional<core::DeviceList> devices_;
+  bool blocked_ = false;
+  std::optional<core::DeletionResult> deletion_;
+  bool loadingLocations_ = false;
+  bool locationsLoaded_ = false;
+  QSet<QString> shieldPending_;
+  bool shieldUnreachable_ = false;
+  QDateTime blockedUntil_;
+  bool active_ = true;
+};
+
+// Makes the model the QML singleton "AppModel" of the module "Tolvo.Model", with the
+// model's enumerations under "Model". Once, before the first view loads.
+void registerQml(AppModel& model);
+
+}  // namespace model

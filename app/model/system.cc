@@ -1,0 +1,64 @@
+#include "model/system.h"
+
+#include <QCoroTimer>
+
+#include "core/shared.h"
+#include "daemonclient/helper_tunnel.h"
+#include "daemonclient/keychain.h"
+#include "shared/curl_transport.h"
+#include "shared/direct_routes.h"
+#include "shared/host_chain.h"
+#include "shared/network_key.h"
+
+namespace model {
+namespace {
+
+// What the client's requests go through; lives as long as the client that holds it.
+struct Road {
+  shared::HostReach reach;
+  shared::HostChain chain;
+
+  Road(core::Defaults& defaults, daemonclient::Keychain& vault)
+      : chain(shared::HostChain::Setup{
+            .defaults = &defaults,
+            .vault = {.get = [&vault](const QString& key) { return vault.get(key); },
+                      .set = [&vault](const QString& key,
+                                      const QByteArray& value) { return vault.set(key, value); }},
+            .appHeader = core::Shared::appHeader(),
+        }) {}
+};
+
+}  // namespace
+
+AppModel::Environment systemEnvironment() {
+  core::Defaults& defaults = core::Shared::defaults();
+  daemonclient::Keychain& vault = daemonclient::Keychain::shared();
+  AppModel::Environment env;
+  env.defaults = &defaults;
+  env.vault = &vault;
+  env.setup = &daemonclient::HelperSetup::shared();
+  env.monitor = [] {
+    return std::make_unique<PollingPathMonitor>(std::make_unique<shared::LinuxNetworkPaths>());
+  };
+  env.api = [&defaults, &vault] {
+    auto road = std::make_shared<Road>(defaults, vault);
+    api::API::Setup setup;
+    setup.send = [road,
+                  send = api::API::through(road->chain, shared::httpTransport({}, &road->reach))](
+                     QString path, QByteArray method, std::optional<QByteArray> body,
+                     shared::HeaderFields headers, double timeout, bool doh) {
+      return send(std::move(path), std::move(method), std::move(body), std::move(headers), timeout,
+                  doh);
+    };
+    setup.vault = &vault;
+    setup.defaults = &defaults;
+    return std::make_unique<api::API>(std::move(setup));
+  };
+  env.tunnel = [] { return std::make_shared<daemonclient::HelperTunnel>(); };
+  env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
+  env.build = core::Shared::build();
+  env.directRoutesFile = shared::DirectRoutes::fileURL();
+  return env;
+}
+
+}  // namespace model

@@ -1,0 +1,154 @@
+// Stand-ins for the application model's seams: a scripted tunnel, a path monitor the
+// test drives, a daemon set-up that never talks to a daemon, and a model over them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include "api/api.h"
+#include "app/shared/stores.h"
+#include "core/tunnel.h"
+#include "daemonclient/helper_setup.h"
+#include "model/app_model.h"
+#include "model/path_monitor.h"
+
+namespace model::testing {
+
+// A tunnel back end whose status the test sets; it counts the model's calls, and
+// runs `onStop` inside stop().
+class FakeTunnel final : public core::TunnelController {
+ public:
+  core::TunnelStatus state = core::TunnelStatus::disconnected;
+  bool ready = false;
+  int arms = 0;
+  int disarms = 0;
+  int stops = 0;
+  int reapplies = 0;
+  std::function<void()> onStop;
+
+  [[nodiscard]] core::TunnelStatus status() const override { return state; }
+  [[nodiscard]] const StatusHandler& onStatus() const override { return handler_; }
+  void setOnStatus(StatusHandler handler) override { handler_ = std::move(handler); }
+  [[nodiscard]] bool installed() const override { return ready; }
+  [[nodiscard]] std::optional<QDateTime> connectedDate() const override { return std::nullopt; }
+  QCoro::Task<void> load() override { co_return; }
+  QCoro::Task<std::expected<void, core::TunnelError>> install() override { co_return {}; }
+  QCoro::Task<std::expected<void, core::TunnelError>> start(const core::ConnectResult&,
+                                                            const QString&, bool) override {
+    co_return {};
+  }
+  void stop() override {
+    ++stops;
+    if (onStop) onStop();
+  }
+  QCoro::Task<void> arm() override {
+    ++arms;
+    co_return;
+  }
+  QCoro::Task<void> disarm() override {
+    ++disarms;
+    co_return;
+  }
+  void reapplyRoutes() override { ++reapplies; }
+  QCoro::Task<std::optional<core::TunnelCounters>> counters() override { co_return std::nullopt; }
+  [[nodiscard]] std::optional<QString> upProtocol() const override { return std::nullopt; }
+  QCoro::Task<void> remove() override { co_return; }
+  QCoro::Task<bool> tryNormal(const QString&) override { co_return false; }
+  QCoro::Task<void> keep(const core::ConnectResult&, const QString&) override { co_return; }
+
+ private:
+  StatusHandler handler_;
+};
+
+// Keeps the handler; the test reports paths through it, from any thread.
+class FakePathMonitor final : public PathMonitor {
+ public:
+  void start(Handler h) override { handler = std::move(h); }
+  Handler handler;
+};
+
+// A daemon set-up whose state only the test changes.
+inline std::unique_ptr<daemonclient::HelperSetup> quietSetup() {
+  daemonclient::HelperSetup::Environment env;
+  env.bundlePath = QStringLiteral("/Applications/TolvoVPN.app");
+  env.applicationsFolder = QStringLiteral("/Applications/");
+  env.expectedBuild = QStringLiteral("1");
+  env.send = [](daemonclient::Request,
+                std::chrono::milliseconds) -> QCoro::Task<daemonclient::Reply> {
+    co_return std::unexpected(daemonclient::Error(daemonclient::Failure::unreachable()));
+  };
+  env.otherVPNConnected = []() -> QCoro::Task<bool> { co_return false; };
+  env.runAsAdmin = [](QStringList, QString) -> QCoro::Task<bool> { co_return false; };
+  env.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+  env.dropVaultCache = [] {};
+  env.localize = [](const QString& key) { return key; };
+  return std::make_unique<daemonclient::HelperSetup>(std::move(env));
+}
+
+inline void drainEvents() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+// Everything a model is made of, kept by the test so that it can look inside.
+struct ModelBench {
+  static constexpr qint64 kBuild = 42;
+
+  QTemporaryDir folder;
+  shared::testing::TempDefaults defaults;
+  shared::testing::MemoryVault vault;
+  std::unique_ptr<daemonclient::HelperSetup> setup = quietSetup();
+  std::shared_ptr<FakeTunnel> tunnel = std::make_shared<FakeTunnel>();
+  FakePathMonitor* monitor = nullptr;
+  QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+  int serviceRequests = 0;
+  QString bundledRoutes = QStringLiteral("/nonexistent/direct-routes.json");
+  std::vector<AppModel::PendingCall> calls;
+
+  [[nodiscard]] QString keptRoutes() const {
+    return folder.filePath(QStringLiteral("direct-routes.json"));
+  }
+
+  std::unique_ptr<AppModel> make() {
+    AppModel::Environment env;
+    env.defaults = defaults.store.get();
+    env.vault = &vault;
+    env.setup = setup.get();
+    env.monitor = [this] {
+      auto m = std::make_unique<FakePathMonitor>();
+      monitor = m.get();
+      return m;
+    };
+    env.api = [this] {
+      api::API::Setup s;
+      s.send = [this](QString, QByteArray, std::optional<QByteArray>, shared::HeaderFields, double,
+                      bool) -> QCoro::Task<shared::Result> {
+        ++serviceRequests;
+        co_return std::unexpected(shared::TransportError{std::nullopt, QStringLiteral("offline")});
+      };
+      s.vault = &vault;
+      s.defaults = defaults.store.get();
+      return std::make_unique<api::API>(std::move(s));
+    };
+    env.tunnel = [this] { return tunnel; };
+    env.now = [this] { return now; };
+    env.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+    env.build = kBuild;
+    env.bundledDirectRoutes = bundledRoutes;
+    env.directRoutesFile = keptRoutes();
+    auto model = std::make_unique<AppModel>(std::move(env));
+    model->setTestHook([this](const AppModel::PendingCall& call) { calls.push_back(call); });
+    return model;
+  }
+
+  [[nodiscard]] QStringList callNames() const {
+    QStringList names;
+    for (const auto& c : calls) names.push_back(c.name);
+    return names;
+  }
+};
+
+}  // namespace model::testing
