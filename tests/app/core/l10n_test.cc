@@ -376,5 +376,20 @@ TEST(L10nBundle, TheEnglishTableIsCompiledIn) {
   EXPECT_EQ(l10n.plural(u"unit.days"_s, 1), u"1 days"_s);
 }
 
+// The translated tables give each count the form its language's grammar asks for.
+TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
+  QTemporaryDir store;
+  Defaults defaults(store.path());
+  L10n l10n(defaults, bundleResources());
+  const auto days = [&l10n](const char* lang, qint64 n) {
+    l10n.setLang(QString::fromLatin1(lang));
+    return l10n.plural(u"unit.days"_s, n);
+  };
+  // Persian counts take the singular noun, zero included.
+  EXPECT_EQ(days("fa", 0), u"\u200F۰ روز"_s);
+  EXPECT_EQ(days("fa", 1), u"\u200F۱ روز"_s);
+  EXPECT_EQ(days("fa", 5), u"\u200F۵ روز"_s);
+}
+
 }  // namespace
 }  // namespace core
