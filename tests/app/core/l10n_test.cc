@@ -389,6 +389,14 @@ TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
   EXPECT_EQ(days("fa", 0), u"\u200F۰ روز"_s);
   EXPECT_EQ(days("fa", 1), u"\u200F۱ روز"_s);
   EXPECT_EQ(days("fa", 5), u"\u200F۵ روز"_s);
+  // Arabic: zero, one, the dual, 3–10, 11–99 and the hundreds each have their own form.
+  const QString arabic[] = {days("ar", 0), days("ar", 1),  days("ar", 2),
+                            days("ar", 3), days("ar", 11), days("ar", 100)};
+  EXPECT_EQ(arabic[2], u"\u200F2 يومان"_s);
+  EXPECT_EQ(arabic[3], u"\u200F3 أيام"_s);
+  EXPECT_EQ(arabic[4], u"\u200F11 يومًا"_s);
+  EXPECT_EQ(arabic[5], u"\u200F100 يوم"_s);
+  EXPECT_EQ(QSet<QString>(std::begin(arabic), std::end(arabic)).size(), 6);
 }
 
 }  // namespace
