@@ -389,6 +389,12 @@ TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
   EXPECT_EQ(days("fa", 0), u"\u200F۰ روز"_s);
   EXPECT_EQ(days("fa", 1), u"\u200F۱ روز"_s);
   EXPECT_EQ(days("fa", 5), u"\u200F۵ روز"_s);
+  // Russian: one for 1 and 21, few for 3, many for 5 and the teens.
+  EXPECT_EQ(days("ru", 1), u"1 день"_s);
+  EXPECT_EQ(days("ru", 3), u"3 дня"_s);
+  EXPECT_EQ(days("ru", 5), u"5 дней"_s);
+  EXPECT_EQ(days("ru", 11), u"11 дней"_s);
+  EXPECT_EQ(days("ru", 21), u"21 день"_s);
   // Arabic: zero, one, the dual, 3–10, 11–99 and the hundreds each have their own form.
   const QString arabic[] = {days("ar", 0), days("ar", 1),  days("ar", 2),
                             days("ar", 3), days("ar", 11), days("ar", 100)};
