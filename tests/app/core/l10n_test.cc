@@ -389,6 +389,10 @@ TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
   EXPECT_EQ(days("fa", 0), u"\u200F۰ روز"_s);
   EXPECT_EQ(days("fa", 1), u"\u200F۱ روز"_s);
   EXPECT_EQ(days("fa", 5), u"\u200F۵ روز"_s);
+  // Brazilian Portuguese also counts zero as one.
+  EXPECT_EQ(days("pt-BR", 0), u"0 dia"_s);
+  EXPECT_EQ(days("pt-BR", 1), u"1 dia"_s);
+  EXPECT_EQ(days("pt-BR", 2), u"2 dias"_s);
   // Russian: one for 1 and 21, few for 3, many for 5 and the teens.
   EXPECT_EQ(days("ru", 1), u"1 день"_s);
   EXPECT_EQ(days("ru", 3), u"3 дня"_s);
