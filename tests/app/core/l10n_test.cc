@@ -393,6 +393,9 @@ TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
   EXPECT_EQ(days("pt-BR", 0), u"0 dia"_s);
   EXPECT_EQ(days("pt-BR", 1), u"1 dia"_s);
   EXPECT_EQ(days("pt-BR", 2), u"2 dias"_s);
+  // Chinese has one form for every count.
+  EXPECT_EQ(days("zh-Hans", 1), u"1 天"_s);
+  EXPECT_EQ(days("zh-Hans", 5), u"5 天"_s);
   // Russian: one for 1 and 21, few for 3, many for 5 and the teens.
   EXPECT_EQ(days("ru", 1), u"1 день"_s);
   EXPECT_EQ(days("ru", 3), u"3 дня"_s);
