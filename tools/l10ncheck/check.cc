@@ -177,7 +177,7 @@ QStringList check(const Config& config) {
           problems.append(code + u": missing \""_s + key + u"\", which another table has"_s);
     }
     if (code == u"en") continue;
-    const QSet<QString> allowed = config.allowed.value(code);
+    const QSet<QString> allowed = config.allowed.value(code) + config.allowed.value(u"*"_s);
     for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
       if (!allowed.contains(entry.key())) {
         if (english.value(entry.key()) == entry.value())

@@ -19,7 +19,8 @@ struct Config {
   QStringList plurals;   // plural keys that no scanned call names (yet)
   QStringList families;  // keys the code builds at run time, spelled out
   // Per language, keys whose text rightly equals English (names, codes, units written
-  // the English way); they are spared the equality and script checks.
+  // the English way); they are spared the equality and script checks. The list under "*"
+  // holds for every language.
   QHash<QString, QSet<QString>> allowed;
 };
 

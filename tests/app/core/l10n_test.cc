@@ -385,31 +385,40 @@ TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
     l10n.setLang(QString::fromLatin1(lang));
     return l10n.plural(u"unit.days"_s, n);
   };
-  // Persian counts take the singular noun, zero included.
-  EXPECT_EQ(days("fa", 0), u"\u200F۰ روز"_s);
-  EXPECT_EQ(days("fa", 1), u"\u200F۱ روز"_s);
-  EXPECT_EQ(days("fa", 5), u"\u200F۵ روز"_s);
-  // Brazilian Portuguese also counts zero as one.
-  EXPECT_EQ(days("pt-BR", 0), u"0 dia"_s);
-  EXPECT_EQ(days("pt-BR", 1), u"1 dia"_s);
-  EXPECT_EQ(days("pt-BR", 2), u"2 dias"_s);
-  // Chinese has one form for every count.
-  EXPECT_EQ(days("zh-Hans", 1), u"1 天"_s);
-  EXPECT_EQ(days("zh-Hans", 5), u"5 天"_s);
-  // Russian: one for 1 and 21, few for 3, many for 5 and the teens.
-  EXPECT_EQ(days("ru", 1), u"1 день"_s);
-  EXPECT_EQ(days("ru", 3), u"3 дня"_s);
-  EXPECT_EQ(days("ru", 5), u"5 дней"_s);
-  EXPECT_EQ(days("ru", 11), u"11 дней"_s);
-  EXPECT_EQ(days("ru", 21), u"21 день"_s);
-  // Arabic: zero, one, the dual, 3–10, 11–99 and the hundreds each have their own form.
-  const QString arabic[] = {days("ar", 0), days("ar", 1),  days("ar", 2),
-                            days("ar", 3), days("ar", 11), days("ar", 100)};
-  EXPECT_EQ(arabic[2], u"\u200F2 يومان"_s);
-  EXPECT_EQ(arabic[3], u"\u200F3 أيام"_s);
-  EXPECT_EQ(arabic[4], u"\u200F11 يومًا"_s);
-  EXPECT_EQ(arabic[5], u"\u200F100 يوم"_s);
-  EXPECT_EQ(QSet<QString>(std::begin(arabic), std::end(arabic)).size(), 6);
+  const struct {
+    const char* lang;
+    qint64 n;
+    QString text;
+  } cases[] = {
+      // Persian and Turkish counts take the singular noun; Persian's "one" covers zero.
+      {"fa", 0, u"\u200F۰ روز"_s},
+      {"fa", 1, u"\u200F۱ روز"_s},
+      {"fa", 5, u"\u200F۵ روز"_s},
+      {"tr", 5, u"5 gün"_s},
+      // Brazilian Portuguese also counts zero as one; Spanish does not.
+      {"pt-BR", 0, u"0 dia"_s},
+      {"pt-BR", 1, u"1 dia"_s},
+      {"pt-BR", 2, u"2 dias"_s},
+      {"es", 0, u"0 días"_s},
+      {"es", 1, u"1 día"_s},
+      // Chinese has one form for every count.
+      {"zh-Hans", 1, u"1 天"_s},
+      {"zh-Hans", 5, u"5 天"_s},
+      // Russian: one for 1 and 21, few for 3, many for 5 and the teens.
+      {"ru", 1, u"1 день"_s},
+      {"ru", 3, u"3 дня"_s},
+      {"ru", 5, u"5 дней"_s},
+      {"ru", 11, u"11 дней"_s},
+      {"ru", 21, u"21 день"_s},
+      // Arabic: zero and one, the dual, 3–10, 11–99 and the hundreds.
+      {"ar", 0, u"\u200F0 يوم"_s},
+      {"ar", 1, u"\u200F1 يوم"_s},
+      {"ar", 2, u"\u200F2 يومان"_s},
+      {"ar", 3, u"\u200F3 أيام"_s},
+      {"ar", 11, u"\u200F11 يومًا"_s},
+      {"ar", 100, u"\u200F100 يوم"_s},
+  };
+  for (const auto& c : cases) EXPECT_EQ(days(c.lang, c.n), c.text) << c.lang << " " << c.n;
 }
 
 }  // namespace

@@ -178,6 +178,14 @@ TEST(L10nCheck, PassesSoundTablesAndNamesEachFault) {
                       {u"ru"_s, {u"home.sub"_s}}};
        },
        {}},
+      {"the list under * holds for every language",
+       [](CheckTree& t) {
+         t.tables[u"ar"_s] = {{u"home.sub"_s, u"WireGuard"_s},
+                              {u"home.title"_s, u"VLESS {city}"_s}};
+         t.tables[u"ru"_s][u"home.sub"_s] = u"Sub"_s;
+         t.allowed[u"*"_s] = {u"home.sub"_s};
+       },
+       {u"ar: \"home.title\" has no Arabic-script letters"_s}},
       {"an allowed list belongs to its own language",
        [](CheckTree& t) {
          t.tables[u"ar"_s] = {{u"home.sub"_s, u"WireGuard"_s}};
