@@ -3,6 +3,7 @@
 
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 #include <QByteArray>
@@ -17,6 +18,27 @@
 #include "core/json.h"
 
 namespace core {
+
+// The type of a key that holds a record as its JSON text (a data value); the record's
+// own type is named where it is read or written.
+struct Json {};
+
+// A shared-defaults key and the type of value it holds. Keys are declared once, in
+// the registry (core/keys.h), and read and written through the typed accessors below.
+template <typename T>
+struct Key {
+  QString name;
+};
+
+// A key whose absence (or a value of another type) reads as a fixed value.
+template <typename T>
+struct KeyOr : Key<T> {
+  T fallback;
+};
+
+// What a key of type T stores: the type itself, or the JSON text of a record.
+template <typename T>
+using Stored = std::conditional_t<std::is_same_v<T, Json>, QByteArray, T>;
 
 // Every value keeps its type: reading a key with a getter of another type gives
 // nothing, as if the key were absent (a text stored where a Boolean is read is no
@@ -62,6 +84,68 @@ class Defaults : public QObject {
   void setData(const QString& key, const QByteArray& value);
   void setTextMap(const QString& key, const QMap<QString, QString>& value);
   void remove(const QString& key);
+
+  // Typed access through a registry key: a value of another type reads as absent.
+  template <typename T>
+  [[nodiscard]] std::optional<Stored<T>> get(const Key<T>& key) const {
+    if constexpr (std::is_same_v<T, bool>) {
+      return boolean(key.name);
+    } else if constexpr (std::is_same_v<T, qint64>) {
+      return integer(key.name);
+    } else if constexpr (std::is_same_v<T, double>) {
+      return number(key.name);
+    } else if constexpr (std::is_same_v<T, QString>) {
+      return text(key.name);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+      return date(key.name);
+    } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
+      return textMap(key.name);
+    } else {
+      static_assert(std::is_same_v<Stored<T>, QByteArray>, "no such type in the shared defaults");
+      return data(key.name);
+    }
+  }
+  // The stored value, or the key's fallback when there is none of its type.
+  template <typename T>
+  [[nodiscard]] T value(const KeyOr<T>& key) const {
+    return get(static_cast<const Key<T>&>(key)).value_or(key.fallback);
+  }
+  template <typename T>
+  void set(const Key<T>& key, const std::type_identity_t<Stored<T>>& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+      setBoolean(key.name, value);
+    } else if constexpr (std::is_same_v<T, qint64>) {
+      setInteger(key.name, value);
+    } else if constexpr (std::is_same_v<T, double>) {
+      setNumber(key.name, value);
+    } else if constexpr (std::is_same_v<T, QString>) {
+      setText(key.name, value);
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+      setDate(key.name, value);
+    } else if constexpr (std::is_same_v<T, QMap<QString, QString>>) {
+      setTextMap(key.name, value);
+    } else {
+      static_assert(std::is_same_v<Stored<T>, QByteArray>, "no such type in the shared defaults");
+      setData(key.name, value);
+    }
+  }
+  template <typename T>
+  void remove(const Key<T>& key) {
+    remove(key.name);
+  }
+  template <typename T>
+  [[nodiscard]] bool contains(const Key<T>& key) const {
+    return contains(key.name);
+  }
+  // The record under a JSON key, and its storing; as codable() and setCodable().
+  template <typename R>
+  [[nodiscard]] std::optional<R> codable(const Key<Json>& key) const {
+    return codable<R>(key.name);
+  }
+  template <typename R>
+  void setCodable(const Key<Json>& key, const R& value) {
+    setCodable(key.name, value);
+  }
 
   // A record kept as its JSON text (the shared encoder) in a data value; nothing,
   // or a value that fails to encode, removes the key.

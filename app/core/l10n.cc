@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/keys.h"
 #include "core/shared.h"
 
 namespace core {
@@ -17,7 +18,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kLangKey = u"lang"_s;
 const QString kEnglish = u"en"_s;
 const QString kMac = u".mac"_s;
 constexpr QChar kRightToLeftMark(0x200F);
@@ -208,7 +208,7 @@ QStringList registerFonts(const QString& folder) {
 }
 
 L10n::L10n(Defaults& defaults, const QString& resources, QObject* parent)
-    : QObject(parent), defaults_(defaults), lang_(defaults.text(kLangKey).value_or(kEnglish)) {
+    : QObject(parent), defaults_(defaults), lang_(defaults.value(keys::lang)) {
   const QDir folder(resources);
   for (const Language& language : languageTable()) {
     QFile file(folder.filePath(language.code + u".json"_s));
@@ -238,7 +238,7 @@ std::optional<QString> L10n::entry(const QString& key, const QString& language) 
 void L10n::setLang(const QString& code) {
   const bool changed = code != lang_;
   lang_ = code;
-  defaults_.setText(kLangKey, code);
+  defaults_.set(keys::lang, code);
   if (changed) Q_EMIT langChanged();
 }
 

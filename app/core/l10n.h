@@ -91,7 +91,7 @@ class Localizing {
 };
 
 // The one localisation object: the string tables read once at start, and the current
-// language, kept in the shared defaults under "lang". Lives on the UI thread.
+// language, kept in the shared defaults under keys::lang. Lives on the UI thread.
 class L10n final : public QObject, public Localizing {
   Q_OBJECT
   Q_PROPERTY(QString lang READ lang WRITE setLang NOTIFY langChanged)
@@ -105,7 +105,7 @@ class L10n final : public QObject, public Localizing {
   // Reads the table "<code>.json" of every supported language from `resources` (a
   // missing or unreadable file gives that language no table, one that is not a flat
   // object of texts an empty one), registers the fonts found there, and starts with the
-  // code stored under "lang", unchecked, or "en"; the start writes nothing back.
+  // code stored under keys::lang, unchecked, or "en"; the start writes nothing back.
   L10n(Defaults& defaults, const QString& resources, QObject* parent = nullptr);
 
   // The one instance, over the shared defaults and the bundle's resources; created on
@@ -115,7 +115,7 @@ class L10n final : public QObject, public Localizing {
   [[nodiscard]] QString lang() const override { return lang_; }
   [[nodiscard]] std::optional<QString> entry(const QString& key,
                                              const QString& language) const override;
-  // Stores the code under "lang" on every call, the same code too; observers hear
+  // Stores the code under keys::lang on every call, the same code too; observers hear
   // only of a change.
   void setLang(const QString& code);
 

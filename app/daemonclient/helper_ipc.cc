@@ -158,18 +158,28 @@ Reply HelperIPC::call(const Request& request, milliseconds timeout) const {
   // Not one byte goes to a peer that is not root: the request can carry secrets.
   if (!peerIsRoot(socket.fd())) return std::unexpected(Failure::notRoot());
 
-  auto encoded = core::JSONEncoder::api().encode(request);
-  if (!encoded) return std::unexpected(Error(std::move(encoded.error())));
-  QByteArray message = std::move(*encoded);
-  message.append('\n');
-  if (message.size() > kMaxRequest) return std::unexpected(Failure::invalid());
-  if (!writeAll(socket.fd(), message, Clock::now() + timeout)) {
+  const auto line = message(request);
+  if (!line) return std::unexpected(line.error());
+  if (!writeAll(socket.fd(), *line, Clock::now() + timeout)) {
     return std::unexpected(Failure::unreachable());
   }
 
   const auto text = readReply(socket.fd(), Clock::now() + timeout);
   if (!text) return std::unexpected(Failure::invalid());
-  auto state = core::JSONDecoder::api().decode<State>(*text);
+  return reply(*text);
+}
+
+std::expected<QByteArray, Error> HelperIPC::message(const Request& request) {
+  auto encoded = core::JSONEncoder::api().encode(request);
+  if (!encoded) return std::unexpected(Error(std::move(encoded.error())));
+  QByteArray line = std::move(*encoded);
+  line.append('\n');
+  if (line.size() > kMaxRequest) return std::unexpected(Failure::invalid());
+  return line;
+}
+
+Reply HelperIPC::reply(QByteArrayView line) {
+  auto state = core::JSONDecoder::api().decode<State>(line);
   if (!state || state->v != kProtocolVersion) return std::unexpected(Failure::invalid());
   if (state->error && refusalWord(*state->error)) {
     return std::unexpected(Failure::refused(*state->error));
@@ -177,13 +187,22 @@ Reply HelperIPC::call(const Request& request, milliseconds timeout) const {
   return std::move(*state);
 }
 
+Exchange HelperIPC::exchange() const {
+  return [client = *this](const Request& request, milliseconds timeout) {
+    return client.call(request, timeout);
+  };
+}
+
+QCoro::Task<Reply> HelperIPC::sendVia(Exchange exchange, Request request, milliseconds timeout) {
+  // The exchange holds copies only: it may outlive its client and the awaiting task.
+  QFuture<Reply> running = QtConcurrent::run(
+      QThreadPool::globalInstance(), [exchange = std::move(exchange), request = std::move(request),
+                                      timeout] { return exchange(request, timeout); });
+  co_return co_await running;
+}
+
 QCoro::Task<Reply> HelperIPC::send(Request request, milliseconds timeout) const {
-  // The exchange holds copies only: it may outlive this client and the awaiting task.
-  QFuture<Reply> exchange = QtConcurrent::run(
-      QThreadPool::globalInstance(), [client = *this, request = std::move(request), timeout] {
-        return client.call(request, timeout);
-      });
-  co_return co_await exchange;
+  return sendVia(exchange(), std::move(request), timeout);
 }
 
 QCoro::Task<Reply> HelperIPC::send(Request request) const {

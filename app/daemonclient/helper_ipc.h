@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <variant>
 
 #include <QCoroTask>
@@ -39,6 +40,9 @@ using Error = std::variant<Failure, core::CodingError>;
 // The daemon's reply. One whose error is another word ("busy") is a reply: the
 // caller reads `error` itself.
 using Reply = std::expected<State, Error>;
+
+// One blocking exchange with the daemon: HelperIPC::call, or a stand-in of a test's.
+using Exchange = std::function<Reply(const Request&, std::chrono::milliseconds)>;
 
 // Each exchange opens its own connection, writes the request and a newline, reads
 // the reply up to its newline, checks it and closes the connection. Nothing is kept
@@ -77,6 +81,20 @@ class HelperIPC {
   // the reply. Dropping the awaiting task neither cancels nor shortens the exchange.
   [[nodiscard]] QCoro::Task<Reply> send(Request request, std::chrono::milliseconds timeout) const;
   [[nodiscard]] QCoro::Task<Reply> send(Request request) const;
+
+  // call() of a copy of this client, for whoever takes an Exchange.
+  [[nodiscard]] Exchange exchange() const;
+  // Any exchange on a background thread, as send() runs call().
+  static QCoro::Task<Reply> sendVia(Exchange exchange, Request request,
+                                    std::chrono::milliseconds timeout);
+
+  // The two ends of an exchange, whatever carries it. The request's line, newline
+  // included: a request that does not encode fails with the coding error, one that
+  // is too long as invalid.
+  static std::expected<QByteArray, Error> message(const Request& request);
+  // The reply line without its newline, checked: one that does not decode or is not
+  // v 1 is invalid; one whose error is a refusal word fails as Refused.
+  static Reply reply(QByteArrayView line);
 
   [[nodiscard]] const QString& socketPath() const { return path_; }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "core/keys.h"
 #include "core/shared.h"
 #include "shared/api_hosts.h"
 #include "shared/config_store.h"
@@ -23,8 +24,6 @@ namespace {
 using core::TunnelStatus;
 using tunnelstate::TunnelState;
 
-const QString kBatchKey = QStringLiteral("helper.batch");
-const QString kNetworksKey = QStringLiteral("serverType.networks");
 const QString kDeviceId = QStringLiteral("device-id");
 const QString kConnectToken = QStringLiteral("connect-token");
 const QString kPrivateKey = QStringLiteral("wg-private-key");
@@ -118,7 +117,7 @@ std::optional<QString> HelperTunnel::upProtocol() const {
   return last_->protocol;
 }
 
-std::optional<QString> HelperTunnel::ack() const { return defaults().text(kBatchKey); }
+std::optional<QString> HelperTunnel::ack() const { return defaults().get(core::keys::helperBatch); }
 
 QCoro::Task<void> HelperTunnel::load() {
   QPointer self(this);
@@ -154,9 +153,9 @@ HelperTunnel::AccountRead HelperTunnel::account() const {
 
 Prefs HelperTunnel::prefs(bool killSwitch) const {
   Prefs p;
-  p.protocol = defaults().text(QStringLiteral("protocol")).value_or(QStringLiteral("auto"));
+  p.protocol = defaults().value(core::keys::protocol);
   p.killSwitch = killSwitch;
-  p.directSites = defaults().boolean(QStringLiteral("directSites")).value_or(true);
+  p.directSites = defaults().value(core::keys::directSites);
   return p;
 }
 
@@ -173,10 +172,10 @@ Hosts HelperTunnel::hosts() const {
     for (const auto& host : h.list->hosts) known.push_back(host.host.toLower());
   }
   for (const QString& host : shared::builtinHosts()) known.push_back(host.toLower());
-  const auto lastGood = defaults().text(QStringLiteral("lastGoodHost"));
+  const auto lastGood = defaults().get(core::keys::lastGoodHost);
   if (lastGood && known.contains(lastGood->toLower())) {
     h.lastGood = lastGood;
-    h.lastGoodAt = defaults().date(QStringLiteral("lastGoodHostAt"));
+    h.lastGoodAt = defaults().get(core::keys::lastGoodHostAt);
   }
   return h;
 }
@@ -192,7 +191,7 @@ std::optional<Start> HelperTunnel::payload(const core::ConnectResult& result,
   s.config = RawJSON{*config};
   s.account = std::move(*credentials);
   if (result.kind == u"stealth") {
-    if (const auto normal = defaults().text(QStringLiteral("lastConfig.normal"))) {
+    if (const auto normal = defaults().get(core::keys::lastConfig(QStringLiteral("normal")))) {
       if (auto bytes =
               env_.vault->get(QStringLiteral("connect-") + *normal + QStringLiteral("-normal"))) {
         s.fallback = RawJSON{std::move(*bytes)};
@@ -202,12 +201,12 @@ std::optional<Start> HelperTunnel::payload(const core::ConnectResult& result,
   QMap<QString, QString> networks;
   for (const QString& kind :
        {QStringLiteral("wifi"), QStringLiteral("cellular"), QStringLiteral("other")}) {
-    if (const auto id = defaults().text(QStringLiteral("clientNetwork.") + kind)) {
+    if (const auto id = defaults().get(core::keys::clientNetwork(kind))) {
       networks.insert(kind, *id);
     }
   }
   if (!networks.isEmpty()) s.networks = std::move(networks);
-  s.country = defaults().text(QStringLiteral("clientCountry")).value_or(QStringLiteral("ZZ"));
+  s.country = defaults().value(core::keys::clientCountry);
   s.prefs = prefs(killSwitch);
   s.memory = shared::ProtocolMemory::stored(defaults());
   s.hosts = hosts();
@@ -270,17 +269,16 @@ QCoro::Task<std::expected<void, core::TunnelError>> HelperTunnel::start(
   const QString ref = configRef;
   QPointer self(this);
 
-  const QString planKey = QStringLiteral("startPlan");
-  const auto plan = defaults().codable<shared::StartPlan>(planKey);
-  defaults().remove(planKey);  // consumed, whatever happens next
+  const auto plan = defaults().codable<shared::StartPlan>(core::keys::startPlan);
+  defaults().remove(core::keys::startPlan);  // consumed, whatever happens next
 
   auto built = payload(result, ref, killSwitch);
   if (!built) co_return std::unexpected(core::TunnelError{QStringLiteral("invalid")});
   addAutomatic(*built, result, plan);
   if (plan && plan->automatic) built->autoRows = true;
   sentKinds_ = built->kinds;
-  defaults().remove(QStringLiteral("tunnel.stopReason"));
-  defaults().remove(QStringLiteral("tunnel.tryOutcome"));
+  defaults().remove(core::keys::tunnelStopReason);
+  defaults().remove(core::keys::tunnelTryOutcome);
   lastStart_ = built;
   tried_.reset();
 
@@ -332,7 +330,7 @@ QCoro::Task<> HelperTunnel::exchange(Request r, quint64 n) {
 void HelperTunnel::reapplyRoutes() {
   Request r = request(QStringLiteral("update"));
   r.update = Update{};
-  r.update->prefs = prefs(defaults().boolean(QStringLiteral("killSwitch")).value_or(false));
+  r.update->prefs = prefs(defaults().value(core::keys::killSwitch));
   // A daemon restart gets the start again: it must carry the preferences now in force.
   if (lastStart_) lastStart_->prefs = *r.update->prefs;
   send(std::move(r));
@@ -462,44 +460,42 @@ void HelperTunnel::apply(const State& answer, quint64 n) {
   if (answer.memory) shared::ProtocolMemory::keep(*answer.memory, d);
 
   if (answer.lastGood && answer.lastGoodAt) {
-    const auto stored = d.date(QStringLiteral("lastGoodHostAt"));
+    const auto stored = d.get(core::keys::lastGoodHostAt);
     if (!stored || *answer.lastGoodAt > *stored) {
-      d.setText(QStringLiteral("lastGoodHost"), *answer.lastGood);
-      d.setDate(QStringLiteral("lastGoodHostAt"), *answer.lastGoodAt);
+      d.set(core::keys::lastGoodHost, *answer.lastGood);
+      d.set(core::keys::lastGoodHostAt, *answer.lastGoodAt);
     }
   }
   if (answer.lastSyncAt && *answer.lastSyncAt < env_.now().addSecs(86'400)) {
-    const auto stored = d.date(QStringLiteral("lastSyncAt"));
+    const auto stored = d.get(core::keys::lastSyncAt);
     if (!stored || *answer.lastSyncAt > *stored) {
-      d.setDate(QStringLiteral("lastSyncAt"), *answer.lastSyncAt);
+      d.set(core::keys::lastSyncAt, *answer.lastSyncAt);
     }
   }
   if (answer.protocol == u"wireguard" || answer.protocol == u"vless-reality") {
-    d.setText(QStringLiteral("tunnel.protocol"), *answer.protocol);
+    d.set(core::keys::tunnelProtocol, *answer.protocol);
   }
 
-  if (answer.batch && d.text(kBatchKey) != answer.batch->id) {
+  if (answer.batch && d.get(core::keys::helperBatch) != answer.batch->id) {
     take(*answer.batch, !kindsPending_ && n >= kindsFloor_);
   }
 
   const TunnelStatus mapped = core::tunnelStatusFromWord(answer.status);
   const bool up = upWord(answer.status);
   const bool trying = up && answer.trying == true;
-  TunnelState::mirror<QDateTime>(QStringLiteral("tunnel.stableSince"),
-                                 up ? answer.stableSince : std::nullopt, d);
-  TunnelState::mirror<bool>(QStringLiteral("tunnel.trying"),
-                            trying ? std::optional(true) : std::nullopt, d);
+  TunnelState::mirror(core::keys::tunnelStableSince, up ? answer.stableSince : std::nullopt, d);
+  TunnelState::mirror(core::keys::tunnelTrying, trying ? std::optional(true) : std::nullopt, d);
   if (!trying) {
     std::optional<QString> row;
     if (up && answer.locationId) {
       row = TunnelState::row(*answer.locationId + u'|' + answer.kind.value_or(QString()));
     }
-    TunnelState::mirror<QString>(QStringLiteral("tunnel.row"), row, d);
+    TunnelState::mirror(core::keys::tunnelRow, row, d);
   }
 
   if (mapped != status_) {
     status_ = mapped;
-    if (mapped == TunnelStatus::disconnected) d.remove(QStringLiteral("tunnel.protocol"));
+    if (mapped == TunnelStatus::disconnected) d.remove(core::keys::tunnelProtocol);
     if (onStatus_) onStatus_(mapped);
   }
 }
@@ -527,11 +523,11 @@ void HelperTunnel::take(const Batch& batch, bool kinds) {
         tried_ ? tried_->normal : (last_ ? last_->locationId.value_or(QString()) : QString());
     if (const auto outcome = tryOutcome(notice, back, normal)) {
       tried_.reset();
-      d.setCodable(QStringLiteral("tunnel.tryOutcome"), *outcome);
+      d.setCodable(core::keys::tunnelTryOutcome, *outcome);
     }
     if (notice == u"STEALTH_SWITCH") {
-      d.setText(QStringLiteral("tunnel.notice"), notice);
-      if (const auto text = d.text(QStringLiteral("tunnel.notice.") + notice)) env_.notify(*text);
+      d.set(core::keys::tunnelNotice, notice);
+      if (const auto text = d.get(core::keys::tunnelNoticeBody(notice))) env_.notify(*text);
     }
   }
 
@@ -539,7 +535,7 @@ void HelperTunnel::take(const Batch& batch, bool kinds) {
   if (rows && kinds) {
     const auto merged = tunnelstate::AutoMerge::merge(shared::AutoMemory::networks(d), *rows);
     if (sentKinds_) sentKinds_ = NetKind::table(merged);
-    d.setCodable(kNetworksKey, shared::AutoRules::pruned(merged, now));
+    d.setCodable(core::keys::serverTypeNetworks, shared::AutoRules::pruned(merged, now));
   }
 
   if (batch.notice && (*batch.notice == u"AUTO_NORMAL" || *batch.notice == u"AUTO_STEALTH") &&
@@ -557,15 +553,15 @@ void HelperTunnel::take(const Batch& batch, bool kinds) {
     const shared::AutoNotice moved{
         *batch.notice == u"AUTO_NORMAL" ? QStringLiteral("toNormal") : QStringLiteral("toStealth"),
         *last_->locationId, network};
-    d.setCodable(QStringLiteral("serverType.notice"), moved);
+    d.setCodable(core::keys::serverTypeNotice, moved);
     env_.postMove(moved);
   }
 
   if (batch.stopReason && !batch.stopReason->isEmpty()) {
-    d.setText(QStringLiteral("tunnel.stopReason"), *batch.stopReason);
+    d.set(core::keys::tunnelStopReason, *batch.stopReason);
   }
   // Last: a batch whose take was cut short comes again.
-  d.setText(kBatchKey, batch.id);
+  d.set(core::keys::helperBatch, batch.id);
 }
 
 // ---- pushes to a running tunnel ----

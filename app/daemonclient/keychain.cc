@@ -33,13 +33,20 @@ Keychain& Keychain::shared() {
   return store;
 }
 
-Keychain::Keychain(HelperIPC ipc, QObject* parent) : QObject(parent), ipc_(std::move(ipc)) {}
+Keychain::Keychain(HelperIPC ipc, QObject* parent) : Keychain(ipc.exchange(), parent) {}
+
+Keychain::Keychain(Exchange exchange, QObject* parent)
+    : QObject(parent), exchange_(std::move(exchange)) {}
+
+Reply Keychain::call(const Request& request) const {
+  return exchange_(request, HelperIPC::timeoutFor(request));
+}
 
 const Keychain::Map* Keychain::load() {
   if (cache_) return &*cache_;
   Vault vault;
   vault.all = true;
-  Reply reply = ipc_.call(vaultRequest(std::move(vault)));
+  Reply reply = call(vaultRequest(std::move(vault)));
   if (!accepted(reply)) return nullptr;  // not remembered: the next access asks again
   cache_ = std::move(reply->vault).value_or(Map{});
   return &*cache_;
@@ -49,7 +56,7 @@ bool Keychain::write(const Changes& changes) {
   if (load() == nullptr) return false;
   Vault vault;
   vault.set = changes;
-  if (!accepted(ipc_.call(vaultRequest(std::move(vault))))) return false;
+  if (!accepted(call(vaultRequest(std::move(vault))))) return false;
   for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
     if (it.value()) {
       cache_->insert(it.key(), *it.value());

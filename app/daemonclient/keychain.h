@@ -37,8 +37,9 @@ class Keychain : public QObject, public shared::SecretStore {
   // The process's one store, on the daemon's system socket, created on first use.
   static Keychain& shared();
 
-  // A store on its own channel; tests name their own socket.
+  // A store on its own channel; tests name their own socket, or answer in process.
   explicit Keychain(HelperIPC ipc, QObject* parent = nullptr);
+  explicit Keychain(Exchange exchange, QObject* parent = nullptr);
 
   // The bytes under `key`; none when the key is absent or the vault cannot be loaded.
   [[nodiscard]] std::optional<QByteArray> get(const QString& key) override;
@@ -79,13 +80,15 @@ class Keychain : public QObject, public shared::SecretStore {
   using Map = QMap<QString, QByteArray>;
   using Changes = QMap<QString, std::optional<QByteArray>>;
 
+  // One exchange, with the vault request's timeout.
+  Reply call(const Request& request) const;
   // The copy, loading it when there is none. Lock held.
   const Map* load();
   // Sends the changes in one request and applies them to the copy when the daemon
   // accepted them. Lock held.
   bool write(const Changes& changes);
 
-  const HelperIPC ipc_;
+  const Exchange exchange_;
   std::mutex mutex_;          // guards cache_; held across each exchange; never re-entered
   std::optional<Map> cache_;  // the caller's whole vault; none: not loaded
 };

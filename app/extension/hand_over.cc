@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json.h"
+#include "core/keys.h"
 #include "shared/api_hosts.h"
 #include "shared/auto_entry.h"
 #include "shared/host_chain.h"
@@ -28,12 +29,10 @@ std::optional<QString> utf8(QByteArrayView data) {
   return text;
 }
 
-// "<prefix><location id><separator><kind>" as a whole, the id being 1 to 64 of
+// "<location id><separator><kind>" as a whole, the id being 1 to 64 of
 // [A-Za-z0-9_-]. The id may itself hold the separator "-", so the kind is taken from
 // the end.
-bool keyedByLocation(const QString& key, QStringView prefix, QChar separator) {
-  if (!key.startsWith(prefix)) return false;
-  const QStringView rest = QStringView(key).mid(prefix.size());
+bool locationAndKind(QStringView rest, QChar separator) {
   const qsizetype cut = rest.lastIndexOf(separator);
   if (cut < 0) return false;
   return isKind(rest.mid(cut + 1)) &&
@@ -103,53 +102,60 @@ bool TunnelState::item(const QString& key, QByteArrayView data) {
     return text && token(*text, 1024);
   }
   if (key == u"connect-prefetch-normal") return config(data);
-  if (keyedByLocation(key, u"connect-", u'-')) return config(data);
+  static constexpr QStringView kAnswer = u"connect-";
+  if (key.startsWith(kAnswer) && locationAndKind(QStringView(key).mid(kAnswer.size()), u'-')) {
+    return config(data);
+  }
   return false;
 }
 
 bool TunnelState::value(const QString& key, const StateValue& v) {
+  namespace keys = core::keys;
   if (const QString* text = v.asString()) {
-    if (key == u"protocol") {
+    if (key == keys::protocol.name) {
       return *text == u"auto" || *text == u"wireguard" || *text == u"vless-reality";
     }
-    if (key == u"serverType") {
+    if (key == keys::serverType.name) {
       return *text == u"auto" || *text == u"stealth" || *text == u"normal";
     }
-    if (key == u"clientNetwork.wifi" || key == u"clientNetwork.cellular" ||
-        key == u"clientNetwork.other") {
+    if (key == keys::clientNetwork(QStringLiteral("wifi")).name ||
+        key == keys::clientNetwork(QStringLiteral("cellular")).name ||
+        key == keys::clientNetwork(QStringLiteral("other")).name) {
       return shared::ClientNetwork::valid(*text);
     }
-    if (key == u"lastGoodHost") return host(*text);
-    if (key == u"clientCountry") return twoCapitals(*text);
-    if (key == u"lastConfig.normal") return locationID(*text);
+    if (key == keys::lastGoodHost.name) return host(*text);
+    if (key == keys::clientCountry.name) return twoCapitals(*text);
+    if (key == keys::lastConfig(QStringLiteral("normal")).name) return locationID(*text);
     return false;
   }
   if (v.asDate()) {
-    return key == u"lastGoodHostAt" || key == u"prefetchAt" || key == u"serverType.stealthUntil" ||
-           key == u"entitlementAt" || keyedByLocation(key, u"configAt.", u'.');
+    const auto configAt = keys::configAtSuffix(key);
+    return key == keys::lastGoodHostAt.name || key == keys::prefetchAt.name ||
+           key == keys::serverTypeStealthUntil.name || key == keys::entitlementAt.name ||
+           (configAt && locationAndKind(*configAt, u'.'));
   }
   if (v.asBool()) {
-    return key == u"directSites" || key == u"onDemand.armed" || key == u"serverType.switchBack" ||
-           key == u"serverType.switchDuring" || key == u"serverType.notify" ||
-           key == u"serverType.migrated";
+    return key == keys::directSites.name || key == keys::onDemandArmed.name ||
+           key == keys::serverTypeSwitchBack.name || key == keys::serverTypeSwitchDuring.name ||
+           key == keys::serverTypeNotify.name || key == keys::serverTypeMigrated.name;
   }
   if (const QByteArray* data = v.asData()) {
-    if (key == u"protocolMemory") return memory(*data);
-    if (key == u"apiHosts") {
+    if (key == keys::protocolMemory.name) return memory(*data);
+    if (key == keys::apiHosts.name) {
       const auto payload = core::JSONDecoder::api().decode<shared::ApiHostsPayload>(*data);
       return payload && payload->hosts.size() <= 64 &&
              std::all_of(payload->hosts.begin(), payload->hosts.end(),
                          [](const shared::ApiHostsPayload::Host& h) { return host(h.host); });
     }
-    if (key == u"serverType.networks") return networks(*data);
-    if (key == u"entitlement") {
+    if (key == keys::serverTypeNetworks.name) return networks(*data);
+    if (key == keys::entitlement.name) {
       if (data->size() > kMaxParsed) return false;
       return nlohmann::json::parse(data->begin(), data->end(), nullptr, false).is_object();
     }
     return false;
   }
   if (const StateValue::TextMap* map = v.asMap()) {
-    if (key != u"serverType.targets" || map->size() > 2) return false;
+    if (key != keys::serverTypeTargets.name || map->size() > 2) return false;
     for (auto it = map->begin(); it != map->end(); ++it) {
       if (!isKind(it.key()) || !locationID(it.value())) return false;
     }

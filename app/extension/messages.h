@@ -10,7 +10,6 @@
 #include <QString>
 
 #include "core/defaults.h"
-#include "core/shared.h"
 #include "extension/property_list.h"
 #include "shared/auto_mode.h"
 #include "shared/normal_try.h"
@@ -77,7 +76,7 @@ struct TunnelReply {
   // Every value is checked first; one that fails is dropped and the rest applied.
   // The result is the notice that was stored ("STEALTH_SWITCH"), or nothing.
   std::optional<QString> apply(const QDateTime& now, shared::SecretStore& vault,
-                               core::Defaults& defaults = core::Shared::defaults()) const;
+                               core::Defaults& defaults) const;
 
   bool operator==(const TunnelReply&) const = default;
 };

@@ -1,6 +1,7 @@
 // Taking a tunnel extension's reply into the application (TunnelReply::apply).
 #include <QDateTime>
 
+#include "core/keys.h"
 #include "extension/hand_over.h"
 #include "extension/messages.h"
 #include "shared/auto_mode.h"
@@ -12,8 +13,8 @@ namespace extension {
 namespace {
 
 // An absent or unreadable stored date counts as long ago.
-QDateTime storedOrPast(const core::Defaults& defaults, const QString& key) {
-  return defaults.date(key).value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC).addYears(-1000));
+QDateTime storedOrPast(const core::Defaults& defaults, const core::Key<QDateTime>& key) {
+  return defaults.get(key).value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC).addYears(-1000));
 }
 
 bool isKind(const QString& kind) { return kind == u"normal" || kind == u"stealth"; }
@@ -23,13 +24,13 @@ void takeConfigs(const QList<TunnelBatch::Config>& configs, shared::SecretStore&
   for (const TunnelBatch::Config& c : configs) {
     if (!TunnelState::locationID(c.locationId) || !isKind(c.kind)) continue;
     if (!TunnelState::config(c.raw)) continue;
-    const QString atKey = QStringLiteral("configAt.%1.%2").arg(c.locationId, c.kind);
+    const auto atKey = core::keys::configAt(c.locationId, c.kind);
     if (!(c.at > storedOrPast(defaults, atKey))) continue;
     // The time and the pointer describe the vault's copy: without it they would
     // announce a configuration that is not there.
     if (!vault.set(QStringLiteral("connect-%1-%2").arg(c.locationId, c.kind), c.raw)) continue;
-    defaults.setDate(atKey, c.at);
-    defaults.setText(QStringLiteral("lastConfig.") + c.kind, c.locationId);
+    defaults.set(atKey, c.at);
+    defaults.set(core::keys::lastConfig(c.kind), c.locationId);
   }
 }
 
@@ -37,7 +38,7 @@ void takeNetworks(const QByteArray& data, const QDateTime& now, core::Defaults& 
   if (!TunnelState::networks(data)) return;
   const auto theirs = core::JSONDecoder::api().decode<QList<shared::AutoEntry>>(data);
   if (!theirs) return;
-  const QString key = QStringLiteral("serverType.networks");
+  const core::Key<core::Json>& key = core::keys::serverTypeNetworks;
   const auto ours =
       defaults.codable<QList<shared::AutoEntry>>(key).value_or(QList<shared::AutoEntry>{});
   defaults.setCodable(key,
@@ -48,43 +49,42 @@ void takeNetworks(const QByteArray& data, const QDateTime& now, core::Defaults& 
 
 std::optional<QString> TunnelReply::apply(const QDateTime& now, shared::SecretStore& vault,
                                           core::Defaults& defaults) const {
-  const QString protocolKey = QStringLiteral("tunnel.protocol");
+  const auto& protocolKey = core::keys::tunnelProtocol;
   if (proto && (*proto == u"wireguard" || *proto == u"vless-reality")) {
-    if (defaults.text(protocolKey) != proto) defaults.setText(protocolKey, *proto);
+    if (defaults.get(protocolKey) != proto) defaults.set(protocolKey, *proto);
   } else {
     defaults.remove(protocolKey);
   }
 
   if (memory && TunnelState::memory(*memory)) {
-    const QString key = QStringLiteral("protocolMemory");
-    if (defaults.data(key) != memory) defaults.setData(key, *memory);
+    const auto& key = core::keys::protocolMemory;
+    if (defaults.get(key) != memory) defaults.set(key, *memory);
   }
 
   if (lastGoodHost && TunnelState::host(*lastGoodHost) && lastGoodHostAt) {
-    const QString atKey = QStringLiteral("lastGoodHostAt");
+    const auto& atKey = core::keys::lastGoodHostAt;
     if (*lastGoodHostAt > storedOrPast(defaults, atKey)) {
-      defaults.setText(QStringLiteral("lastGoodHost"), *lastGoodHost);
-      defaults.setDate(atKey, *lastGoodHostAt);
+      defaults.set(core::keys::lastGoodHost, *lastGoodHost);
+      defaults.set(atKey, *lastGoodHostAt);
     }
   }
 
   if (lastSyncAt && *lastSyncAt < now.addSecs(86'400)) {
-    const QString key = QStringLiteral("lastSyncAt");
-    if (*lastSyncAt > storedOrPast(defaults, key)) defaults.setDate(key, *lastSyncAt);
+    const auto& key = core::keys::lastSyncAt;
+    if (*lastSyncAt > storedOrPast(defaults, key)) defaults.set(key, *lastSyncAt);
   }
 
-  TunnelState::mirror(QStringLiteral("tunnel.stableSince"),
+  TunnelState::mirror(core::keys::tunnelStableSince,
                       stableSince && *stableSince <= now ? stableSince : std::nullopt, defaults);
-  TunnelState::mirror(QStringLiteral("tunnel.trying"),
+  TunnelState::mirror(core::keys::tunnelTrying,
                       trying.value_or(false) ? std::optional(true) : std::nullopt, defaults);
-  TunnelState::mirror(QStringLiteral("tunnel.row"), row ? TunnelState::row(*row) : std::nullopt,
-                      defaults);
-  TunnelState::mirror(QStringLiteral("tunnel.startVoid"),
+  TunnelState::mirror(core::keys::tunnelRow, row ? TunnelState::row(*row) : std::nullopt, defaults);
+  TunnelState::mirror(core::keys::tunnelStartVoid,
                       startVoid.value_or(false) ? std::optional(true) : std::nullopt, defaults);
 
   // A batch is taken once: its id is remembered below, also across restarts.
-  const QString batchKey = QStringLiteral("bridge.batch");
-  if (!batch || defaults.text(batchKey) == batch->id) return std::nullopt;
+  const auto& batchKey = core::keys::bridgeBatch;
+  if (!batch || defaults.get(batchKey) == batch->id) return std::nullopt;
 
   if (batch->reports) {
     if (const auto reports =
@@ -97,7 +97,7 @@ std::optional<QString> TunnelReply::apply(const QDateTime& now, shared::SecretSt
 
   std::optional<QString> result;
   if (batch->notice == u"STEALTH_SWITCH") {
-    defaults.setText(QStringLiteral("tunnel.notice"), *batch->notice);
+    defaults.set(core::keys::tunnelNotice, *batch->notice);
     result = batch->notice;
   }
 
@@ -105,7 +105,7 @@ std::optional<QString> TunnelReply::apply(const QDateTime& now, shared::SecretSt
     const bool known = o->outcome == u"worked" || o->outcome == u"notFetched" ||
                        o->outcome == u"failed" || o->outcome == u"void";
     if (known && TunnelState::locationID(o->back) && TunnelState::locationID(o->normal)) {
-      defaults.setCodable(QStringLiteral("tunnel.tryOutcome"), *o);
+      defaults.setCodable(core::keys::tunnelTryOutcome, *o);
     }
   }
 
@@ -114,11 +114,11 @@ std::optional<QString> TunnelReply::apply(const QDateTime& now, shared::SecretSt
   if (const auto& n = batch->autoNotice) {
     if ((n->move == u"toNormal" || n->move == u"toStealth") &&
         TunnelState::locationID(n->locationId) && n->network.toUtf8().size() <= 128) {
-      defaults.setCodable(QStringLiteral("serverType.notice"), *n);
+      defaults.setCodable(core::keys::serverTypeNotice, *n);
     }
   }
 
-  defaults.setText(batchKey, batch->id);
+  defaults.set(batchKey, batch->id);
   return result;
 }
 

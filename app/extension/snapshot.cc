@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "core/keys.h"
 #include "extension/hand_over.h"
 #include "shared/auto_mode.h"
 
@@ -30,7 +31,7 @@ std::optional<QString> configTimeKey(const QString& configKey) {
            u == u'_' || u == u'-';
   });
   if (!idChars) return std::nullopt;
-  return QStringLiteral("configAt.%1.%2").arg(id, kind);
+  return core::keys::configAt(id.toString(), kind.toString()).name;
 }
 
 template <typename K, typename V>
@@ -42,49 +43,49 @@ std::map<K, V> without(std::map<K, V> map, const QSet<QString>& keys) {
 }  // namespace
 
 const QStringList& TunnelSnapshot::valueKeys() {
-  static const QStringList keys = [] {
+  static const QStringList names = [] {
     QStringList out;
+    namespace keys = core::keys;
     for (const char* kind : {"wifi", "cellular", "other"}) {
-      out.push_back(QStringLiteral("clientNetwork.") + QLatin1StringView(kind));
+      out.push_back(keys::clientNetwork(QString::fromLatin1(kind)).name);
     }
-    for (const char* key : {"protocol",
-                            "directSites",
-                            "protocolMemory",
-                            "apiHosts",
-                            "lastGoodHost",
-                            "lastGoodHostAt",
-                            "clientCountry",
-                            "prefetchAt",
-                            "lastConfig.normal",
-                            "onDemand.armed",
-                            "serverType",
-                            "serverType.migrated",
-                            "serverType.switchBack",
-                            "serverType.switchDuring",
-                            "serverType.notify",
-                            "serverType.stealthUntil",
-                            "serverType.networks",
-                            "serverType.targets",
-                            "entitlement",
-                            "entitlementAt"}) {
-      out.push_back(QString::fromLatin1(key));
+    for (const QString& key : {keys::protocol.name,
+                               keys::directSites.name,
+                               keys::protocolMemory.name,
+                               keys::apiHosts.name,
+                               keys::lastGoodHost.name,
+                               keys::lastGoodHostAt.name,
+                               keys::clientCountry.name,
+                               keys::prefetchAt.name,
+                               keys::lastConfig(QStringLiteral("normal")).name,
+                               keys::onDemandArmed.name,
+                               keys::serverType.name,
+                               keys::serverTypeMigrated.name,
+                               keys::serverTypeSwitchBack.name,
+                               keys::serverTypeSwitchDuring.name,
+                               keys::serverTypeNotify.name,
+                               keys::serverTypeStealthUntil.name,
+                               keys::serverTypeNetworks.name,
+                               keys::serverTypeTargets.name,
+                               keys::entitlement.name,
+                               keys::entitlementAt.name}) {
+      out.push_back(key);
     }
     return out;
   }();
-  return keys;
+  return names;
 }
 
 const QSet<QString>& TunnelSnapshot::extensionOwned() {
-  static const QSet<QString> keys = {QStringLiteral("protocolMemory"),
-                                     QStringLiteral("lastGoodHost"),
-                                     QStringLiteral("lastGoodHostAt")};
+  static const QSet<QString> keys = {core::keys::protocolMemory.name, core::keys::lastGoodHost.name,
+                                     core::keys::lastGoodHostAt.name};
   return keys;
 }
 
 TunnelSnapshot TunnelSnapshot::current(const QString& configRef, shared::SecretStore& vault,
                                        const core::Defaults& defaults, const QString& routesFile) {
   QStringList configKeys = {configRef};
-  if (const auto last = defaults.text(QStringLiteral("lastConfig.normal"))) {
+  if (const auto last = defaults.get(core::keys::lastConfig(QStringLiteral("normal")))) {
     configKeys.push_back(QStringLiteral("connect-%1-normal").arg(*last));
   }
   // QMap iterates its kinds in ascending order already.
@@ -111,7 +112,7 @@ TunnelSnapshot TunnelSnapshot::current(const QString& configRef, shared::SecretS
     if (value && TunnelState::value(key, *value)) out.values.insert_or_assign(key, *value);
   }
 
-  if (defaults.text(QStringLiteral("clientCountry")).value_or(QStringLiteral("ZZ")) == u"IR") {
+  if (defaults.value(core::keys::clientCountry) == u"IR") {
     QFile file(routesFile);
     if (file.open(QIODevice::ReadOnly)) {
       QByteArray bytes = file.readAll();

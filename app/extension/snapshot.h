@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include "core/defaults.h"
-#include "core/shared.h"
 #include "extension/property_list.h"
 #include "extension/state_value.h"
 #include "shared/direct_routes.h"
@@ -36,7 +35,7 @@ struct TunnelSnapshot {
   // cannot be read, or is refused by the checks, is left out. May block on the
   // vault's first load.
   static TunnelSnapshot current(const QString& configRef, shared::SecretStore& vault,
-                                const core::Defaults& defaults = core::Shared::defaults(),
+                                const core::Defaults& defaults,
                                 const QString& routesFile = shared::DirectRoutes::fileURL());
 
   // Whether the other snapshot gives the extension the same state: items and routes

@@ -1,4 +1,5 @@
 // Entry point of TolvoVPN: the application object, the QML engine and the main window.
+#include <QAccessible>
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -6,7 +7,13 @@
 #include <QUrl>
 
 #include "core/bundle_info.h"
+#include "core/compat.h"
 #include "core/l10n.h"
+#include "design/fonts.h"
+#include "design/palette.h"
+#include "design/theme.h"
+#include "design/tokens.h"
+#include "mac/desktop_shims.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -27,7 +34,18 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TolvoVPN"));
   QApplication::setApplicationVersion(core::BundleInfo::main().shortVersion.value_or(QString()));
 
+  // The palette is part of the application: without it no view can draw.
+  if (auto palette = design::Palette::load(design::tokensPath()); !palette) {
+    qCritical("TolvoVPN cannot start: %s", qUtf8Printable(palette.error()));
+    return 1;
+  }
+  design::Fonts::substituteSystemFonts();
   ui::exposeL10n(core::L10n::shared());
+  design::registerQmlTypes();
+  core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
+  core::UIAccessibility::install(
+      std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));
+
   QQmlApplicationEngine engine;
   // Where the application's QML modules are compiled in; Qt 6.4 does not look there by
   // itself.

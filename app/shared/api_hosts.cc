@@ -4,6 +4,8 @@
 
 #include <openssl/evp.h>
 
+#include "core/keys.h"
+
 namespace shared {
 
 void readJSON(core::json::Object& o, ApiHostsPayload::Host& h) { o.field("host", h.host); }
@@ -134,7 +136,7 @@ bool offer(const ApiHostsEnvelope& envelope, const QDateTime& now, const Keys& k
   // The vault copy is the one read back: a refused write keeps the old list
   // everywhere rather than leave the defaults copy ahead of it.
   if (!vault.set || !vault.set(QString::fromUtf16(kVaultKey), *bytes)) return false;
-  defaults.setCodable(QString::fromUtf16(kDefaultsKey), *payload);
+  defaults.setCodable(core::keys::apiHosts, *payload);
   return true;
 }
 

@@ -69,9 +69,8 @@ namespace ApiHosts {
 
 using Keys = QMap<QString, QByteArray>;  // key id to raw Ed25519 public key bytes
 
-// The vault key of the last accepted envelope; the defaults key of its payload.
+// The vault key of the last accepted envelope (its payload goes under keys::apiHosts).
 inline constexpr char16_t kVaultKey[] = u"api-hosts-envelope";
-inline constexpr char16_t kDefaultsKey[] = u"apiHosts";
 
 // The built-in public keys by key id, as unpadded base64url text. They must match
 // the service's signing keys.

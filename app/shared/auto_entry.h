@@ -1,4 +1,4 @@
-// The per-network server-kind memory as the application stores it ("serverType.networks").
+// The per-network server-kind memory as the application stores it (keys::serverTypeNetworks).
 #pragma once
 
 #include <optional>

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/iso_date.h"
+#include "core/keys.h"
 
 namespace shared {
 namespace {
@@ -39,11 +40,11 @@ void writeJSON(core::json::ObjectWriter& o, const AutoNotice& n) {
 }
 
 QVariantMap StartPlan::options(core::Defaults& defaults) {
-  const QString key = QStringLiteral("startPlan");
+  const core::Key<core::Json>& key = core::keys::startPlan;
   const StartPlan plan = defaults.codable<StartPlan>(key).value_or(StartPlan{});
   defaults.remove(key);
   const auto bytes = core::JSONEncoder::api().encode(plan);
-  return {{key, bytes.value_or(QByteArray("{\"auto\":false}"))}};
+  return {{key.name, bytes.value_or(QByteArray("{\"auto\":false}"))}};
 }
 
 void readJSON(core::json::Object& o, StartPlan& p) {
@@ -72,11 +73,10 @@ AutoGate AutoGate::parse(const std::optional<QByteArray>& entitlement, const QDa
 
 AutoGate AutoGate::cached(const QDateTime& now, const core::Defaults& defaults) {
   // A missing time counts as the distant past.
-  const auto model = defaults.date(QStringLiteral("entitlementAt"));
-  const auto widget = defaults.date(QStringLiteral("widget.planAt"));
+  const auto model = defaults.get(core::keys::entitlementAt);
+  const auto widget = defaults.get(core::keys::widgetPlanAt);
   const bool widgetNewer = widget && (!model || *widget > *model);
-  const QString key = widgetNewer ? QStringLiteral("widget.plan") : QStringLiteral("entitlement");
-  return parse(defaults.data(key), now);
+  return parse(defaults.get(widgetNewer ? core::keys::widgetPlan : core::keys::entitlement), now);
 }
 
 QList<AutoEntry> AutoRules::pruned(const QList<AutoEntry>& entries, const QDateTime& now) {
@@ -99,30 +99,29 @@ QList<AutoEntry> AutoRules::pruned(const QList<AutoEntry>& entries, const QDateT
 }
 
 QList<AutoEntry> AutoMemory::networks(const core::Defaults& defaults) {
-  return defaults.codable<QList<AutoEntry>>(QStringLiteral("serverType.networks"))
+  return defaults.codable<QList<AutoEntry>>(core::keys::serverTypeNetworks)
       .value_or(QList<AutoEntry>{});
 }
 
 bool AutoMemory::automatic(const AutoGate& gate, const core::Defaults& defaults) {
-  return gate.autoServerType &&
-         defaults.boolean(QStringLiteral("serverType.migrated")).value_or(false) &&
-         defaults.text(QStringLiteral("serverType")).value_or(QStringLiteral("auto")) == u"auto";
+  return gate.autoServerType && defaults.value(core::keys::serverTypeMigrated) &&
+         defaults.value(core::keys::serverType) == u"auto";
 }
 
 QMap<QString, QString> AutoMemory::targets(const core::Defaults& defaults) {
-  return defaults.textMap(QStringLiteral("serverType.targets")).value_or(QMap<QString, QString>{});
+  return defaults.get(core::keys::serverTypeTargets).value_or(QMap<QString, QString>{});
 }
 
 bool AutoMemory::switchDuring(const core::Defaults& defaults) {
-  return defaults.boolean(QStringLiteral("serverType.switchDuring")).value_or(false);
+  return defaults.value(core::keys::serverTypeSwitchDuring);
 }
 
 std::optional<QDateTime> AutoMemory::stealthUntil(const core::Defaults& defaults) {
-  return defaults.date(QStringLiteral("serverType.stealthUntil"));
+  return defaults.get(core::keys::serverTypeStealthUntil);
 }
 
 bool AutoMemory::notify(const core::Defaults& defaults) {
-  return defaults.boolean(QStringLiteral("serverType.notify")).value_or(true);
+  return defaults.value(core::keys::serverTypeNotify);
 }
 
 }  // namespace shared

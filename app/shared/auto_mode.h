@@ -13,12 +13,11 @@
 
 #include "core/defaults.h"
 #include "core/json.h"
-#include "core/shared.h"
 #include "shared/auto_entry.h"
 
 namespace shared {
 
-// A move between normal and stealth that the tunnel side made ("serverType.notice").
+// A move between normal and stealth that the tunnel side made (keys::serverTypeNotice).
 struct AutoNotice {
   QString move;  // "toNormal" or "toStealth"
   QString locationId;
@@ -30,7 +29,7 @@ struct AutoNotice {
 void readJSON(core::json::Object& o, AutoNotice& n);
 void writeJSON(core::json::ObjectWriter& o, const AutoNotice& n);
 
-// The automatic decision of one connection start ("startPlan"), written by the
+// The automatic decision of one connection start (keys::startPlan), written by the
 // connect road and taken once by the tunnel back end.
 struct StartPlan {
   bool automatic = false;     // JSON "auto"
@@ -39,8 +38,8 @@ struct StartPlan {
   bool operator==(const StartPlan&) const = default;
 
   // Takes the stored plan (a plan without auto and cut when there is none or it does
-  // not read), removes it, and returns {"startPlan": its JSON bytes}.
-  static QVariantMap options(core::Defaults& defaults = core::Shared::defaults());
+  // not read), removes it, and returns {its key: its JSON bytes}.
+  static QVariantMap options(core::Defaults& defaults);
 };
 
 void readJSON(core::json::Object& o, StartPlan& p);
@@ -60,10 +59,9 @@ struct AutoGate {
   // "cycleEnd" lies after `now`. No document, or one that is not a JSON object,
   // gives a gate of four falses.
   static AutoGate parse(const std::optional<QByteArray>& entitlement, const QDateTime& now);
-  // The gate of the newer of the two stored copies ("entitlement" with
-  // "entitlementAt", "widget.plan" with "widget.planAt"; a tie reads "entitlement").
-  static AutoGate cached(const QDateTime& now,
-                         const core::Defaults& defaults = core::Shared::defaults());
+  // The gate of the newer of the two stored copies (keys::entitlement with its time,
+  // keys::widgetPlan with its time; a tie reads the entitlement).
+  static AutoGate cached(const QDateTime& now, const core::Defaults& defaults);
 };
 
 // Pure rules over the stored per-network list.
@@ -82,20 +80,19 @@ QList<AutoEntry> pruned(const QList<AutoEntry>& entries, const QDateTime& now);
 // Read accessors of the automatic-mode settings; every call reads the store afresh.
 namespace AutoMemory {
 
-// "serverType.networks"; empty when absent or undecodable (one bad entry spoils all).
-QList<AutoEntry> networks(const core::Defaults& defaults = core::Shared::defaults());
-// The gate allows "auto", "serverType.migrated" is true and "serverType" (default
-// "auto") is "auto".
-bool automatic(const AutoGate& gate, const core::Defaults& defaults = core::Shared::defaults());
-// "serverType.targets" (a dictionary value, not JSON): kind ("normal", "stealth") to the
+// keys::serverTypeNetworks; empty when absent or undecodable (one bad entry spoils all).
+QList<AutoEntry> networks(const core::Defaults& defaults);
+// The gate allows "auto", keys::serverTypeMigrated is true and keys::serverType is "auto".
+bool automatic(const AutoGate& gate, const core::Defaults& defaults);
+// keys::serverTypeTargets (a dictionary value, not JSON): kind ("normal", "stealth") to the
 // location last used for it; empty when absent.
-QMap<QString, QString> targets(const core::Defaults& defaults = core::Shared::defaults());
-// "serverType.switchDuring"; false unless the Boolean true is stored.
-bool switchDuring(const core::Defaults& defaults = core::Shared::defaults());
-// "serverType.stealthUntil".
-std::optional<QDateTime> stealthUntil(const core::Defaults& defaults = core::Shared::defaults());
-// "serverType.notify"; true unless the Boolean false is stored.
-bool notify(const core::Defaults& defaults = core::Shared::defaults());
+QMap<QString, QString> targets(const core::Defaults& defaults);
+// keys::serverTypeSwitchDuring; false unless the Boolean true is stored.
+bool switchDuring(const core::Defaults& defaults);
+// keys::serverTypeStealthUntil.
+std::optional<QDateTime> stealthUntil(const core::Defaults& defaults);
+// keys::serverTypeNotify; true unless the Boolean false is stored.
+bool notify(const core::Defaults& defaults);
 
 }  // namespace AutoMemory
 

@@ -5,17 +5,12 @@
 #include <QList>
 #include <QMap>
 
+#include "core/keys.h"
+
 namespace shared {
 namespace {
 
-const QString kConfigAt = QStringLiteral("configAt.");
-const QString kLastConfig = QStringLiteral("lastConfig.");
 const QString kPrefetchKey = QStringLiteral("connect-prefetch-normal");
-const QString kPrefetchAt = QStringLiteral("prefetchAt");
-
-QString configAtKey(const QString& locationID, const QString& kind) {
-  return kConfigAt + locationID + u'.' + kind;
-}
 
 // The daemon's measure of an entry: the key's bytes and the value's.
 qsizetype footprint(const QString& key, qsizetype size) { return key.toUtf8().size() + size; }
@@ -47,21 +42,21 @@ QString ConfigStore::vaultKey(const QString& locationID, const QString& kind) {
 std::optional<QByteArray> ConfigStore::load(SecretStore& vault, const QString& locationID,
                                             const QString& kind, const QDateTime& now,
                                             const core::Defaults& defaults) {
-  if (!fresh(defaults.date(configAtKey(locationID, kind)), now)) return std::nullopt;
+  if (!fresh(defaults.get(core::keys::configAt(locationID, kind)), now)) return std::nullopt;
   return vault.get(vaultKey(locationID, kind));
 }
 
 std::optional<QByteArray> ConfigStore::latest(SecretStore& vault, const QString& kind,
                                               const QDateTime& now,
                                               const core::Defaults& defaults) {
-  const auto location = defaults.text(kLastConfig + kind);
+  const auto location = defaults.get(core::keys::lastConfig(kind));
   if (!location) return std::nullopt;
   return load(vault, *location, kind, now, defaults);
 }
 
 std::optional<double> ConfigStore::prefetchAge(const QDateTime& now,
                                                const core::Defaults& defaults) {
-  const auto at = defaults.date(kPrefetchAt);
+  const auto at = defaults.get(core::keys::prefetchAt);
   if (!at) return std::nullopt;
   return static_cast<double>(at->msecsTo(now)) / 1000.0;
 }
@@ -76,8 +71,8 @@ std::expected<void, QString> ConfigStore::store(SecretStore& vault, const QStrin
         QStringLiteral("the vault did not take the connection answer for %1 (%2)")
             .arg(locationID, kind));
   }
-  defaults.setDate(configAtKey(locationID, kind), now);
-  defaults.setText(kLastConfig + kind, locationID);
+  defaults.set(core::keys::configAt(locationID, kind), now);
+  defaults.set(core::keys::lastConfig(kind), locationID);
   return {};
 }
 
@@ -90,7 +85,7 @@ std::expected<void, QString> ConfigStore::storePrefetch(SecretStore& vault,
     return std::unexpected(
         QStringLiteral("the vault did not take the prefetched connection answer"));
   }
-  defaults.setDate(kPrefetchAt, now);
+  defaults.set(core::keys::prefetchAt, now);
   return {};
 }
 
@@ -99,13 +94,15 @@ void ConfigStore::makeRoom(SecretStore& vault, const QString& key, qsizetype siz
   // Every answer the defaults know of, by vault key.
   QMap<QString, Cached> known;
   for (const QString& name : defaults.keys()) {
-    if (!name.startsWith(kConfigAt)) continue;
-    const QStringList pieces = name.sliced(kConfigAt.size()).split(u'.', Qt::SkipEmptyParts);
+    const auto suffix = core::keys::configAtSuffix(name);
+    if (!suffix) continue;
+    const QStringList pieces = suffix->split(u'.', Qt::SkipEmptyParts);
     if (pieces.size() != 2) continue;
     const QString answerKey = vaultKey(pieces[0], pieces[1]);
     known.insert(answerKey, Cached{answerKey, name, defaults.date(name)});
   }
-  known.insert(kPrefetchKey, Cached{kPrefetchKey, kPrefetchAt, defaults.date(kPrefetchAt)});
+  known.insert(kPrefetchKey, Cached{kPrefetchKey, core::keys::prefetchAt.name,
+                                    defaults.get(core::keys::prefetchAt)});
 
   // What the vault holds: cached answers (known or not), and everything else.
   QList<Cached> cached;
@@ -155,15 +152,16 @@ void ConfigStore::makeRoom(SecretStore& vault, const QString& key, qsizetype siz
 
 void ConfigStore::dropAll(SecretStore& vault, core::Defaults& defaults) {
   for (const QString& name : defaults.keys()) {
-    if (!name.startsWith(kConfigAt)) continue;
-    const QStringList pieces = name.sliced(kConfigAt.size()).split(u'.', Qt::SkipEmptyParts);
+    const auto suffix = core::keys::configAtSuffix(name);
+    if (!suffix) continue;
+    const QStringList pieces = suffix->split(u'.', Qt::SkipEmptyParts);
     if (pieces.size() == 2) (void)vault.set(vaultKey(pieces[0], pieces[1]), std::nullopt);
     defaults.remove(name);
   }
-  defaults.remove(kLastConfig + QStringLiteral("normal"));
-  defaults.remove(kLastConfig + QStringLiteral("stealth"));
+  defaults.remove(core::keys::lastConfig(QStringLiteral("normal")));
+  defaults.remove(core::keys::lastConfig(QStringLiteral("stealth")));
   (void)vault.set(kPrefetchKey, std::nullopt);
-  defaults.remove(kPrefetchAt);
+  defaults.remove(core::keys::prefetchAt);
 }
 
 }  // namespace shared

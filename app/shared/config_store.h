@@ -9,7 +9,6 @@
 #include <QString>
 
 #include "core/defaults.h"
-#include "core/shared.h"
 #include "shared/secret_store.h"
 
 namespace shared {
@@ -41,38 +40,34 @@ class ConfigStore {
   // in the future counts as fresh); none otherwise.
   static std::optional<QByteArray> load(SecretStore& vault, const QString& locationID,
                                         const QString& kind, const QDateTime& now,
-                                        const core::Defaults& defaults = core::Shared::defaults());
+                                        const core::Defaults& defaults);
   // The answer of the location most recently stored for the kind, by the same rule.
-  static std::optional<QByteArray> latest(
-      SecretStore& vault, const QString& kind, const QDateTime& now,
-      const core::Defaults& defaults = core::Shared::defaults());
+  static std::optional<QByteArray> latest(SecretStore& vault, const QString& kind,
+                                          const QDateTime& now, const core::Defaults& defaults);
   // Seconds since the prefetched answer was stored (negative when stored "later"
   // than now); none when no time is stored.
-  static std::optional<double> prefetchAge(
-      const QDateTime& now, const core::Defaults& defaults = core::Shared::defaults());
+  static std::optional<double> prefetchAge(const QDateTime& now, const core::Defaults& defaults);
 
   // Stores an answer of the service after making room for it, then its time and the
   // kind's newest location. The error says why the vault did not take it: the
   // caller reports it, for a connection that needs this answer cannot use it later.
   static std::expected<void, QString> store(SecretStore& vault, const QString& locationID,
                                             const QString& kind, const QByteArray& answer,
-                                            const QDateTime& now,
-                                            core::Defaults& defaults = core::Shared::defaults());
+                                            const QDateTime& now, core::Defaults& defaults);
   // The same for the normal answer fetched in advance.
-  static std::expected<void, QString> storePrefetch(
-      SecretStore& vault, const QByteArray& answer, const QDateTime& now,
-      core::Defaults& defaults = core::Shared::defaults());
+  static std::expected<void, QString> storePrefetch(SecretStore& vault, const QByteArray& answer,
+                                                    const QDateTime& now, core::Defaults& defaults);
 
   // Makes room for `size` bytes under the vault key `key` (which replaces whatever
   // it holds): drops answers 30 days old or older, answers whose time is missing
   // and answers no stored time names, then the oldest until the answers, the new
   // one counted, fit their share and the whole vault fits the daemon's limits.
   static void makeRoom(SecretStore& vault, const QString& key, qsizetype size, const QDateTime& now,
-                       core::Defaults& defaults = core::Shared::defaults());
+                       core::Defaults& defaults);
 
-  // Forgets every cached answer: each "configAt." key and its vault entry, the
+  // Forgets every cached answer: each keys::configAt time and its vault entry, the
   // newest locations and the prefetched answer. Failed vault deletes are ignored.
-  static void dropAll(SecretStore& vault, core::Defaults& defaults = core::Shared::defaults());
+  static void dropAll(SecretStore& vault, core::Defaults& defaults);
 };
 
 }  // namespace shared

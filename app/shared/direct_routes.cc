@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/keys.h"
+#include "core/shared.h"
+
 namespace shared {
 namespace {
 
@@ -73,7 +76,7 @@ void writeJSON(core::json::ObjectWriter& o, const DirectRoutes& r) {
 }
 
 bool DirectSites::on(const core::Defaults& defaults) {
-  return defaults.boolean(QStringLiteral("directSites")).value_or(true);
+  return defaults.value(core::keys::directSites);
 }
 
 }  // namespace shared

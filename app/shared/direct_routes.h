@@ -10,7 +10,6 @@
 
 #include "core/defaults.h"
 #include "core/json.h"
-#include "core/shared.h"
 
 namespace shared {
 
@@ -49,13 +48,13 @@ struct DirectRoutes {
 void readJSON(core::json::Object& o, DirectRoutes& r);
 void writeJSON(core::json::ObjectWriter& o, const DirectRoutes& r);
 
-// The direct-sites preference ("directSites").
+// The direct-sites preference (keys::directSites).
 class DirectSites {
  public:
   DirectSites() = delete;
 
   // On unless the key holds the Boolean false.
-  static bool on(const core::Defaults& defaults = core::Shared::defaults());
+  static bool on(const core::Defaults& defaults);
 };
 
 }  // namespace shared

@@ -2,11 +2,11 @@
 
 #include <QSet>
 
+#include "core/keys.h"
+
 namespace shared {
 namespace {
 
-const QString kLastGoodHost = QStringLiteral("lastGoodHost");
-const QString kLastGoodHostAt = QStringLiteral("lastGoodHostAt");
 constexpr qint64 kLastGoodFreshSeconds = 3600;
 
 bool isGood(int status) { return (status >= 200 && status <= 299) || status == 304; }
@@ -75,8 +75,8 @@ QStringList HostChain::current(const QDateTime& now) const {
   for (const QString& h : listed) known.insert(h.toLower());
 
   QStringList order;
-  const auto last = setup_.defaults->text(kLastGoodHost);
-  const auto lastAt = setup_.defaults->date(kLastGoodHostAt);
+  const auto last = setup_.defaults->get(core::keys::lastGoodHost);
+  const auto lastAt = setup_.defaults->get(core::keys::lastGoodHostAt);
   // A date in the future counts as fresh.
   if (last && known.contains(last->toLower()) && lastAt &&
       lastAt->secsTo(now) < kLastGoodFreshSeconds) {
@@ -135,8 +135,8 @@ QCoro::Task<Result> HostChain::send(QString path, QByteArray method, std::option
       Result result = co_await transport(request);
       if (result) {
         if (isGood(result->response.status)) {
-          setup_.defaults->setText(kLastGoodHost, host);
-          setup_.defaults->setDate(kLastGoodHostAt, setup_.clock());
+          setup_.defaults->set(core::keys::lastGoodHost, host);
+          setup_.defaults->set(core::keys::lastGoodHostAt, setup_.clock());
         }
         co_return result;
       }
@@ -177,7 +177,7 @@ std::optional<qint64> HostChain::note(const Response& response, bool tunnelDown,
 
   std::optional<QDateTime> serverTime;
   if (const auto date = response.header("Date")) serverTime = httpDate(QString::fromLatin1(*date));
-  defaults.setDate(QStringLiteral("lastSyncAt"), serverTime.value_or(now));
+  defaults.set(core::keys::lastSyncAt, serverTime.value_or(now));
 
   // With a tunnel up the service sees the server's network, not the device's.
   if (tunnelDown) {
@@ -185,23 +185,23 @@ std::optional<qint64> HostChain::note(const Response& response, bool tunnelDown,
       const QByteArray upper = country->toUpper();
       if (upper.size() == 2 && upper[0] >= 'A' && upper[0] <= 'Z' && upper[1] >= 'A' &&
           upper[1] <= 'Z') {
-        defaults.setText(QStringLiteral("clientCountry"), QString::fromLatin1(upper));
-        defaults.setDate(QStringLiteral("clientCountryAt"), now);
+        defaults.set(core::keys::clientCountry, QString::fromLatin1(upper));
+        defaults.set(core::keys::clientCountryAt, now);
       }
     }
     if (const auto network = response.header("X-Client-Network")) {
       const QString text = QString::fromLatin1(*network);
       if (ClientNetwork::valid(text)) {
-        defaults.setText(QStringLiteral("clientNetwork.") + interface, text);
-        defaults.setDate(QStringLiteral("clientNetworkAt.") + interface, now);
+        defaults.set(core::keys::clientNetwork(interface), text);
+        defaults.set(core::keys::clientNetworkAt(interface), now);
       }
     }
   }
 
   if (const auto update = response.header("X-App-Update-Version")) {
     const auto build = wholeNumber(*update);
-    const qint64 seen = defaults.integer(QStringLiteral("appUpdateSeen")).value_or(0);
-    if (build && *build > seen) defaults.setInteger(QStringLiteral("appUpdateSeen"), *build);
+    const qint64 seen = defaults.value(core::keys::appUpdateSeen);
+    if (build && *build > seen) defaults.set(core::keys::appUpdateSeen, *build);
   }
 
   if (const auto version = response.header("X-Api-Hosts-Version")) return wholeNumber(*version);
@@ -248,7 +248,7 @@ bool valid(QStringView text) {
 }
 
 std::optional<QString> value(const QString& interface, const core::Defaults& defaults) {
-  return defaults.text(QStringLiteral("clientNetwork.") + interface);
+  return defaults.get(core::keys::clientNetwork(interface));
 }
 
 }  // namespace ClientNetwork

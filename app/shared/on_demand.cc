@@ -1,37 +1,30 @@
 #include "shared/on_demand.h"
 
+#include "core/keys.h"
+
 namespace shared {
-namespace {
 
-const QString kOn = QStringLiteral("onDemand.on");
-const QString kArmed = QStringLiteral("onDemand.armed");
-const QString kHold = QStringLiteral("onDemand.hold");
-const QString kFailures = QStringLiteral("onDemand.failures");
-const QString kFailedAt = QStringLiteral("onDemand.failedAt");
-
-}  // namespace
-
-bool OnDemand::on(const core::Defaults& defaults) { return defaults.boolean(kOn).value_or(false); }
+bool OnDemand::on(const core::Defaults& defaults) { return defaults.value(core::keys::onDemandOn); }
 
 bool OnDemand::armed(const core::Defaults& defaults) {
-  return defaults.boolean(kArmed).value_or(false);
+  return defaults.value(core::keys::onDemandArmed);
 }
 
 void OnDemand::clear(core::Defaults& defaults) {
-  defaults.remove(kHold);
-  defaults.remove(kFailures);
-  defaults.remove(kFailedAt);
+  defaults.remove(core::keys::onDemandHold);
+  defaults.remove(core::keys::onDemandFailures);
+  defaults.remove(core::keys::onDemandFailedAt);
 }
 
 void OnDemand::disarmFailed(core::Defaults& defaults) {
-  const QString hold = defaults.text(kHold).value_or(QStringLiteral("USER"));
-  defaults.setBoolean(kArmed, true);
-  defaults.setText(kHold, hold);
+  const QString hold = defaults.get(core::keys::onDemandHold).value_or(QStringLiteral("USER"));
+  defaults.set(core::keys::onDemandArmed, true);
+  defaults.set(core::keys::onDemandHold, hold);
 }
 
 QCoro::Task<> OnDemand::arm(OnDemandConfig& config, std::function<void(OnDemandConfig&)> change,
                             core::Defaults& defaults) {
-  defaults.setBoolean(kArmed, true);
+  defaults.set(core::keys::onDemandArmed, true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt > 0) (void)co_await config.loadFromPreferences();
     config.setOnDemandRules(QList<OnDemandRule>{OnDemandRule{}});
@@ -43,7 +36,7 @@ QCoro::Task<> OnDemand::arm(OnDemandConfig& config, std::function<void(OnDemandC
     }
   }
   (void)co_await config.loadFromPreferences();
-  defaults.remove(kArmed);
+  defaults.remove(core::keys::onDemandArmed);
 }
 
 const QVariantMap& OnDemand::source() {

@@ -10,7 +10,6 @@
 #include <QVariantMap>
 
 #include "core/defaults.h"
-#include "core/shared.h"
 
 namespace shared {
 
@@ -43,29 +42,29 @@ class OnDemandConfig {
   OnDemandConfig& operator=(const OnDemandConfig&) = default;
 };
 
-// The flags: "onDemand.on" (the user's setting), "onDemand.armed" (a rule is armed
-// on the system configuration), "onDemand.hold" (why reconnection is held back),
-// "onDemand.failures" and "onDemand.failedAt" (the tunnel side's failure count and
+// The flags: keys::onDemandOn (the user's setting), onDemandArmed (a rule is armed
+// on the system configuration), onDemandHold (why reconnection is held back),
+// onDemandFailures and onDemandFailedAt (the tunnel side's failure count and
 // time). A missing value, or one of another type, reads as the default.
 class OnDemand {
  public:
   OnDemand() = delete;
 
-  static bool on(const core::Defaults& defaults = core::Shared::defaults());
-  static bool armed(const core::Defaults& defaults = core::Shared::defaults());
+  static bool on(const core::Defaults& defaults);
+  static bool armed(const core::Defaults& defaults);
 
   // Removes the hold, the failure count and the failure time.
-  static void clear(core::Defaults& defaults = core::Shared::defaults());
+  static void clear(core::Defaults& defaults);
 
   // The rule could not be removed from the system: it stays in force, so it counts
   // as armed, and reconnection stays held ("USER" when no reason was stored).
-  static void disarmFailed(core::Defaults& defaults = core::Shared::defaults());
+  static void disarmFailed(core::Defaults& defaults);
 
   // Arms a connect rule for any interface on `config`, with the caller's `change`
   // applied before each save; two attempts, reloading before the second. The flag
   // is set at once and removed again only when both saves fail. Never fails.
   static QCoro::Task<> arm(OnDemandConfig& config, std::function<void(OnDemandConfig&)> change,
-                           core::Defaults& defaults = core::Shared::defaults());
+                           core::Defaults& defaults);
 
   // The start option that marks a start made by the user: {"source": "user"}.
   static const QVariantMap& source();

@@ -1,20 +1,17 @@
 #include "shared/protocol_memory.h"
 
+#include "core/keys.h"
+
 namespace shared {
-namespace {
-
-const QString kKey = QStringLiteral("protocolMemory");
-
-}  // namespace
 
 std::optional<QList<RememberedStep>> ProtocolMemory::stored(const core::Defaults& defaults) {
-  return defaults.codable<QList<RememberedStep>>(kKey);
+  return defaults.codable<QList<RememberedStep>>(core::keys::protocolMemory);
 }
 
 bool ProtocolMemory::keep(const QList<RememberedStep>& memory, core::Defaults& defaults) {
   const core::Encoded text = core::JSONEncoder::api().encode(memory);
-  if (!text || defaults.data(kKey) == *text) return false;
-  defaults.setData(kKey, *text);
+  if (!text || defaults.get(core::keys::protocolMemory) == *text) return false;
+  defaults.set(core::keys::protocolMemory, *text);
   return true;
 }
 

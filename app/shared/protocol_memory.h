@@ -9,7 +9,6 @@
 
 #include "core/defaults.h"
 #include "core/json.h"
-#include "core/shared.h"
 
 namespace shared {
 
@@ -31,7 +30,7 @@ struct RememberedStep {
   bool operator==(const RememberedStep&) const = default;
 };
 
-// The application's copy of the tunnel side's memory ("protocolMemory"). The
+// The application's copy of the tunnel side's memory (keys::protocolMemory). The
 // application never changes the list itself: it keeps what the tunnel side reports
 // and hands it back with every start.
 class ProtocolMemory {
@@ -39,12 +38,10 @@ class ProtocolMemory {
   ProtocolMemory() = delete;
 
   // The stored list; none when missing or unreadable (one bad element spoils it all).
-  static std::optional<QList<RememberedStep>> stored(
-      const core::Defaults& defaults = core::Shared::defaults());
+  static std::optional<QList<RememberedStep>> stored(const core::Defaults& defaults);
   // Stores the reported list unless its JSON is the stored data already; true when
   // it wrote, so an unchanged list announces no change.
-  static bool keep(const QList<RememberedStep>& memory,
-                   core::Defaults& defaults = core::Shared::defaults());
+  static bool keep(const QList<RememberedStep>& memory, core::Defaults& defaults);
 };
 
 void readJSON(core::json::Object& o, ConnectStep& s);

@@ -1,13 +1,14 @@
 #include "shared/report_queue.h"
 
+#include "core/keys.h"
+
 namespace shared {
 namespace {
 
-const QString kKey = QStringLiteral("reportQueue");
-
 // A missing or unreadable value is an empty queue.
 QList<ConnectionReport> storedQueue(const core::Defaults& defaults) {
-  return defaults.codable<QList<ConnectionReport>>(kKey).value_or(QList<ConnectionReport>{});
+  return defaults.codable<QList<ConnectionReport>>(core::keys::reportQueue)
+      .value_or(QList<ConnectionReport>{});
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ void ReportQueue::append(const QList<ConnectionReport>& reports, const QDateTime
   if (reports.isEmpty()) return;
   QList<ConnectionReport> queue = storedQueue(defaults);
   queue.append(reports);
-  defaults.setCodable(kKey, pruned(queue, now));
+  defaults.setCodable(core::keys::reportQueue, pruned(queue, now));
 }
 
 QList<ConnectionReport> ReportQueue::next(const QDateTime& now, const core::Defaults& defaults) {
@@ -43,7 +44,7 @@ void ReportQueue::drop(const QList<ConnectionReport>& batch, const QDateTime& no
     const qsizetype at = queue.indexOf(posted);
     if (at >= 0) queue.removeAt(at);
   }
-  defaults.setCodable(kKey, queue);
+  defaults.setCodable(core::keys::reportQueue, queue);
 }
 
 }  // namespace shared

@@ -5,12 +5,11 @@
 #include <QList>
 
 #include "core/defaults.h"
-#include "core/shared.h"
 #include "shared/connection_report.h"
 
 namespace shared {
 
-// One list under "reportQueue", in arrival order. Reports older than 7 days go, and
+// One list under keys::reportQueue, in arrival order. Reports older than 7 days go, and
 // of the rest only the newest 200 stay; batches to post are the oldest 50. Every
 // function reads and writes the list in one go; callers use the UI thread.
 class ReportQueue {
@@ -28,14 +27,13 @@ class ReportQueue {
   // Adds the reports behind the stored ones and stores the pruned list; an empty
   // input leaves the store untouched.
   static void append(const QList<ConnectionReport>& reports, const QDateTime& now,
-                     core::Defaults& defaults = core::Shared::defaults());
+                     core::Defaults& defaults);
   // The oldest 50 of the pruned queue; the store is not rewritten.
-  static QList<ConnectionReport> next(const QDateTime& now,
-                                      const core::Defaults& defaults = core::Shared::defaults());
+  static QList<ConnectionReport> next(const QDateTime& now, const core::Defaults& defaults);
   // Removes, for each report of a posted batch, the first equal stored one, and
   // stores the pruned rest, also when nothing matched.
   static void drop(const QList<ConnectionReport>& batch, const QDateTime& now,
-                   core::Defaults& defaults = core::Shared::defaults());
+                   core::Defaults& defaults);
 };
 
 }  // namespace shared

@@ -2,15 +2,14 @@
 
 #include <QCoroSignal>
 
-#include "shared/on_demand.h"
+#include "core/keys.h"
 #include "shared/auto_mode.h"
+#include "shared/on_demand.h"
 
 namespace systemtunnel {
 namespace {
 
 using core::TunnelStatus;
-
-const QString kArmedFlag = QStringLiteral("onDemand.armed");
 
 QCoro::Task<void> detached(QCoro::Task<void> task) { co_await std::move(task); }
 
@@ -85,7 +84,7 @@ std::optional<QString> SystemTunnel::upProtocol() const {
   if (!manager_ || (s != TunnelStatus::connected && s != TunnelStatus::reasserting)) {
     return std::nullopt;
   }
-  return env_.defaults->text(QStringLiteral("tunnel.protocol"));
+  return env_.defaults->get(core::keys::tunnelProtocol);
 }
 
 void SystemTunnel::mark(std::optional<VpnProtocol>& protocol, bool armed) {
@@ -123,7 +122,7 @@ QCoro::Task<std::expected<void, QString>> SystemTunnel::queued(Change change) {
 }
 
 void SystemTunnel::clearArmed() {
-  env_.defaults->remove(kArmedFlag);
+  env_.defaults->remove(core::keys::onDemandArmed);
   shared::OnDemand::clear(*env_.defaults);
 }
 
@@ -247,7 +246,7 @@ QCoro::Task<void> SystemTunnel::keep(const core::ConnectResult& credentials,
 }
 
 void SystemTunnel::stop() {
-  env_.defaults->remove(QStringLiteral("bridge.session"));
+  env_.defaults->remove(core::keys::bridgeSession);
   stoppedAt_ = env_.now();
   if (!shared::OnDemand::armed(*env_.defaults)) {
     if (!manager_) return;

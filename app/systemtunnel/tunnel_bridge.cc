@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QStringDecoder>
 
+#include "core/keys.h"
 #include "extension/hand_over.h"
 #include "extension/stop.h"
 #include "shared/normal_try.h"
@@ -15,11 +16,6 @@ using core::TunnelStatus;
 using extension::TunnelReply;
 using extension::TunnelRequest;
 
-const QString kSession = QStringLiteral("bridge.session");
-const QString kBatch = QStringLiteral("bridge.batch");
-const QString kTryOutcome = QStringLiteral("tunnel.tryOutcome");
-const QString kStartVoid = QStringLiteral("tunnel.startVoid");
-const QString kAutoNotice = QStringLiteral("serverType.notice");
 const QString kConfigRef = QStringLiteral("configRef");
 const QString kStoreKey = QStringLiteral("storeKey");
 
@@ -46,9 +42,9 @@ QCoro::Task<void> detached(QCoro::Task<void> task) { co_await std::move(task); }
 }  // namespace
 
 const QStringList& TunnelBridge::sessionKeys() {
-  static const QStringList keys = {QStringLiteral("tunnel.protocol"),
-                                   QStringLiteral("tunnel.stableSince"),
-                                   QStringLiteral("tunnel.trying"), QStringLiteral("tunnel.row")};
+  static const QStringList keys = {core::keys::tunnelProtocol.name,
+                                   core::keys::tunnelStableSince.name,
+                                   core::keys::tunnelTrying.name, core::keys::tunnelRow.name};
   return keys;
 }
 
@@ -103,7 +99,7 @@ QCoro::Task<std::optional<TunnelReply>> TunnelBridge::exchange(TunnelRequest req
   if (!running()) co_return std::nullopt;
   const auto config = manager_();
   if (!config || !config->connection().providerSession()) co_return std::nullopt;
-  request.ack = env_.defaults->text(kBatch);
+  request.ack = env_.defaults->get(core::keys::bridgeBatch);
   const auto message = extension::plist::write(request);
   if (!message) co_return std::nullopt;
   const auto limit = request.reapply ? std::chrono::milliseconds(kReapplyAnswer)
@@ -114,11 +110,12 @@ QCoro::Task<std::optional<TunnelReply>> TunnelBridge::exchange(TunnelRequest req
   if (!reply) co_return std::nullopt;
   // Without an account there is nothing to take replies into.
   if (!hasToken()) co_return std::nullopt;
-  const auto noticeBefore = env_.defaults->data(kAutoNotice);
+  const auto noticeBefore = env_.defaults->get(core::keys::serverTypeNotice);
   if (const auto word = reply->apply(env_.now(), *env_.vault, *env_.defaults)) post(*word);
-  const auto noticeAfter = env_.defaults->data(kAutoNotice);
+  const auto noticeAfter = env_.defaults->get(core::keys::serverTypeNotice);
   if (noticeAfter && noticeAfter != noticeBefore) {
-    if (const auto notice = env_.defaults->codable<shared::AutoNotice>(kAutoNotice)) {
+    if (const auto notice =
+            env_.defaults->codable<shared::AutoNotice>(core::keys::serverTypeNotice)) {
       if (env_.moveNotification) env_.moveNotification(*notice);
     }
   }
@@ -222,25 +219,30 @@ void TunnelBridge::startPolling(std::chrono::seconds every) {
 }
 
 void TunnelBridge::began() {
-  if (!env_.defaults->contains(kSession)) env_.defaults->setDate(kSession, env_.now());
+  if (!env_.defaults->contains(core::keys::bridgeSession)) {
+    env_.defaults->set(core::keys::bridgeSession, env_.now());
+  }
 }
 
 void TunnelBridge::post(const QString& word) {
-  const auto body = env_.defaults->text(QStringLiteral("tunnel.notice.") + word);
+  const auto body = env_.defaults->get(core::keys::tunnelNoticeBody(word));
   if (body && env_.post) env_.post(QStringLiteral("stopped"), *body);
 }
 
 void TunnelBridge::dropForeignTryOutcome() {
-  const auto outcome = env_.defaults->codable<shared::NormalTry::Outcome>(kTryOutcome);
+  const auto outcome =
+      env_.defaults->codable<shared::NormalTry::Outcome>(core::keys::tunnelTryOutcome);
   if (!outcome) return;
   const QString row = outcome->outcome == u"worked" ? outcome->normal + QStringLiteral("|normal")
                                                     : outcome->back + QStringLiteral("|stealth");
-  if (env_.defaults->text(QStringLiteral("tunnel.row")) != row) env_.defaults->remove(kTryOutcome);
+  if (env_.defaults->get(core::keys::tunnelRow) != row) {
+    env_.defaults->remove(core::keys::tunnelTryOutcome);
+  }
 }
 
 QCoro::Task<void> TunnelBridge::takeReason() {
   QPointer<TunnelBridge> self(this);
-  const auto session = env_.defaults->date(kSession);
+  const auto session = env_.defaults->get(core::keys::bridgeSession);
   const auto config = manager_();
   if (session && config) {
     auto waiter = std::make_shared<std::optional<std::optional<extension::ProviderError>>>();
@@ -264,33 +266,33 @@ QCoro::Task<void> TunnelBridge::takeReason() {
     if (const auto stop = extension::TunnelStop::from(error, *session)) {
       if (shared::OnDemand::armed(*env_.defaults)) {
         if (const auto hold = stop->hold()) {
-          env_.defaults->setText(QStringLiteral("onDemand.hold"), *hold);
+          env_.defaults->set(core::keys::onDemandHold, *hold);
         } else {
-          env_.defaults->remove(QStringLiteral("onDemand.hold"));
+          env_.defaults->remove(core::keys::onDemandHold);
         }
         const QVariant failures = error->userInfo.value(QStringLiteral("failures"));
         if (failures.metaType().id() == QMetaType::LongLong ||
             failures.metaType().id() == QMetaType::Int) {
-          env_.defaults->setInteger(QStringLiteral("onDemand.failures"), failures.toLongLong());
+          env_.defaults->set(core::keys::onDemandFailures, failures.toLongLong());
         }
       }
       if (const auto reason = stop->reason()) {
         if (wasUp_) {
           const QVariant at = error->userInfo.value(QStringLiteral("at"));
-          env_.defaults->setDate(
-              QStringLiteral("tunnel.stoppedItselfAt"),
+          env_.defaults->set(
+              core::keys::tunnelStoppedItselfAt,
               at.metaType().id() == QMetaType::QDateTime ? at.toDateTime() : env_.now());
         }
         wasUp_ = false;
-        env_.defaults->setText(QStringLiteral("tunnel.stopReason"), *reason);
+        env_.defaults->set(core::keys::tunnelStopReason, *reason);
         if (const auto row = extension::TunnelStop::row(error)) {
-          env_.defaults->setText(QStringLiteral("tunnel.stopRow"), *row);
+          env_.defaults->set(core::keys::tunnelStopRow, *row);
         }
       }
     }
   }
   sent_.reset();
-  env_.defaults->remove(kSession);
+  env_.defaults->remove(core::keys::bridgeSession);
   for (const QString& key : sessionKeys()) env_.defaults->remove(key);
 }
 
@@ -300,7 +302,7 @@ QCoro::Task<void> TunnelBridge::loaded(TunnelStatus status) {
   if (!self) co_return;
   switch (status) {
     case TunnelStatus::connecting:
-      env_.defaults->remove(kTryOutcome);
+      env_.defaults->remove(core::keys::tunnelTryOutcome);
       began();
       startPolling(std::chrono::seconds(1));
       break;
@@ -337,9 +339,9 @@ QCoro::Task<void> TunnelBridge::drainDeliveries() {
     switch (status) {
       case TunnelStatus::connecting:
         for (const QString& key : sessionKeys()) env_.defaults->remove(key);
-        env_.defaults->remove(kTryOutcome);
-        env_.defaults->remove(kStartVoid);
-        if (!env_.defaults->contains(kSession)) wasUp_ = false;
+        env_.defaults->remove(core::keys::tunnelTryOutcome);
+        env_.defaults->remove(core::keys::tunnelStartVoid);
+        if (!env_.defaults->contains(core::keys::bridgeSession)) wasUp_ = false;
         began();
         startPolling(std::chrono::seconds(1));
         break;
@@ -354,7 +356,7 @@ QCoro::Task<void> TunnelBridge::drainDeliveries() {
         break;
       case TunnelStatus::disconnecting:
         // Within a session the passing status is not shown.
-        show = !env_.defaults->contains(kSession);
+        show = !env_.defaults->contains(core::keys::bridgeSession);
         break;
       case TunnelStatus::disconnected:
       case TunnelStatus::invalid:

@@ -2,14 +2,12 @@
 #pragma once
 
 #include <optional>
-#include <type_traits>
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include "core/defaults.h"
-#include "core/shared.h"
 
 namespace tunnelstate {
 
@@ -28,43 +26,14 @@ class TunnelState {
   // no value removes the key when one is stored. A repeated report of an unchanged
   // value so causes no write. A value of another type than the stored one differs.
   template <typename T>
-  static void mirror(const QString& key, const std::optional<T>& value,
-                     core::Defaults& defaults = core::Shared::defaults()) {
+  static void mirror(const core::Key<T>& key, const std::optional<core::Stored<T>>& value,
+                     core::Defaults& defaults) {
     if (!value) {
       if (defaults.contains(key)) defaults.remove(key);
       return;
     }
-    if (stored<T>(defaults, key) == value) return;
-    store(defaults, key, *value);
-  }
-
- private:
-  template <typename T>
-  static std::optional<T> stored(const core::Defaults& defaults, const QString& key) {
-    if constexpr (std::is_same_v<T, bool>) {
-      return defaults.boolean(key);
-    } else if constexpr (std::is_same_v<T, qint64>) {
-      return defaults.integer(key);
-    } else if constexpr (std::is_same_v<T, double>) {
-      return defaults.number(key);
-    } else if constexpr (std::is_same_v<T, QString>) {
-      return defaults.text(key);
-    } else if constexpr (std::is_same_v<T, QDateTime>) {
-      return defaults.date(key);
-    } else {
-      static_assert(std::is_same_v<T, QByteArray>, "no such type in the shared defaults");
-      return defaults.data(key);
-    }
-  }
-  static void store(core::Defaults& d, const QString& key, bool v) { d.setBoolean(key, v); }
-  static void store(core::Defaults& d, const QString& key, qint64 v) { d.setInteger(key, v); }
-  static void store(core::Defaults& d, const QString& key, double v) { d.setNumber(key, v); }
-  static void store(core::Defaults& d, const QString& key, const QString& v) { d.setText(key, v); }
-  static void store(core::Defaults& d, const QString& key, const QDateTime& v) {
-    d.setDate(key, v);
-  }
-  static void store(core::Defaults& d, const QString& key, const QByteArray& v) {
-    d.setData(key, v);
+    if (defaults.get(key) == value) return;
+    defaults.set(key, *value);
   }
 };
 

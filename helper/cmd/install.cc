@@ -53,7 +53,7 @@ base::Result<macsock::Allowed> AllowedOf(const std::string& app, Bundles& bundle
 }
 
 std::string AppJSON(const macsock::Allowed& allowed) {
-  return ipc::json::Dump(macsock::ToJSON(allowed));
+  return json::Dump(macsock::ToJSON(allowed));
 }
 
 base::Result<void> CopyFile(const std::filesystem::path& source,

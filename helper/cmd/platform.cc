@@ -31,7 +31,7 @@ namespace {
 // What the real tunnel core owns; built before the core that refers to it.
 struct CorePieces {
   CorePieces(sys::Runner& runner, const sys::Paths& paths)
-      : filter(maccore::NewPacketFilter(runner)),
+      : filter(maccore::NewPacketFilter(runner, /*in_process=*/true)),
         store(paths.DynamicStore()),
         dns(store),
         routes(netlink, timers) {}

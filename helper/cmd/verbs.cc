@@ -6,8 +6,8 @@
 
 #include "cmd/flags.h"
 #include "ipc/framing.h"
-#include "ipc/json.h"
 #include "ipc/records.h"
+#include "json/json.h"
 #include "tolvo_build.h"
 
 namespace cmd {
@@ -24,7 +24,7 @@ base::Result<ipc::Start> ReadStart(const std::string& file) {
   std::stringstream text;
   text << in.rdbuf();
   if (in.bad()) return base::Fail("read " + file + ": failed");
-  return ipc::json::Decode<ipc::Start>(text.str());
+  return json::Decode<ipc::Start>(text.str());
 }
 
 base::Result<ipc::State> Exchange(const Env& env, const ipc::Request& request) {
@@ -77,7 +77,7 @@ int Call(const std::vector<std::string>& args, const Env& env) {
   }
   auto reply = Exchange(env, request);
   if (!reply) return Fail(env, reply.error().text);
-  env.out << ipc::json::DumpIndented(ipc::ToJSON(*reply)) << "\n";
+  env.out << json::DumpIndented(ipc::ToJSON(*reply)) << "\n";
   if (reply->batch) {
     // Take the batch over so that the daemon stops repeating it; the outcome is not ours to judge.
     ipc::Request ack;

@@ -55,7 +55,7 @@ class Scanner {
   std::string_view rest_;
 };
 
-std::optional<ipc::Time> Make(int year, int month, int day, int h, int m, int s) {
+std::optional<base::Time> Make(int year, int month, int day, int h, int m, int s) {
   using namespace std::chrono;
   // HTTP allows a leap second (60); the daemon's clock has none, so it reads as :59.
   if (h > 23 || m > 59 || s > 60) return std::nullopt;
@@ -64,10 +64,10 @@ std::optional<ipc::Time> Make(int year, int month, int day, int h, int m, int s)
                             std::chrono::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return std::nullopt;
   const auto t = sys_days{date} + hours{h} + minutes{m} + seconds{s == 60 ? 59 : s};
-  return ipc::Time::FromUnix(t.time_since_epoch().count()).UTC();
+  return base::Time::FromUnix(t.time_since_epoch().count()).UTC();
 }
 
-std::optional<ipc::Time> ImfFixdate(std::string_view text) {
+std::optional<base::Time> ImfFixdate(std::string_view text) {
   Scanner sc(text);
   int wd = 0, day = 0, mon = 0, year = 0, h = 0, m = 0, s = 0;
   if (sc.OneOf(kDays, wd) && sc.Lit(", ") && sc.Digits(2, day) && sc.Lit(" ") &&
@@ -78,7 +78,7 @@ std::optional<ipc::Time> ImfFixdate(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<ipc::Time> Rfc850(std::string_view text, const ipc::Time& now) {
+std::optional<base::Time> Rfc850(std::string_view text, const base::Time& now) {
   Scanner sc(text);
   int wd = 0, day = 0, mon = 0, yy = 0, h = 0, m = 0, s = 0;
   if (!(sc.OneOf(kLongDays, wd) && sc.Lit(", ") && sc.Digits(2, day) && sc.Lit("-") &&
@@ -93,7 +93,7 @@ std::optional<ipc::Time> Rfc850(std::string_view text, const ipc::Time& now) {
   return Make(year, mon + 1, day, h, m, s);
 }
 
-std::optional<ipc::Time> Asctime(std::string_view text) {
+std::optional<base::Time> Asctime(std::string_view text) {
   Scanner sc(text);
   int wd = 0, day = 0, mon = 0, year = 0, h = 0, m = 0, s = 0;
   if (!(sc.OneOf(kDays, wd) && sc.Lit(" ") && sc.OneOf(kMonths, mon) && sc.Lit(" "))) {
@@ -109,7 +109,7 @@ std::optional<ipc::Time> Asctime(std::string_view text) {
 
 }  // namespace
 
-std::optional<ipc::Time> ParseHTTPDate(std::string_view text, const ipc::Time& now) {
+std::optional<base::Time> ParseHTTPDate(std::string_view text, const base::Time& now) {
   if (auto t = ImfFixdate(text)) return t;
   if (auto t = Rfc850(text, now)) return t;
   return Asctime(text);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ipc/time.h"
+#include "base/time.h"
 
 namespace hosts {
 
@@ -13,6 +13,6 @@ namespace hosts {
 // "Sun Nov  6 08:49:37 1994" (asctime). A two-digit year is the latest year with those
 // digits that lies no more than 50 years after `now`. None for anything else, an
 // impossible date included; the weekday is checked for its spelling only.
-std::optional<ipc::Time> ParseHTTPDate(std::string_view text, const ipc::Time& now);
+std::optional<base::Time> ParseHTTPDate(std::string_view text, const base::Time& now);
 
 }  // namespace hosts

@@ -7,7 +7,7 @@
 
 namespace hosts {
 
-using ipc::json::Omit;
+using json::Omit;
 
 namespace {
 bool AlNum(char c) {
@@ -28,7 +28,7 @@ namespace {
 bool SameHost(std::string_view a, std::string_view b) { return base::EqualFold(a, b); }
 }  // namespace
 
-std::vector<std::string> State::Order(const ipc::Time& now,
+std::vector<std::string> State::Order(const base::Time& now,
                                       std::span<const std::string_view> builtin) const {
   std::vector<std::string> order;
   auto add = [&order](std::string_view host) {
@@ -54,15 +54,15 @@ bool ValidList(const List& l) {
   return true;
 }
 
-ipc::json::Value ToJSON(const Host& h) { return ipc::json::Writer{}.Text("host", h.host).Take(); }
+json::Value ToJSON(const Host& h) { return json::Writer{}.Text("host", h.host).Take(); }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, Host& h) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v).Text("host", h.host).Finish();
+base::Result<void> FromJSON(const json::Value& v, Host& h) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v).Text("host", h.host).Finish();
 }
 
-ipc::json::Value ToJSON(const List& l) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const List& l) {
+  return json::Writer{}
       .Int("v", l.v)
       .Time("issuedAt", l.issued_at)
       .Time("expiresAt", l.expires_at)
@@ -70,9 +70,9 @@ ipc::json::Value ToJSON(const List& l) {
       .Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, List& l) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, List& l) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Int("v", l.v)
       .Time("issuedAt", l.issued_at)
       .Time("expiresAt", l.expires_at)
@@ -80,17 +80,17 @@ base::Result<void> FromJSON(const ipc::json::Value& v, List& l) {
       .Finish();
 }
 
-ipc::json::Value ToJSON(const State& s) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const State& s) {
+  return json::Writer{}
       .Record("list", s.list)
       .Text("lastGood", s.last_good, Omit::kEmpty)
       .Time("lastGoodAt", s.last_good_at, Omit::kEmpty)
       .Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, State& s) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, State& s) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Record("list", s.list)
       .Text("lastGood", s.last_good)
       .Time("lastGoodAt", s.last_good_at)

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/time.h"
 #include "hosts/builtin.h"
-#include "ipc/json.h"
-#include "ipc/time.h"
+#include "json/json.h"
 
 namespace hosts {
 
@@ -23,8 +23,8 @@ struct Host {
 // The verified payload of the signed host list.
 struct List {
   std::int64_t v = 0;
-  ipc::Time issued_at;
-  ipc::Time expires_at;
+  base::Time issued_at;
+  base::Time expires_at;
   std::vector<Host> hosts;
 
   bool operator==(const List&) const = default;
@@ -33,13 +33,13 @@ struct List {
 struct State {
   std::optional<List> list;
   std::string last_good;
-  ipc::Time last_good_at;
+  base::Time last_good_at;
 
   // The hosts to try at `now`, in order: the last good host when it answered less
   // than an hour ago, the list's hosts while the list has not expired, then `builtin`.
   // A list or built-in host equal to one already taken, ignoring case, is left out.
   [[nodiscard]] std::vector<std::string> Order(
-      const ipc::Time& now, std::span<const std::string_view> builtin = kBuiltinHosts) const;
+      const base::Time& now, std::span<const std::string_view> builtin = kBuiltinHosts) const;
 
   bool operator==(const State&) const = default;
 };
@@ -50,11 +50,11 @@ bool ValidHostName(std::string_view name);
 // 1 to 64 hosts, each a valid host name.
 bool ValidList(const List& l);
 
-ipc::json::Value ToJSON(const Host& h);
-base::Result<void> FromJSON(const ipc::json::Value& v, Host& h);
-ipc::json::Value ToJSON(const List& l);
-base::Result<void> FromJSON(const ipc::json::Value& v, List& l);
-ipc::json::Value ToJSON(const State& s);
-base::Result<void> FromJSON(const ipc::json::Value& v, State& s);
+json::Value ToJSON(const Host& h);
+base::Result<void> FromJSON(const json::Value& v, Host& h);
+json::Value ToJSON(const List& l);
+base::Result<void> FromJSON(const json::Value& v, List& l);
+json::Value ToJSON(const State& s);
+base::Result<void> FromJSON(const json::Value& v, State& s);
 
 }  // namespace hosts

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "ipc/json.h"
 #include "ipc/records.h"
+#include "json/json.h"
 #include "sys/conn.h"
 
 namespace ipc {

@@ -1,5 +1,7 @@
 #include "ipc/records.h"
 
+#include "proto/connect.h"
+
 namespace ipc {
 
 using json::Omit;
@@ -14,10 +16,6 @@ bool PrintableASCII(std::string_view s, std::size_t max) {
   return true;
 }
 
-bool TwoCapitals(std::string_view s) {
-  return s.size() == 2 && s[0] >= 'A' && s[0] <= 'Z' && s[1] >= 'A' && s[1] <= 'Z';
-}
-
 // "^(other|AS[0-9]{1,10})$"
 bool ValidNetworkValue(std::string_view s) {
   if (s == "other") return true;
@@ -29,16 +27,6 @@ bool ValidNetworkValue(std::string_view s) {
 }
 
 }  // namespace
-
-bool ValidLocationID(std::string_view id) {
-  if (id.empty() || id.size() > 64) return false;
-  for (char c : id) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 bool ValidAccount(const Account& a) {
   return PrintableASCII(a.device_id, 128) && PrintableASCII(a.connect_token, 1024) &&
@@ -52,7 +40,7 @@ bool ValidPrefs(const Prefs& p) {
 bool ValidAuto(const std::optional<Auto>& a) {
   if (!a) return true;
   for (const std::string* id : {&a->stealth, &a->normal, &a->dead_stealth}) {
-    if (!id->empty() && !ValidLocationID(*id)) return false;
+    if (!id->empty() && !proto::ValidLocationID(*id)) return false;
   }
   return a->stealth_until >= 0;
 }
@@ -69,7 +57,8 @@ bool ValidVault(const Vault& v) {
 }
 
 bool ValidStart(const Start& s) {
-  if (!ValidAccount(s.account) || !ValidPrefs(s.prefs) || !TwoCapitals(s.country)) return false;
+  if (!ValidAccount(s.account) || !ValidPrefs(s.prefs) || !proto::ValidCountry(s.country))
+    return false;
   if (!proto::ValidMemory(s.memory)) return false;
   if (s.networks.size() > 3) return false;
   for (const auto& [k, v] : s.networks) {
@@ -86,7 +75,7 @@ bool ValidStart(const Start& s) {
 bool ValidUpdate(const Update& u) {
   if (u.prefs && !ValidPrefs(*u.prefs)) return false;
   if (u.account && !ValidAccount(*u.account)) return false;
-  if (u.attempt && !ValidLocationID(u.attempt->location_id)) return false;
+  if (u.attempt && !proto::ValidLocationID(u.attempt->location_id)) return false;
   if (u.kinds && !proto::ValidKinds(*u.kinds)) return false;
   return true;
 }

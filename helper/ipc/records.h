@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/time.h"
 #include "hosts/state.h"
-#include "ipc/json.h"
-#include "ipc/time.h"
+#include "json/json.h"
 #include "proto/direct_routes.h"
 #include "proto/netkind.h"
 #include "proto/report.h"
@@ -131,21 +131,18 @@ struct State {
   std::string protocol;
   std::int64_t up = 0;
   std::int64_t down = 0;
-  Time connected_at;
-  Time stable_since;
+  base::Time connected_at;
+  base::Time stable_since;
   bool trying = false;
   proto::Memory memory;
   std::string last_good;
-  Time last_good_at;
-  Time last_sync_at;
+  base::Time last_good_at;
+  base::Time last_sync_at;
   std::optional<Batch> batch;
   json::BytesMap vault;
 
   bool operator==(const State&) const = default;
 };
-
-// "^[A-Za-z0-9_-]{1,64}$"
-bool ValidLocationID(std::string_view id);
 
 bool ValidAccount(const Account& a);
 bool ValidPrefs(const Prefs& p);

@@ -12,7 +12,7 @@
 
 #include "hosts/direct.h"
 #include "hosts/doh.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "sys/conn.h"
 #include "tolvocore/handshake.h"
 #include "tolvocore/interfaces.h"
@@ -22,22 +22,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::optional<proto::Prefix> FirstIPv4(const std::vector<std::string>& prefixes) {
+std::optional<base::Prefix> FirstIPv4(const std::vector<std::string>& prefixes) {
   for (const auto& text : prefixes) {
-    auto p = proto::Prefix::Parse(text);
+    auto p = base::Prefix::Parse(text);
     if (p && p->addr.Is4()) return p;
   }
   return std::nullopt;
 }
 
-std::uint32_t ToU32(const proto::Addr& a) {
+std::uint32_t ToU32(const base::Addr& a) {
   const auto& b = a.Bytes();
   return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
 }
 
-proto::Addr FromU32(std::uint32_t v) {
-  return proto::Addr::V4({static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-                          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+base::Addr FromU32(std::uint32_t v) {
+  return base::Addr::V4({static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                         static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
 }
 
 bool Wireless(const std::string& device) {
@@ -59,10 +59,10 @@ base::Result<void> WaitFd(const base::Context& ctx, int fd, short events) {
 // One A query to `server` ("a.b.c.d:53") over UDP: the host's first IPv4 address.
 base::Result<std::string> LookUp(const base::Context& ctx, const std::string& server,
                                  const std::string& host) {
-  if (proto::Addr::Parse(host)) return host;
+  if (base::Addr::Parse(host)) return host;
   auto query = hosts::DnsQuery(host);
   if (!query) return std::unexpected(query.error());
-  auto to = proto::AddrPort::Parse(server);
+  auto to = base::AddrPort::Parse(server);
   if (!to || !to->addr.Is4()) return base::Fail("dns: bad server " + server);
   sys::Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.Valid()) return base::Fail(std::string("socket: ") + std::strerror(errno));
@@ -84,7 +84,7 @@ base::Result<std::string> LookUp(const base::Context& ctx, const std::string& se
 
 // A TCP connection over IPv4 to address:443 within the context.
 base::Result<sys::Fd> Connect(const base::Context& ctx, const std::string& address) {
-  auto a = proto::Addr::Parse(address);
+  auto a = base::Addr::Parse(address);
   if (!a || !a->Is4()) return base::Fail("dial: not an IPv4 address " + address);
   sys::Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.Valid()) return base::Fail(std::string("socket: ") + std::strerror(errno));
@@ -107,7 +107,7 @@ base::Result<sys::Fd> Connect(const base::Context& ctx, const std::string& addre
 }  // namespace
 
 base::Result<std::string> Ptp(const std::string& prefix) {
-  auto p = proto::Prefix::Parse(prefix);
+  auto p = base::Prefix::Parse(prefix);
   if (!p || !p->addr.Is4()) return base::Fail(kErrIPv4);
   const std::uint32_t a = ToU32(p->addr);
   if (a == 0) return base::Fail(kErrIPv4);
@@ -128,7 +128,7 @@ std::int64_t Millis(const base::Context& ctx) {
   return left < 2 ? 1 : left;
 }
 
-std::optional<proto::Addr> Next(const proto::Addr& a) {
+std::optional<base::Addr> Next(const base::Addr& a) {
   if (!a.Is4()) return std::nullopt;
   const std::uint32_t v = ToU32(a);
   if (v == UINT32_MAX) return std::nullopt;
@@ -198,14 +198,13 @@ hosts::Sender Core::Through() {
   tolvocore::Engines& engines = parts_.engines;
   return [&engines](const base::Context& ctx, const std::string& host, const hosts::Request& req,
                     const std::string&) -> hosts::SendResult<hosts::Response> {
-    ipc::json::Value headers = ipc::json::Value::object();
+    json::Value headers = json::Value::object();
     for (const auto& [name, value] : req.header) headers[name] = value;
     const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(req.timeout);
-    auto answer =
-        engines.XrayFetch(req.method, "https://" + host + req.path, ipc::json::Dump(headers),
-                          req.body, std::min<std::int64_t>(timeout.count(), Millis(ctx)));
+    auto answer = engines.XrayFetch(req.method, "https://" + host + req.path, json::Dump(headers),
+                                    req.body, std::min<std::int64_t>(timeout.count(), Millis(ctx)));
     if (!answer) return std::unexpected(hosts::SendError{answer.error()});
-    auto v = ipc::json::ParseValue(*answer);
+    auto v = json::ParseValue(*answer);
     if (!v || !v->is_object() || !(*v)["status"].is_number_integer()) {
       return std::unexpected(hosts::SendError{base::Error{"tolvocore: bad answer"}});
     }
@@ -238,7 +237,7 @@ base::Result<void> Core::Probe(const base::Context& ctx, const std::string& host
   return tolvocore::Handshake(ctx, fd->Get(), host, parts_.roots);
 }
 
-void Core::Routes(std::vector<proto::Prefix> prefixes, std::function<void()> changed) {
+void Core::Routes(std::vector<base::Prefix> prefixes, std::function<void()> changed) {
   parts_.routes.Set(prefixes, std::move(changed));
 }
 
@@ -249,10 +248,10 @@ base::Result<tolvocore::TunSettings> WireGuardSettings(const std::string& name,
   auto peer = Ptp(own->String());
   if (!peer) return std::unexpected(peer.error());
   if (adapter.dns.empty()) return base::Fail(kErrNoDNS);
-  const auto peer_prefix = *proto::Prefix::Parse(*peer);
+  const auto peer_prefix = *base::Prefix::Parse(*peer);
   std::vector<std::string> routes;
   for (const auto& r : adapter.routes) {
-    auto p = proto::Prefix::Parse(r);
+    auto p = base::Prefix::Parse(r);
     // A route to the peer itself would send the tunnel's own traffic into the tunnel.
     if (p && p->bits == 32 && p->addr == peer_prefix.addr) continue;
     routes.push_back(r);
@@ -265,7 +264,7 @@ base::Result<void> Core::StartWireGuard(const std::string& text, const proto::Ad
   auto settings = WireGuardSettings(tolvocore::FreeUtun(parts_.table), adapter);
   if (!settings) return std::unexpected(settings.error());
   if (auto r = parts_.engines.StartWireGuardMac(text, *settings); !r) return r;
-  const auto router = proto::Prefix::Parse(settings->addresses.front())->addr;
+  const auto router = base::Prefix::Parse(settings->addresses.front())->addr;
   {
     std::lock_guard lock(mu_);
     const std::string& first = adapter.dns.front();
@@ -295,7 +294,7 @@ base::Result<void> Core::StartXray(const proto::Xray& part, const proto::Adapter
   return up(name, own->addr, adapter);
 }
 
-base::Result<void> Core::up(const std::string& device, const proto::Addr& router,
+base::Result<void> Core::up(const std::string& device, const base::Addr& router,
                             const proto::Adapter& adapter) {
   base::Result<void> result;
   {
@@ -315,7 +314,7 @@ base::Result<void> Core::up(const std::string& device, const proto::Addr& router
 
 tunnel::Counters Core::Stats() {
   tunnel::Counters c;
-  auto v = ipc::json::ParseValue(parts_.engines.Stats());
+  auto v = json::ParseValue(parts_.engines.Stats());
   if (!v || !v->is_object()) return c;
   auto read = [&](const char* key, std::int64_t& out) {
     if (v->contains(key) && (*v)[key].is_number_integer()) out = (*v)[key].get<std::int64_t>();

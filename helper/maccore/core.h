@@ -48,7 +48,7 @@ class Core : public tunnel::Core {
   std::pair<std::string, bool> Interface() override;
   hosts::Sender Outside() override;
   base::Result<void> Probe(const base::Context& ctx, const std::string& host) override;
-  void Routes(std::vector<proto::Prefix> prefixes, std::function<void()> changed) override;
+  void Routes(std::vector<base::Prefix> prefixes, std::function<void()> changed) override;
   base::Result<void> StartWireGuard(const std::string& text,
                                     const proto::Adapter& adapter) override;
   base::Result<void> StartXray(const proto::Xray& part, const proto::Adapter& adapter) override;
@@ -58,7 +58,7 @@ class Core : public tunnel::Core {
   void Close() override;
 
  private:
-  base::Result<void> up(const std::string& device, const proto::Addr& router,
+  base::Result<void> up(const std::string& device, const base::Addr& router,
                         const proto::Adapter& adapter);
   base::Result<void> ApplyLocked();  // mu_ held
 
@@ -84,6 +84,6 @@ base::Result<tolvocore::TunSettings> WireGuardSettings(const std::string& name,
 std::int64_t Millis(const base::Context& ctx);
 
 // The address after `a` (IPv4); none past 255.255.255.255.
-std::optional<proto::Addr> Next(const proto::Addr& a);
+std::optional<base::Addr> Next(const base::Addr& a);
 
 }  // namespace maccore

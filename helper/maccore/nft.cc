@@ -94,6 +94,7 @@ std::string NftScript(const Filters& f) {
 }
 
 base::Result<void> Nft::Load(const std::string& script) {
+  if (library_ && library_->Run(script)) return {};
   const sys::Command c{
       .program = kNft, .args = {"-f", "-"}, .input = script, .timeout = kFilterToolTimeout};
   auto r = runner_.Run(c);

@@ -1,10 +1,12 @@
 // The packet filter on Linux: the same wanted state enforced by one nftables table of ours.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "maccore/nft_lib.h"
 #include "maccore/packet_filter.h"
 #include "sys/runner.h"
 
@@ -29,10 +31,12 @@ std::string NftReleaseScript();
 bool ValidInterfaceName(std::string_view name);
 
 // Loads our table with `nft -f -` (atomic: a failed load leaves the previous rules in
-// force) and deletes it when no rules are wanted.
+// force) and deletes it when no rules are wanted. With `library`, the same script is loaded
+// in this process first, and the nft program only runs when that fails.
 class Nft final : public PacketFilter {
  public:
-  explicit Nft(sys::Runner& runner) : runner_(runner) {}
+  explicit Nft(sys::Runner& runner, std::unique_ptr<NftLibrary> library = nullptr)
+      : runner_(runner), library_(std::move(library)) {}
 
   base::Result<void> Set(const Filters& f) override;
   void Purge() override;
@@ -41,6 +45,7 @@ class Nft final : public PacketFilter {
   base::Result<void> Load(const std::string& script);
 
   sys::Runner& runner_;
+  const std::unique_ptr<NftLibrary> library_;
   std::mutex mu_;    // serialises every change; nft runs under it
   std::string now_;  // the script in force now, empty when our table is gone
 };

@@ -5,11 +5,12 @@
 
 namespace maccore {
 
-std::unique_ptr<PacketFilter> NewPacketFilter(sys::Runner& runner) {
+std::unique_ptr<PacketFilter> NewPacketFilter(sys::Runner& runner, bool in_process) {
 #if defined(__APPLE__)
+  (void)in_process;
   return std::make_unique<Pf>(runner);
 #else
-  return std::make_unique<Nft>(runner);
+  return std::make_unique<Nft>(runner, in_process ? std::make_unique<NftLibrary>() : nullptr);
 #endif
 }
 

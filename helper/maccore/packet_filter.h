@@ -41,7 +41,9 @@ class PacketFilter {
   virtual void Purge() = 0;
 };
 
-// The implementation of this platform: pfctl on macOS, nftables elsewhere.
-std::unique_ptr<PacketFilter> NewPacketFilter(sys::Runner& runner);
+// The implementation of this platform: pfctl on macOS, nftables elsewhere. `in_process`:
+// nftables rules are loaded through the system's library where it is present, in the
+// calling thread's network namespace, rather than by running nft through `runner`.
+std::unique_ptr<PacketFilter> NewPacketFilter(sys::Runner& runner, bool in_process = false);
 
 }  // namespace maccore

@@ -57,7 +57,7 @@ bool Present(sys::RouteTable& table, const Hop& hop) {
                     ValueOr(table.Routes(sys::Family::kV6)), hop);
 }
 
-std::optional<sys::Route> RouteFor(const proto::Prefix& prefix, const Hops& hops) {
+std::optional<sys::Route> RouteFor(const base::Prefix& prefix, const Hops& hops) {
   if (!prefix.Valid()) return std::nullopt;
   if (prefix.addr.Is6() && prefix.bits != 128) return std::nullopt;
   const auto& hop = prefix.addr.Is6() ? hops.v6 : hops.v4;
@@ -156,7 +156,7 @@ Routes::~Routes() {
   if (follow_) follow_->Stop();
 }
 
-void Routes::Set(const std::vector<proto::Prefix>& prefixes, std::function<void()> on_change) {
+void Routes::Set(const std::vector<base::Prefix>& prefixes, std::function<void()> on_change) {
   std::lock_guard lock(ops_);
   if (follow_) {
     follow_->Stop();

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ip.h"
 #include "base/timers.h"
-#include "proto/ip.h"
 #include "sys/route_table.h"
 
 namespace maccore {
@@ -28,7 +28,7 @@ inline constexpr std::chrono::seconds kSettle{2};
 // has none, as on a point-to-point link).
 struct Hop {
   int index = 0;
-  proto::Addr gateway;
+  base::Addr gateway;
 
   bool operator==(const Hop&) const = default;
 };
@@ -57,7 +57,7 @@ bool Present(sys::RouteTable& table, const Hop& hop);
 
 // Our route for `prefix` through the default route of its family; none for an invalid
 // prefix, an IPv6 prefix other than a single address, or a family without a default route.
-std::optional<sys::Route> RouteFor(const proto::Prefix& prefix, const Hops& hops);
+std::optional<sys::Route> RouteFor(const base::Prefix& prefix, const Hops& hops);
 
 // Adds or deletes one route. A route to add that is there already, and one to delete that
 // is not, count as done.
@@ -81,7 +81,7 @@ class Routes {
   // when one of them has gone. An empty list removes every route of ours and stops watching.
   // Nothing is reported: a route that cannot be written is skipped. Set never waits for a
   // check under way, so the callback it replaces may still run once, concurrently.
-  void Set(const std::vector<proto::Prefix>& prefixes, std::function<void()> on_change);
+  void Set(const std::vector<base::Prefix>& prefixes, std::function<void()> on_change);
 
  private:
   class Follower;

@@ -10,13 +10,13 @@ constexpr std::streamsize kMaxConf = 64 * 1024;
 
 }  // namespace
 
-ipc::json::Value ToJSON(const Allowed& r) {
-  return ipc::json::Writer{}.Text("exe", r.exe).Text("cdhash", r.cdhash).Take();
+json::Value ToJSON(const Allowed& r) {
+  return json::Writer{}.Text("exe", r.exe).Text("cdhash", r.cdhash).Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, Allowed& r) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v).Text("exe", r.exe).Text("cdhash", r.cdhash).Finish();
+base::Result<void> FromJSON(const json::Value& v, Allowed& r) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v).Text("exe", r.exe).Text("cdhash", r.cdhash).Finish();
 }
 
 base::Result<Allowed> ReadConf(const sys::Paths& paths) {
@@ -28,7 +28,7 @@ base::Result<Allowed> ReadConf(const sys::Paths& paths) {
   if (in.bad()) return base::Fail("read " + path.string() + ": failed");
   if (in.gcount() > kMaxConf) return base::Fail("read " + path.string() + ": too long");
   text.resize(static_cast<std::size_t>(in.gcount()));
-  auto allowed = ipc::json::Decode<Allowed>(text);
+  auto allowed = json::Decode<Allowed>(text);
   if (!allowed) return std::unexpected(allowed.error());
   if (allowed->exe.empty() || allowed->cdhash.empty()) return base::Fail("no app");
   return allowed;

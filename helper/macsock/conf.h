@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "sys/paths.h"
 
 namespace macsock {
@@ -16,8 +16,8 @@ struct Allowed {
   bool operator==(const Allowed&) const = default;
 };
 
-ipc::json::Value ToJSON(const Allowed& r);
-base::Result<void> FromJSON(const ipc::json::Value& v, Allowed& r);
+json::Value ToJSON(const Allowed& r);
+base::Result<void> FromJSON(const json::Value& v, Allowed& r);
 
 // Reads app.json; "no app" when either member is empty.
 base::Result<Allowed> ReadConf(const sys::Paths& paths);

@@ -195,7 +195,7 @@ base::Result<Code> SystemIdentity::RunningCode(std::uint32_t pid, const ProcessH
   auto path = ExePath(pid);
   if (!path) return std::unexpected(path.error());
   code.path = std::move(*path);
-  auto hash = Sha256(fd.Get(), file, exe);
+  auto hash = hashes_.Get(StampOf(file), [&] { return Sha256(fd.Get(), file, exe); });
   if (!hash) return std::unexpected(hash.error());
   code.hash = std::move(*hash);
 
@@ -226,7 +226,7 @@ base::Result<std::string> SystemIdentity::FileHash(const std::filesystem::path& 
   if (!fd.Valid()) return std::unexpected(Errno("open " + path.string()));
   struct stat file {};
   if (::fstat(fd.Get(), &file) != 0) return std::unexpected(Errno("stat " + path.string()));
-  return Sha256(fd.Get(), file, path.string());
+  return hashes_.Get(StampOf(file), [&] { return Sha256(fd.Get(), file, path.string()); });
 }
 
 base::Result<ProcessEntry> SystemIdentity::Process(std::uint32_t pid) {

@@ -1,10 +1,12 @@
 // The identity seam on Linux: peer credentials, pidfds, /proc and SHA-256 of executables.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "macsock/hash_cache.h"
 #include "macsock/identity.h"
 
 namespace macsock {
@@ -12,13 +14,22 @@ namespace macsock {
 // Status flags here: valid when the executable can be read and is not deleted;
 // hardened when the process is not dumpable (nobody but root may trace it);
 // get-task-allow when it is dumpable or being traced. Weaker than code signing:
-// the hash names the file's bytes, not a signer.
+// the hash names the file's bytes, not a signer. Hashes are kept per file (HashCache),
+// looked up by the stamp of the file as opened, after the caller was pinned.
 class SystemIdentity final : public Identity {
  public:
+  explicit SystemIdentity(std::chrono::nanoseconds settle = std::chrono::seconds(2))
+      : hashes_(settle) {}
+
   base::Result<Credentials> PeerCredentials(int socket) override;
   base::Result<Code> RunningCode(std::uint32_t pid, const ProcessHandle& process) override;
   base::Result<std::string> FileHash(const std::filesystem::path& path) override;
   base::Result<ProcessEntry> Process(std::uint32_t pid) override;
+
+  [[nodiscard]] const HashCache& Hashes() const { return hashes_; }
+
+ private:
+  HashCache hashes_;
 };
 
 // The lines of /proc/<pid>/status that the identity reads.

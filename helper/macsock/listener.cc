@@ -52,8 +52,13 @@ base::Result<sys::Conn> Listener::Accept() {
       socket_.Reset();
       return base::Fail(kErrClosed);
     }
-    const int fd = ::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) return sys::Conn(sys::Fd(fd));
+    sys::Fd fd(::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (fd.Valid()) {
+      // Inherited from the listener; set again so that no kernel leaves a writer unnamed.
+      const int on = 1;
+      if (::setsockopt(fd.Get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) continue;
+      return sys::Conn(std::move(fd));
+    }
     if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
     return std::unexpected(Errno("accept"));
   }
@@ -75,6 +80,11 @@ base::Result<std::unique_ptr<Listener>> Listen(const sys::Paths& paths) {
   ::unlink(name.c_str());
   sys::Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket.Valid()) return std::unexpected(Errno("socket"));
+  // Every message then says which process wrote it (the caller check needs the writer).
+  const int on = 1;
+  if (::setsockopt(socket.Get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) {
+    return std::unexpected(Errno("listen " + name));
+  }
   if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
     return std::unexpected(Errno("listen " + name));
   }

@@ -44,7 +44,8 @@ class Listener {
 };
 
 // Listens at paths.Socket(): a stale file there is removed first, the socket file gets
-// mode 0666, and Close removes it again.
+// mode 0666, and Close removes it again. Connections carry their writers' credentials
+// with every message (SO_PASSCRED).
 base::Result<std::unique_ptr<Listener>> Listen(const sys::Paths& paths);
 
 }  // namespace macsock

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ipc/framing.h"
+#include "macsock/message.h"
 
 namespace macsock {
 
@@ -19,13 +20,42 @@ struct Server::Shared {
   std::mutex allowed_mu;  // guards allowed, which development mode refreshes
   Allowed allowed;
 
-  std::mutex count_mu;  // guards count; held only to read and change it
+  std::mutex count_mu;  // guards count and checking; held only to read and change them
   std::condition_variable idle;
-  std::map<std::uint32_t, int> count;  // connections in hand per user; no entry for none
+  std::map<std::uint32_t, int> count;     // connections in hand per user; no entry for none
+  std::map<std::uint32_t, int> checking;  // connections being checked per user, likewise
 
+  static void Lower(std::map<std::uint32_t, int>& counts, std::uint32_t uid) {
+    if (auto it = counts.find(uid); it != counts.end() && --it->second <= 0) counts.erase(it);
+  }
+  static bool Raise(std::map<std::uint32_t, int>& counts, std::uint32_t uid, int cap) {
+    if (auto it = counts.find(uid); it != counts.end() && it->second >= cap) return false;
+    if (cap <= 0) return false;
+    ++counts[uid];
+    return true;
+  }
+
+  bool BeginCheck(std::uint32_t uid) {
+    std::lock_guard lock(count_mu);
+    return Raise(checking, uid, options.per_user);
+  }
+  void EndCheck(std::uint32_t uid) {
+    std::lock_guard lock(count_mu);
+    Lower(checking, uid);
+    idle.notify_all();
+  }
+  // A connection that passed the check moves into the user's count; false when the user
+  // already has all the connections in hand it may have.
+  bool Admit(std::uint32_t uid) {
+    std::lock_guard lock(count_mu);
+    Lower(checking, uid);
+    const bool admitted = Raise(count, uid, options.per_user);
+    if (!admitted) idle.notify_all();
+    return admitted;
+  }
   void Release(std::uint32_t uid) {
     std::lock_guard lock(count_mu);
-    if (auto it = count.find(uid); it != count.end() && --it->second <= 0) count.erase(it);
+    Lower(count, uid);
     idle.notify_all();
   }
 
@@ -44,6 +74,37 @@ struct Server::Shared {
     }
     std::lock_guard lock(allowed_mu);
     return allowed;
+  }
+
+  // Whether the process `who` names runs the allowed app as it is now; logs a refusal.
+  bool Passes(const Peer& who, const Allowed& app) {
+    const bool path_ok = who.path == app.exe;
+    const bool hash_ok = who.cdhash == app.cdhash;
+    if (path_ok && hash_ok && who.Trusted(options.development)) return true;
+    options.log(
+        fmt::format("refused: path {}, cdhash {}, flags {:#x}", path_ok, hash_ok, who.status));
+    return false;
+  }
+
+  // A process other than the caller that wrote to its connection: it must be of the
+  // caller's user and pass the same check.
+  bool WriterPasses(const sys::Conn::Sender& writer, const Peer& caller, const Allowed& app) {
+    Peer who;
+    who.uid = caller.uid;
+    who.pid = writer.pid;
+    auto entry = identity.Process(writer.pid);
+    if (entry && entry->pid == writer.pid && entry->euid == caller.uid) who.Sign(identity);
+    return Passes(who, app);
+  }
+
+  // The caller's running code, looked at again now.
+  bool StillPasses(const Peer& caller, const Allowed& app) {
+    Peer now;
+    now.uid = caller.uid;
+    now.pid = caller.pid;
+    now.process = caller.process;
+    now.Sign(identity);
+    return Passes(now, app);
   }
 };
 
@@ -80,25 +141,27 @@ void Server::Serve() {
       continue;
     }
     auto peer = PeerOf(*conn, shared_->identity);
-    if (!peer) continue;  // closed without a word
-    {
-      std::lock_guard lock(shared_->count_mu);
-      int& n = shared_->count[peer->uid];
-      if (n >= shared_->options.per_user) continue;
-      ++n;
-    }
+    if (!peer) continue;                            // closed without a word
+    if (!shared_->BeginCheck(peer->uid)) continue;  // likewise
     const std::uint32_t uid = peer->uid;
     try {
       std::thread(Task, shared_, std::move(*conn), std::move(*peer)).detach();
     } catch (const std::system_error&) {
-      shared_->Release(uid);
+      shared_->EndCheck(uid);
     }
   }
 }
 
+int Server::InHand(std::uint32_t uid) const {
+  std::lock_guard lock(shared_->count_mu);
+  const auto it = shared_->count.find(uid);
+  return it == shared_->count.end() ? 0 : it->second;
+}
+
 bool Server::WaitIdle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(shared_->count_mu);
-  return shared_->idle.wait_for(lock, timeout, [&] { return shared_->count.empty(); });
+  return shared_->idle.wait_for(
+      lock, timeout, [&] { return shared_->count.empty() && shared_->checking.empty(); });
 }
 
 void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer peer) {
@@ -107,31 +170,56 @@ void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer pe
     Shared& shared;
     sys::Conn& conn;
     std::uint32_t uid;
+    bool admitted = false;
+    bool checking = true;
     ~Done() {
       conn.Close();
-      shared.Release(uid);
+      if (checking) shared.EndCheck(uid);
+      if (admitted) shared.Release(uid);
     }
   } done{*shared, conn, peer.uid};
 
-  conn.SetTimeout(opt.deadline);
+  const auto deadline = std::chrono::steady_clock::now() + opt.deadline;
+  conn.SetDeadline(deadline);
+  // The caller is checked before a byte of its request is read: a refused caller costs no
+  // decoding, and holds none of its user's places.
   peer.Sign(shared->identity);
-  ipc::Request request;
-  if (!ipc::Read(conn, request)) return;
-
   const Allowed allowed = shared->AllowedFor(peer);
-  const bool path_ok = peer.path == allowed.exe;
-  const bool hash_ok = peer.cdhash == allowed.cdhash;
-  if (!path_ok || !hash_ok || !peer.Trusted(opt.development)) {
-    opt.log(fmt::format("refused: path {}, cdhash {}, flags {:#x}", path_ok, hash_ok, peer.status));
+  if (!shared->Passes(peer, allowed)) {
     (void)ipc::Write(conn, Reply(opt.build, ipc::kErrApp));
     return;
   }
+  done.checking = false;
+  if (!shared->Admit(peer.uid)) return;
+  done.admitted = true;
+  Serve(*shared, conn, peer, allowed, deadline);
+}
 
-  if (request.op == "vault") {
+void Server::Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allowed& allowed,
+                   std::chrono::steady_clock::time_point deadline) {
+  const ServerOptions& opt = shared.options;
+  auto message = ReadMessage(conn);
+  if (!message) return;
+  // The request counts as the caller's only when every process that wrote it passes the
+  // check, and the caller still does now that it is written: a process may connect as one
+  // program and write as, or hand the connection to, another.
+  bool passes = true;
+  for (const auto& writer : message->writers) {
+    if (writer.pid != peer.pid) passes = passes && shared.WriterPasses(writer, peer, allowed);
+  }
+  passes = passes && shared.StillPasses(peer, allowed);
+  if (!passes) {
+    (void)ipc::Write(conn, Reply(opt.build, ipc::kErrApp));
+    return;
+  }
+  auto request = json::Decode<ipc::Request>(message->line);
+  if (!request || std::chrono::steady_clock::now() > deadline) return;
+
+  if (request->op == "vault") {
     ipc::State reply = Reply(opt.build);
-    if (request.v != 1 || !request.vault || !ipc::ValidVault(*request.vault)) {
+    if (request->v != 1 || !request->vault || !ipc::ValidVault(*request->vault)) {
       reply.error = ipc::kErrInvalid;
-    } else if (auto answer = shared->vault.Do(peer.uid, *request.vault); !answer) {
+    } else if (auto answer = shared.vault.Do(peer.uid, *request->vault); !answer) {
       reply.error = ipc::kErrVault;
     } else {
       for (auto& [key, value] : *answer) reply.vault.emplace(key, std::move(value));
@@ -140,7 +228,7 @@ void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer pe
     return;
   }
 
-  const ipc::State reply = shared->handler.Handle(Caller{peer.uid, peer.pid}, request);
+  const ipc::State reply = shared.handler.Handle(Caller{peer.uid, peer.pid}, *request);
   conn.SetTimeout(opt.deadline);
   (void)ipc::Write(conn, reply);
 }

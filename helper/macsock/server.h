@@ -1,4 +1,4 @@
-// The socket server: accept loop, per-user cap, caller check, "vault" answered here.
+// The socket server: accept loop, caller check, per-user cap, "vault" answered here.
 #pragma once
 
 #include <chrono>
@@ -42,8 +42,12 @@ struct ServerOptions {
   // the file whenever the allowed executable calls, so a rebuilt app needs no restart.
   bool development = false;
   std::string build;
-  // Reading a request, and later writing the reply, must each finish within this.
+  // Checking the caller, reading and decoding its request must finish within this, and
+  // later writing the reply.
   std::chrono::milliseconds deadline{2000};
+  // Connections of one user in hand once they passed the check; those still being checked
+  // have a cap of the same size of their own, so that a caller who fails never takes the
+  // place of one who passes.
   int per_user = 8;
   std::chrono::milliseconds accept_pause{100};
   // Where refusals are logged; standard error when not set.
@@ -60,12 +64,18 @@ class Server {
   // then are not waited for.
   void Serve();
 
+  // How many connections of user `uid` are in hand: they passed the check and are not done.
+  int InHand(std::uint32_t uid) const;
+
   // Waits until no connection task runs, at most `timeout`; true when none does.
   bool WaitIdle(std::chrono::milliseconds timeout);
 
  private:
   struct Shared;
   static void Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer peer);
+  // Reads, checks and answers the request of a caller that passed the check.
+  static void Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allowed& allowed,
+                    std::chrono::steady_clock::time_point deadline);
 
   Listener& listener_;
   std::shared_ptr<Shared> shared_;

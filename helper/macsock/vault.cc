@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/base64.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "sys/conn.h"
 
 namespace macsock {
@@ -62,13 +62,13 @@ base::Result<void> WriteAll(int fd, std::string_view data) {
 }  // namespace
 
 std::string EncodeVault(const Vault::Entries& entries) {
-  ipc::json::Value object = ipc::json::Value::object();
+  json::Value object = json::Value::object();
   for (const auto& [key, value] : entries) object[key] = common::Base64Encode(value);
-  return ipc::json::Dump(object);
+  return json::Dump(object);
 }
 
 base::Result<Vault::Entries> DecodeVault(std::string_view text) {
-  auto value = ipc::json::ParseValue(text);
+  auto value = json::ParseValue(text);
   if (!value) return std::unexpected(value.error());
   if (!value->is_object()) return base::Fail("vault: not an object");
   Vault::Entries entries;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ip.h"
 #include "common/base64.h"
-#include "proto/ip.h"
 
 namespace proto {
 namespace {
@@ -19,21 +19,21 @@ bool IsAlnum(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-bool ValidID(const std::string& id) {
+}  // namespace
+
+bool ValidLocationID(std::string_view id) {
   if (id.empty() || id.size() > kMaxIDLength) return false;
   return std::ranges::all_of(id, [](char c) { return IsAlnum(c) || c == '_' || c == '-'; });
 }
 
-bool ValidCountry(const std::string& code) {
+bool ValidCountry(std::string_view code) {
   return code.size() == 2 && std::ranges::all_of(code, [](char c) { return c >= 'A' && c <= 'Z'; });
 }
-
-}  // namespace
 
 bool ValidDNS(const std::vector<std::string>& dns) {
   if (dns.empty() || dns.size() > kMaxDNS) return false;
   return std::ranges::all_of(dns, [](const std::string& server) {
-    auto a = Addr::Parse(server);
+    auto a = base::Addr::Parse(server);
     return a && a->Is4();
   });
 }
@@ -45,7 +45,7 @@ base::Result<std::string> Key32(std::string_view text) {
 }
 
 base::Result<void> ConnectResult::Validate() const {
-  if (!ValidID(machine_id) || !ValidID(location_id)) return NotUsable();
+  if (!ValidLocationID(machine_id) || !ValidLocationID(location_id)) return NotUsable();
   if (!ValidKind(kind)) return NotUsable();
   if (!ValidCountry(country_code)) return NotUsable();
   if (city.size() > kMaxCities || order.size() > kMaxOrder) return NotUsable();
@@ -70,9 +70,9 @@ base::Result<void> ConnectResult::Validate() const {
   return {};
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, ConnectResult& r) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, ConnectResult& r) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("machineId", r.machine_id)
       .Text("locationId", r.location_id)
       .Text("kind", r.kind)
@@ -87,7 +87,7 @@ base::Result<void> FromJSON(const ipc::json::Value& v, ConnectResult& r) {
 
 base::Result<ConnectResult> ParseConnect(std::string_view bytes) {
   if (bytes.size() > kMaxConnectBytes) return NotUsable();
-  auto record = ipc::json::Decode<ConnectResult>(bytes);
+  auto record = json::Decode<ConnectResult>(bytes);
   if (!record) return record;
   if (auto ok = record->Validate(); !ok) return std::unexpected(ok.error());
   return record;

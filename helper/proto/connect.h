@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "proto/step.h"
 #include "proto/wireguard.h"
 #include "proto/xray.h"
@@ -19,6 +19,11 @@ namespace proto {
 inline constexpr char kConfigNotUsable[] = "config not usable";
 inline std::unexpected<base::Error> NotUsable() { return base::Fail(kConfigNotUsable); }
 
+// A location or machine id: "^[A-Za-z0-9_-]{1,64}$".
+bool ValidLocationID(std::string_view id);
+// A country code: two capital letters.
+bool ValidCountry(std::string_view code);
+
 // Larger records are refused without being read.
 inline constexpr std::size_t kMaxConnectBytes = 65536;
 
@@ -27,7 +32,7 @@ struct ConnectResult {
   std::string location_id;
   std::string kind;          // "normal" or "stealth"
   std::string country_code;  // two capital letters
-  ipc::json::TextMap city;   // language code to the city's name
+  json::TextMap city;        // language code to the city's name
   std::vector<Step> order;   // "protocolOrder"
   std::optional<proto::WireGuard> wireguard;
   std::optional<Xray> xray;        // transport "raw"
@@ -40,7 +45,7 @@ struct ConnectResult {
   bool operator==(const ConnectResult&) const = default;
 };
 
-base::Result<void> FromJSON(const ipc::json::Value& v, ConnectResult& r);
+base::Result<void> FromJSON(const json::Value& v, ConnectResult& r);
 
 // Decodes and validates a record. An oversized or invalid record gives "config not
 // usable"; a body that is not a record of the right shape gives the decoder's error.

@@ -8,29 +8,29 @@ bool ValidDirectRoutes(const DirectRoutes& r) {
   return r.country_code == "IR" && r.version > 0 && r.ipv4.size() <= 4000 && r.ipv6.size() <= 1000;
 }
 
-std::vector<Prefix> Prefixes(const DirectRoutes& r) {
+std::vector<base::Prefix> Prefixes(const DirectRoutes& r) {
   // Anything shorter would send a large share of the address space around the tunnel.
   constexpr int kShortest = 8;
-  std::vector<Prefix> entries;
+  std::vector<base::Prefix> entries;
   entries.reserve(r.ipv4.size() + r.ipv6.size());
   for (const auto* list : {&r.ipv4, &r.ipv6}) {
     for (const auto& text : *list) {
-      auto p = Prefix::Parse(text);
+      auto p = base::Prefix::Parse(text);
       if (p && p->bits >= kShortest) entries.push_back(p->Masked());
     }
   }
   std::ranges::sort(entries);
 
-  std::vector<Prefix> out;
+  std::vector<base::Prefix> out;
   for (const auto& p : entries) {
     // Sorted input: a prefix overlapping any kept one overlaps the last kept one.
     if (!out.empty() && out.back().Overlaps(p)) continue;
     out.push_back(p);
     while (out.size() >= 2) {
-      const Prefix& a = out[out.size() - 2];
-      const Prefix& b = out.back();
+      const base::Prefix& a = out[out.size() - 2];
+      const base::Prefix& b = out.back();
       if (a.bits != b.bits || a.bits <= kShortest || a.addr.Is4() != b.addr.Is4()) break;
-      const Prefix parent{a.addr.Masked(a.bits - 1), a.bits - 1};
+      const base::Prefix parent{a.addr.Masked(a.bits - 1), a.bits - 1};
       if (parent.addr != a.addr || !parent.Contains(b.addr)) break;
       out.pop_back();
       out.back() = parent;
@@ -39,8 +39,8 @@ std::vector<Prefix> Prefixes(const DirectRoutes& r) {
   return out;
 }
 
-ipc::json::Value ToJSON(const DirectRoutes& r) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const DirectRoutes& r) {
+  return json::Writer{}
       .Int("version", r.version)
       .Text("countryCode", r.country_code)
       .Time("builtAt", r.built_at)
@@ -49,9 +49,9 @@ ipc::json::Value ToJSON(const DirectRoutes& r) {
       .Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, DirectRoutes& r) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, DirectRoutes& r) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Int("version", r.version)
       .Text("countryCode", r.country_code)
       .Time("builtAt", r.built_at)

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "base/error.h"
-#include "ipc/json.h"
-#include "ipc/time.h"
-#include "proto/ip.h"
+#include "base/ip.h"
+#include "base/time.h"
+#include "json/json.h"
 
 namespace proto {
 
 struct DirectRoutes {
   std::int64_t version = 0;
   std::string country_code;
-  ipc::Time built_at;
+  base::Time built_at;
   std::vector<std::string> ipv4;
   std::vector<std::string> ipv6;
 
@@ -29,9 +29,9 @@ bool ValidDirectRoutes(const DirectRoutes& r);
 // entries that do not parse or are shorter than /8 dropped; sorted (IPv4 first, then by
 // address and length); a prefix inside an earlier one dropped; sibling pairs of /9 or
 // longer merged into their parent. Does not check ValidDirectRoutes.
-std::vector<Prefix> Prefixes(const DirectRoutes& r);
+std::vector<base::Prefix> Prefixes(const DirectRoutes& r);
 
-ipc::json::Value ToJSON(const DirectRoutes& r);
-base::Result<void> FromJSON(const ipc::json::Value& v, DirectRoutes& r);
+json::Value ToJSON(const DirectRoutes& r);
+base::Result<void> FromJSON(const json::Value& v, DirectRoutes& r);
 
 }  // namespace proto

@@ -9,7 +9,7 @@
 namespace proto {
 namespace {
 
-using ipc::json::Omit;
+using json::Omit;
 using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
@@ -30,7 +30,7 @@ const NetKind* Find(const Kinds& k, std::string_view network) {
 }
 
 // The latest sample taken at or before t, scanning from the newest.
-const Sample* LatestAtOrBefore(const std::vector<Sample>& samples, const ipc::Time& t) {
+const Sample* LatestAtOrBefore(const std::vector<Sample>& samples, const base::Time& t) {
   for (auto it = samples.rbegin(); it != samples.rend(); ++it) {
     if (it->at <= t) return &*it;
   }
@@ -46,9 +46,9 @@ bool Quiet(const Sample& from, const Sample& to) {
 
 }  // namespace
 
-bool NetKind::PinnedAt(const ipc::Time& t) const { return pinned || t < pinned_until; }
+bool NetKind::PinnedAt(const base::Time& t) const { return pinned || t < pinned_until; }
 
-void NetKind::Set(std::string_view new_kind, const ipc::Time& now) {
+void NetKind::Set(std::string_view new_kind, const base::Time& now) {
   if (kind == new_kind) return;
   kind = new_kind;
   since = now;
@@ -64,7 +64,7 @@ bool ValidKinds(const Kinds& k) {
   return true;
 }
 
-Kinds Pruned(const Kinds& k, const ipc::Time& now) {
+Kinds Pruned(const Kinds& k, const base::Time& now) {
   Kinds out;
   std::copy_if(k.begin(), k.end(), std::back_inserter(out),
                [&](const NetKind& e) { return e.PinnedAt(now) || now.Sub(e.used) < kKindsMaxAge; });
@@ -80,21 +80,21 @@ Kinds Pruned(const Kinds& k, const ipc::Time& now) {
   return out;
 }
 
-std::optional<NetKind> Get(const Kinds& k, std::string_view network, const ipc::Time& now) {
+std::optional<NetKind> Get(const Kinds& k, std::string_view network, const base::Time& now) {
   const Kinds pruned = Pruned(k, now);
   if (const NetKind* e = Find(pruned, network)) return *e;
   return std::nullopt;
 }
 
-std::string Kind(const Kinds& k, std::string_view network, const ipc::Time& now,
-                 const ipc::Time& stealth_until) {
+std::string Kind(const Kinds& k, std::string_view network, const base::Time& now,
+                 const base::Time& stealth_until) {
   if (auto e = Get(k, network, now)) return e->kind;
   if (!stealth_until.IsZero() && now < stealth_until) return kStealth;
   return kNormal;
 }
 
-bool MayMoveBack(const Kinds& k, std::string_view network, const ipc::Time& now,
-                 const ipc::Time& stealth_until) {
+bool MayMoveBack(const Kinds& k, std::string_view network, const base::Time& now,
+                 const base::Time& stealth_until) {
   if (Kind(k, network, now, stealth_until) != kStealth) return false;
   const auto e = Get(k, network, now);
   if (!e) return true;
@@ -104,25 +104,25 @@ bool MayMoveBack(const Kinds& k, std::string_view network, const ipc::Time& now,
   return true;
 }
 
-bool PinnedNormal(const Kinds& k, std::string_view network, const ipc::Time& now) {
+bool PinnedNormal(const Kinds& k, std::string_view network, const base::Time& now) {
   const auto e = Get(k, network, now);
   return e && e->kind == kNormal && e->PinnedAt(now);
 }
 
-KindChange Running(std::string kind, ipc::Time t) {
+KindChange Running(std::string kind, base::Time t) {
   return [kind = std::move(kind), t](NetKind& e) { e.Set(kind, t); };
 }
 
-KindChange MovedBack(ipc::Time t) {
+KindChange MovedBack(base::Time t) {
   return [t](NetKind& e) {
     e.Set(kNormal, t);
     e.backoff = 0;
-    e.next_normal_try = ipc::Time{};
+    e.next_normal_try = base::Time{};
     e.moved_at = t;
   };
 }
 
-KindChange BackFailed(ipc::Time t) {
+KindChange BackFailed(base::Time t) {
   return [t](NetKind& e) {
     const auto last = static_cast<std::int64_t>(kBackoffTable.size()) - 1;
     const auto index = static_cast<std::size_t>(std::clamp<std::int64_t>(e.backoff, 0, last));
@@ -132,7 +132,7 @@ KindChange BackFailed(ipc::Time t) {
   };
 }
 
-KindChange ToStealth(ipc::Time t) {
+KindChange ToStealth(base::Time t) {
   return [t](NetKind& e) {
     if (e.pinned) return;
     if (e.kind == kNormal && !e.moved_at.IsZero() && t.Sub(e.moved_at) < kQuickFailure) {
@@ -143,7 +143,7 @@ KindChange ToStealth(ipc::Time t) {
 }
 
 Kinds With(const Kinds& k, std::string_view network, std::string_view default_kind,
-           const KindChange& change, const ipc::Time& now) {
+           const KindChange& change, const base::Time& now) {
   Kinds out = Pruned(k, now);
   NetKind entry{.network = std::string(network), .kind = std::string(default_kind), .since = now};
   if (const NetKind* e = Find(out, network)) entry = *e;
@@ -154,7 +154,7 @@ Kinds With(const Kinds& k, std::string_view network, std::string_view default_ki
   return Pruned(out, now);
 }
 
-bool Idle(const std::vector<Sample>& samples, const ipc::Time& since, const ipc::Time& now) {
+bool Idle(const std::vector<Sample>& samples, const base::Time& since, const base::Time& now) {
   if (since.IsZero() || now.Sub(since) < kIdleStable) return false;
   const Sample* s2 = LatestAtOrBefore(samples, now.Add(-minutes{2}));
   const Sample* s1 = LatestAtOrBefore(samples, now.Add(-minutes{1}));
@@ -163,8 +163,8 @@ bool Idle(const std::vector<Sample>& samples, const ipc::Time& since, const ipc:
   return Quiet(*s2, *s1) && Quiet(*s1, *s0);
 }
 
-ipc::json::Value ToJSON(const NetKind& k) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const NetKind& k) {
+  return json::Writer{}
       .Text("network", k.network)
       .Text("kind", k.kind)
       .Time("since", k.since)
@@ -177,9 +177,9 @@ ipc::json::Value ToJSON(const NetKind& k) {
       .Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, NetKind& k) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, NetKind& k) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("network", k.network)
       .Text("kind", k.kind)
       .Time("since", k.since)

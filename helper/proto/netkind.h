@@ -12,26 +12,26 @@
 #include <vector>
 
 #include "base/error.h"
-#include "ipc/json.h"
-#include "ipc/time.h"
+#include "base/time.h"
+#include "json/json.h"
 
 namespace proto {
 
 struct NetKind {
-  std::string network;        // network key, at most 64 bytes
-  std::string kind;           // "normal" or "stealth"
-  ipc::Time since;            // when kind last changed, or the entry was made
-  ipc::Time used;             // when the entry was last written
-  std::int64_t backoff = 0;   // failed moves back since the last good one, 0 to 100
-  ipc::Time next_normal_try;  // no automatic move back before this
-  ipc::Time pinned_until;
+  std::string network;         // network key, at most 64 bytes
+  std::string kind;            // "normal" or "stealth"
+  base::Time since;            // when kind last changed, or the entry was made
+  base::Time used;             // when the entry was last written
+  std::int64_t backoff = 0;    // failed moves back since the last good one, 0 to 100
+  base::Time next_normal_try;  // no automatic move back before this
+  base::Time pinned_until;
   bool pinned = false;  // pinned without end; only the application sets it
-  ipc::Time moved_at;   // when the network last moved back to normal
+  base::Time moved_at;  // when the network last moved back to normal
 
   // Pinned entries outlive pruning and are never moved back automatically.
-  [[nodiscard]] bool PinnedAt(const ipc::Time& t) const;
+  [[nodiscard]] bool PinnedAt(const base::Time& t) const;
   // Changes the kind; since moves only when the kind really changes.
-  void Set(std::string_view new_kind, const ipc::Time& now);
+  void Set(std::string_view new_kind, const base::Time& now);
 
   bool operator==(const NetKind&) const = default;
 };
@@ -53,44 +53,44 @@ inline constexpr std::array<std::chrono::seconds, 4> kBackoffTable = {
 // At most 50 entries, known kinds, network keys of at most 64 bytes, backoff 0 to 100.
 bool ValidKinds(const Kinds& k);
 
-Kinds Pruned(const Kinds& k, const ipc::Time& now);
+Kinds Pruned(const Kinds& k, const base::Time& now);
 
 // A copy of the network's entry in the pruned list.
-std::optional<NetKind> Get(const Kinds& k, std::string_view network, const ipc::Time& now);
+std::optional<NetKind> Get(const Kinds& k, std::string_view network, const base::Time& now);
 
 // The kind the network uses; without an entry "stealth" while now is before
 // stealth_until (zero: never), else "normal".
-std::string Kind(const Kinds& k, std::string_view network, const ipc::Time& now,
-                 const ipc::Time& stealth_until);
+std::string Kind(const Kinds& k, std::string_view network, const base::Time& now,
+                 const base::Time& stealth_until);
 
 // Whether an automatic move back from stealth to normal may be tried now.
-bool MayMoveBack(const Kinds& k, std::string_view network, const ipc::Time& now,
-                 const ipc::Time& stealth_until);
+bool MayMoveBack(const Kinds& k, std::string_view network, const base::Time& now,
+                 const base::Time& stealth_until);
 
 // Whether the network's entry is normal and pinned at now: such a network is not
 // sent to a fallback stealth location.
-bool PinnedNormal(const Kinds& k, std::string_view network, const ipc::Time& now);
+bool PinnedNormal(const Kinds& k, std::string_view network, const base::Time& now);
 
 // A named transition of one entry.
 using KindChange = std::function<void(NetKind&)>;
 
 // The tunnel runs on the kind.
-KindChange Running(std::string kind, ipc::Time t);
+KindChange Running(std::string kind, base::Time t);
 // The network moved back to normal: back-off cleared.
-KindChange MovedBack(ipc::Time t);
+KindChange MovedBack(base::Time t);
 // A move back failed: the next waits by the back-off table. The kind stays.
-KindChange BackFailed(ipc::Time t);
+KindChange BackFailed(base::Time t);
 // The network went to stealth; within 30 minutes of a move back it stays there a week.
-KindChange ToStealth(ipc::Time t);
+KindChange ToStealth(base::Time t);
 
 // The list with the network's entry (or a new one of default_kind) changed and
 // marked used at now, moved to the end of its group.
 Kinds With(const Kinds& k, std::string_view network, std::string_view default_kind,
-           const KindChange& change, const ipc::Time& now);
+           const KindChange& change, const base::Time& now);
 
 // One traffic reading: total bytes sent and received by the session so far.
 struct Sample {
-  ipc::Time at;
+  base::Time at;
   std::int64_t bytes = 0;
 
   bool operator==(const Sample&) const = default;
@@ -98,9 +98,9 @@ struct Sample {
 
 // Whether a tunnel stable since `since` moved under 50 KiB in each of the last two
 // minutes; samples ordered by time.
-bool Idle(const std::vector<Sample>& samples, const ipc::Time& since, const ipc::Time& now);
+bool Idle(const std::vector<Sample>& samples, const base::Time& since, const base::Time& now);
 
-ipc::json::Value ToJSON(const NetKind& k);
-base::Result<void> FromJSON(const ipc::json::Value& v, NetKind& k);
+json::Value ToJSON(const NetKind& k);
+base::Result<void> FromJSON(const json::Value& v, NetKind& k);
 
 }  // namespace proto

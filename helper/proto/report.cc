@@ -7,9 +7,9 @@
 
 namespace proto {
 
-using ipc::json::Omit;
+using json::Omit;
 
-std::vector<Report> PruneReports(const std::vector<Report>& reports, const ipc::Time& now) {
+std::vector<Report> PruneReports(const std::vector<Report>& reports, const base::Time& now) {
   std::vector<Report> out;
   std::copy_if(reports.begin(), reports.end(), std::back_inserter(out),
                [&](const Report& r) { return now.Sub(r.at) < kReportMaxAge; });
@@ -36,8 +36,8 @@ Verdict SelfCheck(const CheckInput& in) {
   return {CheckAction::kStop, "SERVER_UNREACHABLE"};
 }
 
-ipc::json::Value ToJSON(const Report& r) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const Report& r) {
+  return json::Writer{}
       .Text("machineId", r.machine_id)
       .Text("kind", r.kind)
       .Text("protocol", r.protocol)
@@ -50,9 +50,9 @@ ipc::json::Value ToJSON(const Report& r) {
       .Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, Report& r) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, Report& r) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("machineId", r.machine_id)
       .Text("kind", r.kind)
       .Text("protocol", r.protocol)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "ipc/json.h"
-#include "ipc/time.h"
+#include "base/time.h"
+#include "json/json.h"
 
 namespace proto {
 
@@ -23,7 +23,7 @@ struct Report {
   std::string protocol;
   std::string transport;
   std::string outcome;  // "success" or "failure"
-  ipc::Time at;         // written in UTC
+  base::Time at;        // written in UTC
   std::string country_code;
   std::string network;
   bool automatic = false;  // JSON "auto"
@@ -36,7 +36,7 @@ inline constexpr std::size_t kReportMaxCount = 200;
 
 // The reports younger than 7 days (future ones included), of those the 200 added
 // last, in the order they were added.
-std::vector<Report> PruneReports(const std::vector<Report>& reports, const ipc::Time& now);
+std::vector<Report> PruneReports(const std::vector<Report>& reports, const base::Time& now);
 
 // What the monitor does after asking the service for the entitlement.
 enum class CheckAction {
@@ -64,7 +64,7 @@ struct Verdict {
 
 Verdict SelfCheck(const CheckInput& in);
 
-ipc::json::Value ToJSON(const Report& r);
-base::Result<void> FromJSON(const ipc::json::Value& v, Report& r);
+json::Value ToJSON(const Report& r);
+base::Result<void> FromJSON(const json::Value& v, Report& r);
 
 }  // namespace proto

@@ -6,9 +6,9 @@
 namespace proto {
 namespace {
 
-using ipc::json::Omit;
+using json::Omit;
 
-bool Young(const Remembered& r, const ipc::Time& now) { return now.Sub(r.at) < kMemoryMaxAge; }
+bool Young(const Remembered& r, const base::Time& now) { return now.Sub(r.at) < kMemoryMaxAge; }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ bool ValidMemory(const Memory& m) {
   return true;
 }
 
-Memory Pruned(const Memory& m, const ipc::Time& now) {
+Memory Pruned(const Memory& m, const base::Time& now) {
   Memory out;
   std::copy_if(m.begin(), m.end(), std::back_inserter(out),
                [&](const Remembered& r) { return Young(r, now); });
@@ -75,7 +75,7 @@ Memory Pruned(const Memory& m, const ipc::Time& now) {
 }
 
 std::optional<Step> RememberedStep(const Memory& m, std::string_view network, std::string_view kind,
-                                   const ipc::Time& now) {
+                                   const base::Time& now) {
   const Memory pruned = Pruned(m, now);
   for (auto it = pruned.rbegin(); it != pruned.rend(); ++it) {
     if (it->network == network && it->kind == kind) return Normalized(it->step);
@@ -84,34 +84,34 @@ std::optional<Step> RememberedStep(const Memory& m, std::string_view network, st
 }
 
 Memory Forget(const Memory& m, std::string_view network, std::string_view kind,
-              const ipc::Time& now) {
+              const base::Time& now) {
   Memory out = Pruned(m, now);
   std::erase_if(out, [&](const Remembered& r) { return r.network == network && r.kind == kind; });
   return out;
 }
 
 Memory Remember(const Memory& m, const Step& step, std::string_view network, std::string_view kind,
-                const ipc::Time& now) {
+                const base::Time& now) {
   Memory out = Forget(m, network, kind, now);
   out.push_back({std::string(network), std::string(kind), Normalized(step), now});
   // Pruning again sorts the new entry in and drops the oldest one of 51.
   return Pruned(out, now);
 }
 
-ipc::json::Value ToJSON(const Step& s) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const Step& s) {
+  return json::Writer{}
       .Text("protocol", s.protocol)
       .Text("transport", s.transport, Omit::kEmpty)
       .Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, Step& s) {
-  if (auto r = ipc::json::NeedObject(v); !r) return r;
-  return ipc::json::Reader(v).Text("protocol", s.protocol).Text("transport", s.transport).Finish();
+base::Result<void> FromJSON(const json::Value& v, Step& s) {
+  if (auto r = json::NeedObject(v); !r) return r;
+  return json::Reader(v).Text("protocol", s.protocol).Text("transport", s.transport).Finish();
 }
 
-ipc::json::Value ToJSON(const Remembered& r) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const Remembered& r) {
+  return json::Writer{}
       .Text("network", r.network)
       .Text("kind", r.kind)
       .Record("step", r.step)
@@ -119,9 +119,9 @@ ipc::json::Value ToJSON(const Remembered& r) {
       .Take();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, Remembered& r) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, Remembered& r) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("network", r.network)
       .Text("kind", r.kind)
       .Record("step", r.step)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "ipc/json.h"
-#include "ipc/time.h"
+#include "base/time.h"
+#include "json/json.h"
 
 namespace proto {
 
@@ -59,7 +59,7 @@ struct Remembered {
   std::string network;  // network key, at most 64 bytes
   std::string kind;     // "normal" or "stealth"
   Step step;
-  ipc::Time at;  // when the step last worked
+  base::Time at;  // when the step last worked
 
   bool operator==(const Remembered&) const = default;
 };
@@ -81,25 +81,25 @@ bool ValidKind(const std::string& kind);
 
 // Entries younger than 30 days (future ones included), oldest first with ties in
 // list order, the newest 50.
-Memory Pruned(const Memory& m, const ipc::Time& now);
+Memory Pruned(const Memory& m, const base::Time& now);
 
 // The step that last worked for the network and kind, normalised; the newest entry
 // wins, and of two with the same time the later in the list.
 std::optional<Step> RememberedStep(const Memory& m, std::string_view network, std::string_view kind,
-                                   const ipc::Time& now);
+                                   const base::Time& now);
 
 // The pruned memory without any entry for the network and kind.
 Memory Forget(const Memory& m, std::string_view network, std::string_view kind,
-              const ipc::Time& now);
+              const base::Time& now);
 
 // The pruned memory with the one entry for the network and kind set to the
 // normalised step, working at now.
 Memory Remember(const Memory& m, const Step& step, std::string_view network, std::string_view kind,
-                const ipc::Time& now);
+                const base::Time& now);
 
-ipc::json::Value ToJSON(const Step& s);
-base::Result<void> FromJSON(const ipc::json::Value& v, Step& s);
-ipc::json::Value ToJSON(const Remembered& r);
-base::Result<void> FromJSON(const ipc::json::Value& v, Remembered& r);
+json::Value ToJSON(const Step& s);
+base::Result<void> FromJSON(const json::Value& v, Step& s);
+json::Value ToJSON(const Remembered& r);
+base::Result<void> FromJSON(const json::Value& v, Remembered& r);
 
 }  // namespace proto

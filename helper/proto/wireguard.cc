@@ -25,8 +25,8 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
-ipc::json::Value ToJSON(const Adapter& a) {
-  return ipc::json::Writer{}
+json::Value ToJSON(const Adapter& a) {
+  return json::Writer{}
       .Text("name", a.name)
       .Int("mtu", a.mtu)
       .TextList("addresses", a.addresses)
@@ -50,9 +50,9 @@ std::vector<std::string> LeakTags(bool kill_switch) {
 base::Result<std::string> WireGuard::UAPI(std::string_view private_key) const {
   auto peer = Key32(peer_public_key);
   if (!peer || private_key.size() != 32) return NotUsable();
-  auto end = AddrPort::Parse(endpoint);
+  auto end = base::AddrPort::Parse(endpoint);
   if (!end || end->port == 0) return NotUsable();
-  auto self = Prefix::Parse(address);
+  auto self = base::Prefix::Parse(address);
   if (!self || !self->addr.Is4() || self->bits != 32) return NotUsable();
   if (mtu < kMinMTU || mtu > kMaxMTU) return NotUsable();
   if (persistent_keepalive < 0 || persistent_keepalive > kMaxKeepalive) return NotUsable();
@@ -67,7 +67,7 @@ base::Result<std::string> WireGuard::UAPI(std::string_view private_key) const {
   text += "persistent_keepalive_interval=" + std::to_string(persistent_keepalive) + "\n";
   text += "replace_allowed_ips=true\n";
   for (const auto& entry : allowed_ips) {
-    auto p = Prefix::Parse(entry);
+    auto p = base::Prefix::Parse(entry);
     if (!p) return NotUsable();
     // Written as the record has it, host bits included: the device masks it itself.
     text += "allowed_ip=" + p->String() + "\n";
@@ -86,15 +86,15 @@ proto::Adapter WireGuard::Adapter(const std::string& name, bool kill_switch) con
   };
 }
 
-Addr WireGuard::Server() const {
-  auto end = AddrPort::Parse(endpoint);
+base::Addr WireGuard::Server() const {
+  auto end = base::AddrPort::Parse(endpoint);
   if (!end) return {};
   return end->addr.Unmap();
 }
 
-base::Result<void> FromJSON(const ipc::json::Value& v, WireGuard& w) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+base::Result<void> FromJSON(const json::Value& v, WireGuard& w) {
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("address", w.address)
       .TextList("dns", w.dns)
       .Int("mtu", w.mtu)

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "ipc/json.h"
-#include "proto/ip.h"
+#include "base/ip.h"
+#include "json/json.h"
 
 namespace proto {
 
@@ -24,7 +24,7 @@ struct Adapter {
   bool operator==(const Adapter&) const = default;
 };
 
-ipc::json::Value ToJSON(const Adapter& a);
+json::Value ToJSON(const Adapter& a);
 
 // Every tunnel routes both halves of each address space into itself, which wins over a
 // default route without replacing it, then each DNS server as a host route.
@@ -48,11 +48,11 @@ struct WireGuard {
   // The interface settings; relies on a validated part.
   [[nodiscard]] proto::Adapter Adapter(const std::string& name, bool kill_switch) const;
   // The endpoint's address (IPv4-mapped written as IPv4); invalid when it does not parse.
-  [[nodiscard]] Addr Server() const;
+  [[nodiscard]] base::Addr Server() const;
 
   bool operator==(const WireGuard&) const = default;
 };
 
-base::Result<void> FromJSON(const ipc::json::Value& v, WireGuard& w);
+base::Result<void> FromJSON(const json::Value& v, WireGuard& w);
 
 }  // namespace proto

@@ -9,7 +9,7 @@
 namespace proto {
 namespace {
 
-using ipc::json::Value;
+using json::Value;
 
 constexpr char kVision[] = "xtls-rprx-vision";
 constexpr std::size_t kMaxPathTail = 127;
@@ -85,7 +85,7 @@ base::Result<void> Xray::Validate(std::string_view transport) const {
   if (vnext.size() != 1 || vnext[0].users.size() != 1) return NotUsable();
   const XrayServer& server = vnext[0];
   const XrayUser& user = server.users[0];
-  auto addr = Addr::Parse(server.address);
+  auto addr = base::Addr::Parse(server.address);
   if (!addr || addr->IsLoopback()) return NotUsable();
   if (server.port < 1 || server.port > 65535) return NotUsable();
   if (!ValidUUID(user.id)) return NotUsable();
@@ -198,24 +198,24 @@ base::Result<std::string> Xray::XrayConfig(const proto::Adapter& adapter,
   by_port["outboundTag"] = "block";
   config["routing"]["rules"] = Value::array({by_ip, by_port});
 
-  return ipc::json::DumpIndented(config);
+  return json::DumpIndented(config);
 }
 
-Addr Xray::Server() const {
+base::Addr Xray::Server() const {
   const auto& vnext = outbound.settings.vnext;
   if (vnext.empty()) return {};
-  auto addr = Addr::Parse(vnext[0].address);
-  return addr ? addr->Unmap() : Addr{};
+  auto addr = base::Addr::Parse(vnext[0].address);
+  return addr ? addr->Unmap() : base::Addr{};
 }
 
 base::Result<void> FromJSON(const Value& v, XrayUser& u) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v).Text("id", u.id).Text("flow", u.flow).Finish();
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v).Text("id", u.id).Text("flow", u.flow).Finish();
 }
 
 base::Result<void> FromJSON(const Value& v, XrayServer& s) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("address", s.address)
       .Int("port", s.port)
       .List("users", s.users)
@@ -223,18 +223,18 @@ base::Result<void> FromJSON(const Value& v, XrayServer& s) {
 }
 
 base::Result<void> FromJSON(const Value& v, XrayOutboundSettings& s) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v).List("vnext", s.vnext).Finish();
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v).List("vnext", s.vnext).Finish();
 }
 
 base::Result<void> FromJSON(const Value& v, XhttpSettings& s) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v).Text("path", s.path).Text("mode", s.mode).Finish();
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v).Text("path", s.path).Text("mode", s.mode).Finish();
 }
 
 base::Result<void> FromJSON(const Value& v, RealitySettings& s) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("serverName", s.server_name)
       .Text("fingerprint", s.fingerprint)
       .Text("password", s.password)
@@ -244,8 +244,8 @@ base::Result<void> FromJSON(const Value& v, RealitySettings& s) {
 }
 
 base::Result<void> FromJSON(const Value& v, StreamSettings& s) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v)
       .Text("network", s.network)
       .Text("security", s.security)
       .Record("xhttpSettings", s.xhttp)
@@ -254,16 +254,13 @@ base::Result<void> FromJSON(const Value& v, StreamSettings& s) {
 }
 
 base::Result<void> FromJSON(const Value& v, XrayOutbound& o) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v)
-      .Record("settings", o.settings)
-      .Record("streamSettings", o.stream)
-      .Finish();
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v).Record("settings", o.settings).Record("streamSettings", o.stream).Finish();
 }
 
 base::Result<void> FromJSON(const Value& v, Xray& x) {
-  if (auto ok = ipc::json::NeedObject(v); !ok) return ok;
-  return ipc::json::Reader(v).TextList("dns", x.dns).Record("outbound", x.outbound).Finish();
+  if (auto ok = json::NeedObject(v); !ok) return ok;
+  return json::Reader(v).TextList("dns", x.dns).Record("outbound", x.outbound).Finish();
 }
 
 }  // namespace proto

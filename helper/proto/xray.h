@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "ipc/json.h"
-#include "proto/ip.h"
+#include "base/ip.h"
+#include "json/json.h"
 #include "proto/wireguard.h"
 
 namespace proto {
@@ -84,18 +84,18 @@ struct Xray {
   [[nodiscard]] base::Result<std::string> XrayConfig(const proto::Adapter& adapter,
                                                      std::string_view outbound_interface) const;
   // The server's address (IPv4-mapped written as IPv4); invalid when there is none.
-  [[nodiscard]] Addr Server() const;
+  [[nodiscard]] base::Addr Server() const;
 
   bool operator==(const Xray&) const = default;
 };
 
-base::Result<void> FromJSON(const ipc::json::Value& v, XrayUser& u);
-base::Result<void> FromJSON(const ipc::json::Value& v, XrayServer& s);
-base::Result<void> FromJSON(const ipc::json::Value& v, XrayOutboundSettings& s);
-base::Result<void> FromJSON(const ipc::json::Value& v, XhttpSettings& s);
-base::Result<void> FromJSON(const ipc::json::Value& v, RealitySettings& s);
-base::Result<void> FromJSON(const ipc::json::Value& v, StreamSettings& s);
-base::Result<void> FromJSON(const ipc::json::Value& v, XrayOutbound& o);
-base::Result<void> FromJSON(const ipc::json::Value& v, Xray& x);
+base::Result<void> FromJSON(const json::Value& v, XrayUser& u);
+base::Result<void> FromJSON(const json::Value& v, XrayServer& s);
+base::Result<void> FromJSON(const json::Value& v, XrayOutboundSettings& s);
+base::Result<void> FromJSON(const json::Value& v, XhttpSettings& s);
+base::Result<void> FromJSON(const json::Value& v, RealitySettings& s);
+base::Result<void> FromJSON(const json::Value& v, StreamSettings& s);
+base::Result<void> FromJSON(const json::Value& v, XrayOutbound& o);
+base::Result<void> FromJSON(const json::Value& v, Xray& x);
 
 }  // namespace proto

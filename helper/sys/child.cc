@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 namespace sys {
 namespace {
@@ -40,7 +43,7 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
 // Runs in the child between fork and exec: system calls only, nothing that allocates or locks.
 // An error number goes back through `report` (closed by a successful exec).
 [[noreturn]] void BecomeChild(const char* program, char* const* argv, char* const* envp,
-                              int null_fd, int out_fd, int report, const gid_t* gid) {
+                              int null_fd, int out_fd, int report, const gid_t* gid, pid_t parent) {
   ::setpgid(0, 0);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -55,6 +58,11 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
     if (::syscall(SYS_setgroups, 1, gid) != 0) ReportAndExit(report, errno);
     if (::syscall(SYS_setgid, *gid) != 0) ReportAndExit(report, errno);
   }
+  // The child ends with the daemon, however the daemon ends. Set after the group change,
+  // which clears it; the signal comes when the forking thread ends, which is why the
+  // supervising thread forks. A daemon already gone is noticed here instead.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) ReportAndExit(report, errno);
+  if (::getppid() != parent) ::_exit(127);
   // Whatever another part of the daemon opened without close-on-exec stays behind too.
   ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execve(program, argv, envp);
@@ -76,14 +84,43 @@ base::Result<std::unique_ptr<Child>> Child::Spawn(const ChildSpec& spec, Output 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return base::Fail(Errno("pipe", errno));
   Fd out_read(fds[0]), out_write(fds[1]);
+
+  std::unique_ptr<Child> child(
+      new Child(std::move(out_read), std::move(output), std::move(exited)));
+  // The supervising thread forks: the child's death signal is tied to the thread that made
+  // it, and this one lives exactly as long as the child is not reaped. The promise lives in
+  // the thread; what the fork reads from this frame is used only before it is kept.
+  std::promise<base::Result<void>> started;
+  auto result = started.get_future();
+  try {
+    child->supervisor_ = std::thread([&, c = child.get(), started = std::move(started)]() mutable {
+      auto forked = c->Fork(spec.program.c_str(), argv.data(), envp.data(), null.Get(), out_write,
+                            spec.gid ? &*spec.gid : nullptr);
+      const bool ok = forked.has_value();
+      started.set_value(std::move(forked));
+      if (ok) c->Supervise();
+    });
+  } catch (const std::system_error& e) {
+    return base::Fail(std::string("spawn: ") + e.what());
+  }
+  if (auto forked = result.get(); !forked) {
+    child->supervisor_.join();
+    return std::unexpected(forked.error());
+  }
+  return child;
+}
+
+base::Result<void> Child::Fork(const char* program, char* const* argv, char* const* envp,
+                               int null_fd, Fd& out_write, const gid_t* gid) {
+  int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return base::Fail(Errno("pipe", errno));
   Fd report_read(fds[0]), report_write(fds[1]);
 
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return base::Fail(Errno("fork", errno));
   if (pid == 0) {
-    BecomeChild(spec.program.c_str(), argv.data(), envp.data(), null.Get(), out_write.Get(),
-                report_write.Get(), spec.gid ? &*spec.gid : nullptr);
+    BecomeChild(program, argv, envp, null_fd, out_write.Get(), report_write.Get(), gid, parent);
   }
   out_write.Reset();
   report_write.Reset();
@@ -97,7 +134,7 @@ base::Result<std::unique_ptr<Child>> Child::Spawn(const ChildSpec& spec, Output 
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
-    return base::Fail(Errno(spec.program, err));
+    return base::Fail(Errno(program, err));
   }
 
   // Until it is reaped, the id names our child and nobody else's; the descriptor keeps it so.
@@ -110,18 +147,13 @@ base::Result<std::unique_ptr<Child>> Child::Spawn(const ChildSpec& spec, Output 
     }
     return base::Fail(Errno("pidfd_open", e));
   }
-  std::unique_ptr<Child> child(
-      new Child(pid, std::move(pidfd), std::move(out_read), std::move(output), std::move(exited)));
-  child->supervisor_ = std::thread([c = child.get()] { c->Supervise(); });
-  return child;
+  pid_ = pid;
+  pidfd_ = std::move(pidfd);
+  return {};
 }
 
-Child::Child(pid_t pid, Fd pidfd, Fd out, Output output, Exited exited)
-    : pid_(pid),
-      pidfd_(std::move(pidfd)),
-      out_(std::move(out)),
-      output_(std::move(output)),
-      exited_(std::move(exited)) {}
+Child::Child(Fd out, Output output, Exited exited)
+    : out_(std::move(out)), output_(std::move(output)), exited_(std::move(exited)) {}
 
 Child::~Child() { Stop(std::chrono::seconds(2)); }
 

@@ -32,7 +32,8 @@ struct ChildSpec {
 };
 
 // The child starts in a process group of its own with default signal handling, an empty signal
-// mask, standard input from /dev/null and no descriptor of the daemon's beyond 0, 1 and 2.
+// mask, standard input from /dev/null and no descriptor of the daemon's beyond 0, 1 and 2. It
+// is killed when the daemon ends, however the daemon ends, so none outlives it.
 class Child {
  public:
   // Called on the child's supervising thread, which Stop joins: neither may take a lock that
@@ -68,11 +69,15 @@ class Child {
   void Stop(std::chrono::milliseconds grace);
 
  private:
-  Child(pid_t pid, Fd pidfd, Fd out, Output output, Exited exited);
+  Child(Fd out, Output output, Exited exited);
+  // On the supervising thread: starts the program and sets pid_ and pidfd_, before Spawn
+  // returns and before Supervise reads them.
+  base::Result<void> Fork(const char* program, char* const* argv, char* const* envp, int null_fd,
+                          Fd& out_write, const gid_t* gid);
   void Supervise();
 
-  const pid_t pid_;
-  const Fd pidfd_;
+  pid_t pid_ = -1;
+  Fd pidfd_;
   Fd out_;  // the read end of the child's standard output and error; the supervisor's alone
   Output output_;
   Exited exited_;

@@ -1,11 +1,11 @@
 #include "sys/conn.h"
 
-#include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace sys {
 
@@ -65,7 +65,8 @@ base::Result<std::size_t> Conn::Peek(std::span<char> buf) {
     if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR && errno != EAGAIN) return base::Fail(std::string("read: ") + std::strerror(errno));
+    if (errno != EINTR && errno != EAGAIN)
+      return base::Fail(std::string("read: ") + std::strerror(errno));
   }
 }
 
@@ -90,7 +91,36 @@ base::Result<std::size_t> Conn::Read(std::span<char> buf) {
     if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_DONTWAIT);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR && errno != EAGAIN) return base::Fail(std::string("read: ") + std::strerror(errno));
+    if (errno != EINTR && errno != EAGAIN)
+      return base::Fail(std::string("read: ") + std::strerror(errno));
+  }
+}
+
+base::Result<std::size_t> Conn::ReadFrom(std::span<char> buf, std::optional<Sender>& sender) {
+  for (;;) {
+    if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
+    iovec iov{buf.data(), buf.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    const ssize_t n = ::recvmsg(fd_.Get(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return base::Fail(std::string("read: ") + std::strerror(errno));
+    }
+    sender.reset();
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS &&
+          c->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+        ucred cred{};
+        std::memcpy(&cred, CMSG_DATA(c), sizeof(cred));
+        if (cred.pid > 0) sender = Sender{static_cast<std::uint32_t>(cred.pid), cred.uid};
+      }
+    }
+    return static_cast<std::size_t>(n);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +53,17 @@ class Conn {
   base::Result<void> Consume(std::size_t n);
   // Reads whatever is there (at most buf.size()); 0 at end of stream.
   base::Result<std::size_t> Read(std::span<char> buf);
+
+  // The process that wrote received bytes, as the kernel vouches for it.
+  struct Sender {
+    std::uint32_t pid = 0;
+    std::uint32_t uid = 0;
+    bool operator==(const Sender&) const = default;
+  };
+  // Like Read, and says who wrote the bytes. On a socket with SO_PASSCRED the kernel never
+  // joins two writers' bytes in one read, so one sender covers them all; none when the
+  // kernel gave no credentials.
+  base::Result<std::size_t> ReadFrom(std::span<char> buf, std::optional<Sender>& sender);
   base::Result<void> WriteAll(std::string_view data);
 
   [[nodiscard]] int Native() const { return fd_.Get(); }

@@ -17,7 +17,7 @@ struct FakeRouteTable::Shared {
   std::condition_variable changed;
   std::vector<Link> links;
   std::vector<Route> routes;
-  std::map<proto::Prefix, std::error_code> failing;
+  std::map<base::Prefix, std::error_code> failing;
   bool fail_reads = false;
   bool fail_watch = false;
   std::vector<std::string> writes;
@@ -72,7 +72,7 @@ std::vector<Route> FakeRouteTable::RoutesNow() const {
   return s_->routes;
 }
 
-void FakeRouteTable::FailWrites(const proto::Prefix& dst, std::error_code error) {
+void FakeRouteTable::FailWrites(const base::Prefix& dst, std::error_code error) {
   std::lock_guard lock(s_->mu);
   s_->failing[dst] = error;
 }

@@ -23,7 +23,7 @@ class FakeRouteTable final : public RouteTable {
   void SetRoutes(std::vector<Route> routes);
   [[nodiscard]] std::vector<Route> RoutesNow() const;
   // Add and Delete of a route to `dst` give `error` instead of acting.
-  void FailWrites(const proto::Prefix& dst, std::error_code error);
+  void FailWrites(const base::Prefix& dst, std::error_code error);
   void FailReads(bool fail);
   void FailWatch(bool fail);
 

@@ -74,19 +74,19 @@ class Builder {
   std::vector<std::uint8_t> bytes_;
 };
 
-int AddressFamily(const proto::Addr& a) { return a.Is6() ? AF_INET6 : AF_INET; }
-std::size_t AddressSize(const proto::Addr& a) { return a.Is6() ? 16 : 4; }
+int AddressFamily(const base::Addr& a) { return a.Is6() ? AF_INET6 : AF_INET; }
+std::size_t AddressSize(const base::Addr& a) { return a.Is6() ? 16 : 4; }
 
-std::optional<proto::Addr> AddressOf(int family, std::span<const std::uint8_t> bytes) {
+std::optional<base::Addr> AddressOf(int family, std::span<const std::uint8_t> bytes) {
   if (family == AF_INET && bytes.size() == 4) {
     std::array<std::uint8_t, 4> b{};
     std::ranges::copy(bytes, b.begin());
-    return proto::Addr::V4(b);
+    return base::Addr::V4(b);
   }
   if (family == AF_INET6 && bytes.size() == 16) {
     std::array<std::uint8_t, 16> b{};
     std::ranges::copy(bytes, b.begin());
-    return proto::Addr::V6(b);
+    return base::Addr::V6(b);
   }
   return std::nullopt;
 }
@@ -111,7 +111,7 @@ std::optional<std::uint32_t> U32(std::span<const std::uint8_t> v) {
 }
 
 // A gateway given as RTA_VIA: an address family, then the address.
-std::optional<proto::Addr> Via(std::span<const std::uint8_t> v) {
+std::optional<base::Addr> Via(std::span<const std::uint8_t> v) {
   if (v.size() < sizeof(rtvia)) return std::nullopt;
   return AddressOf(Read<rtvia>(v).rtvia_family, v.subspan(sizeof(rtvia)));
 }
@@ -231,7 +231,7 @@ std::vector<std::uint8_t> LinkDeleteRequest(int index, std::uint32_t seq) {
   return b.Done();
 }
 
-std::vector<std::uint8_t> AddressRequest(int index, const proto::Prefix& address,
+std::vector<std::uint8_t> AddressRequest(int index, const base::Prefix& address,
                                          std::uint32_t seq) {
   Builder b(RTM_NEWADDR, NLM_F_REQUEST | NLM_F_ACK | NLM_F_CREATE | NLM_F_EXCL, seq);
   const auto& a = address.addr;
@@ -263,7 +263,7 @@ std::optional<Route> DecodeRoute(const Message& m) {
              : r.rtm_type == RTN_LOCAL ? RouteType::kLocal
                                        : RouteType::kOther;
   out.link_down = (r.rtm_flags & (RTNH_F_LINKDOWN | RTNH_F_DEAD)) != 0;
-  std::optional<proto::Addr> dst;
+  std::optional<base::Addr> dst;
   const bool ok = ForEachAttr(
       m.payload.subspan(std::min<std::size_t>(NLMSG_ALIGN(sizeof(rtmsg)), m.payload.size())),
       [&](std::uint16_t type, std::span<const std::uint8_t> v) {
@@ -296,9 +296,9 @@ std::optional<Route> DecodeRoute(const Message& m) {
   if (!ok) return std::nullopt;
   if (!dst) {
     if (r.rtm_dst_len != 0) return std::nullopt;
-    dst = family == AF_INET6 ? proto::Addr::V6({}) : proto::Addr::V4({});
+    dst = family == AF_INET6 ? base::Addr::V6({}) : base::Addr::V4({});
   }
-  out.dst = proto::Prefix{*dst, r.rtm_dst_len}.Masked();
+  out.dst = base::Prefix{*dst, r.rtm_dst_len}.Masked();
   return out;
 }
 
@@ -558,7 +558,7 @@ std::error_code Netlink::SetLink(int index, const LinkChange& change) {
   return Ask([&](std::uint32_t seq) { return netlink::LinkRequest(index, change, seq); });
 }
 
-std::error_code Netlink::AddAddress(int index, const proto::Prefix& address) {
+std::error_code Netlink::AddAddress(int index, const base::Prefix& address) {
   if (index <= 0 || !address.Valid()) return Invalid();
   return Ask([&](std::uint32_t seq) { return netlink::AddressRequest(index, address, seq); });
 }

@@ -45,8 +45,7 @@ std::vector<std::uint8_t> LinkDeleteRequest(int index, std::uint32_t seq);
 // Gives interface `index` the address `address` with its prefix length (the kernel adds the
 // route to the prefix); an IPv6 address skips duplicate detection, as a tunnel has no
 // neighbours to ask.
-std::vector<std::uint8_t> AddressRequest(int index, const proto::Prefix& address,
-                                         std::uint32_t seq);
+std::vector<std::uint8_t> AddressRequest(int index, const base::Prefix& address, std::uint32_t seq);
 
 // Null for another kind of message and for a route that is malformed, cached, or of another
 // family; a route with several next hops is read as its first.
@@ -70,7 +69,7 @@ class Netlink final : public RouteTable {
   // Interface settings. Each gives the system's error, or EINVAL for an index that is not
   // positive, an MTU outside 68 to 65535, or an invalid prefix.
   std::error_code SetLink(int index, const LinkChange& change);
-  std::error_code AddAddress(int index, const proto::Prefix& address);
+  std::error_code AddAddress(int index, const base::Prefix& address);
   std::error_code DeleteLink(int index);
 };
 

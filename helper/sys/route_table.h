@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "proto/ip.h"
+#include "base/ip.h"
 
 namespace sys {
 
@@ -37,9 +37,9 @@ enum class RouteType : std::uint8_t {
 
 // One route. `dst` is masked; a default route has the unspecified address and length 0.
 struct Route {
-  proto::Prefix dst;
-  proto::Addr gateway;  // invalid when the route has none (directly on the link)
-  int index = 0;        // the outgoing interface, 0 when none
+  base::Prefix dst;
+  base::Addr gateway;  // invalid when the route has none (directly on the link)
+  int index = 0;       // the outgoing interface, 0 when none
   std::uint32_t table = kMainTable;
   std::uint8_t protocol = 0;  // who wrote the route; values from 5 up are free for daemons
   RouteType type = RouteType::kUnicast;

@@ -10,7 +10,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "sys/conn.h"
 
 namespace tolvocore {
@@ -40,7 +40,7 @@ class ProxyEngine {
   // the first instance is made.
   virtual void RefuseIPv6() = 0;
   // An instance made from a configuration, not yet started. Errors are the engine's own.
-  virtual base::Result<std::unique_ptr<ProxyInstance>> Create(const ipc::json::Value& config) = 0;
+  virtual base::Result<std::unique_ptr<ProxyInstance>> Create(const json::Value& config) = 0;
 };
 
 // No proxy engine is packaged for this system: stealth servers cannot be reached here.

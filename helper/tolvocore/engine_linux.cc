@@ -6,7 +6,7 @@ namespace {
 class Unavailable final : public ProxyEngine {
  public:
   void RefuseIPv6() override {}
-  base::Result<std::unique_ptr<ProxyInstance>> Create(const ipc::json::Value& /*config*/) override {
+  base::Result<std::unique_ptr<ProxyInstance>> Create(const json::Value& /*config*/) override {
     return base::Fail(kNoProxyEngine);
   }
 };

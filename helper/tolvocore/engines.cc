@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ipc/json.h"
+#include "json/json.h"
 #include "tolvocore/interfaces.h"
 #include "tolvocore/uapi.h"
 
@@ -34,7 +34,7 @@ base::Result<void> Engines::StartXray(std::string_view config) {
     options_.proxy->RefuseIPv6();
     ipv6_refused_ = true;
   }
-  auto json = ipc::json::ParseValue(config);
+  auto json = json::ParseValue(config);
   if (!json) return std::unexpected(json.error());
   auto instance = options_.proxy->Create(*json);
   if (!instance) return std::unexpected(instance.error());
@@ -101,11 +101,11 @@ std::string Engines::Stats() {
       });
     }
   }
-  ipc::json::Value v = ipc::json::Value::object();
+  json::Value v = json::Value::object();
   v["up"] = up;
   v["down"] = down;
   v["wgHandshakeAt"] = handshake;
-  return ipc::json::Dump(v);
+  return json::Dump(v);
 }
 
 base::Result<Engines::Running> Engines::RunningXray(std::int64_t ms) {

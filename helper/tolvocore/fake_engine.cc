@@ -139,7 +139,7 @@ bool FakeProxyEngine::RefusedBeforeCreate() const {
   return state_->refused_before_create;
 }
 
-ipc::json::Value FakeProxyEngine::LastConfig() const {
+json::Value FakeProxyEngine::LastConfig() const {
   std::lock_guard lock(state_->mu);
   return state_->last_config;
 }
@@ -155,8 +155,7 @@ void FakeProxyEngine::RefuseIPv6() {
   ++state_->ipv6_refusals;
 }
 
-base::Result<std::unique_ptr<ProxyInstance>> FakeProxyEngine::Create(
-    const ipc::json::Value& config) {
+base::Result<std::unique_ptr<ProxyInstance>> FakeProxyEngine::Create(const json::Value& config) {
   std::lock_guard lock(state_->mu);
   state_->last_config = config;
   if (!state_->create_error.empty()) return base::Fail(state_->create_error);

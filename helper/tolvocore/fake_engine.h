@@ -41,12 +41,12 @@ class FakeProxyEngine final : public ProxyEngine {
   [[nodiscard]] int IPv6Refusals() const;
   // Whether IPv6 was refused before the first instance was made.
   [[nodiscard]] bool RefusedBeforeCreate() const;
-  [[nodiscard]] ipc::json::Value LastConfig() const;
+  [[nodiscard]] json::Value LastConfig() const;
   // "host:port" of every dial, in order.
   [[nodiscard]] std::vector<std::string> Dials() const;
 
   void RefuseIPv6() override;
-  base::Result<std::unique_ptr<ProxyInstance>> Create(const ipc::json::Value& config) override;
+  base::Result<std::unique_ptr<ProxyInstance>> Create(const json::Value& config) override;
 
   // Shared with the instances, which may outlive the engine.
   struct State {
@@ -56,7 +56,7 @@ class FakeProxyEngine final : public ProxyEngine {
     DialFn dial;
     int created = 0, started = 0, closed = 0, ipv6_refusals = 0;
     bool refused_before_create = false;
-    ipc::json::Value last_config;
+    json::Value last_config;
     std::vector<std::string> dials;
   };
 

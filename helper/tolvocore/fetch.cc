@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "base/ip.h"
 #include "hosts/transfer.h"
-#include "ipc/json.h"
-#include "proto/ip.h"
+#include "json/json.h"
 #include "tolvocore/engines.h"
 #include "tolvocore/fetch.h"
 #include "tolvocore/relay.h"
@@ -117,7 +117,7 @@ base::Result<std::string> Engines::XrayFetch(const std::string& method, const st
 
   std::map<std::string, std::string> fields;
   if (!headers.empty()) {
-    auto v = ipc::json::ParseValue(headers);
+    auto v = json::ParseValue(headers);
     if (!v) return base::Fail("tolvocore: bad headersJSON: " + v.error().text);
     if (!v->is_object()) return base::Fail("tolvocore: bad headersJSON: json: want an object");
     for (const auto& [name, value] : v->items()) {
@@ -181,7 +181,7 @@ base::Result<std::string> Engines::XrayFetch(const std::string& method, const st
       continue;
     }
 
-    ipc::json::Value answer = ipc::json::Value::object();
+    json::Value answer = json::Value::object();
     answer["status"] = s;
     std::map<std::string, std::string> joined;
     for (const auto& [name, values] : resp->header) {
@@ -189,11 +189,11 @@ base::Result<std::string> Engines::XrayFetch(const std::string& method, const st
       for (const auto& value : values) text += (text.empty() ? "" : ", ") + value;
       joined[CanonicalHeader(name)] = std::move(text);
     }
-    ipc::json::Value fields_out = ipc::json::Value::object();
+    json::Value fields_out = json::Value::object();
     for (auto& [name, text] : joined) fields_out[name] = std::move(text);
     answer["headers"] = std::move(fields_out);
     answer["body"] = std::move(resp->body);
-    return ipc::json::Dump(answer);
+    return json::Dump(answer);
   }
 }
 

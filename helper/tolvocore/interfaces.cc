@@ -24,7 +24,7 @@ Shared& Tun() {
 
 // 128.0.0.0/1: with 0.0.0.0/1 it carries all IPv4 traffic into the tunnel while the default
 // route stays in place.
-const proto::Prefix kUpperHalf{proto::Addr::V4({128, 0, 0, 0}), 1};
+const base::Prefix kUpperHalf{base::Addr::V4({128, 0, 0, 0}), 1};
 
 base::Result<void> Bind(std::string_view network, int fd, int index) {
 #if defined(__APPLE__)
@@ -81,7 +81,7 @@ std::string FreeUtun(sys::RouteTable& table) {
   return FirstFreeUtun(names);
 }
 
-bool HasRoute(const std::vector<sys::Route>& routes, int index, const proto::Prefix& prefix) {
+bool HasRoute(const std::vector<sys::Route>& routes, int index, const base::Prefix& prefix) {
   return std::ranges::any_of(routes, [&](const sys::Route& r) {
     return r.index == index && r.dst.addr.Is4() && r.dst.bits == prefix.bits &&
            r.dst.addr == prefix.addr;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "proto/ip.h"
+#include "base/ip.h"
 #include "sys/route_table.h"
 
 namespace tolvocore {
@@ -27,7 +27,7 @@ std::string FreeUtun(sys::RouteTable& table);
 
 // Whether `routes` holds a route to exactly the IPv4 prefix `prefix` through interface
 // `index`.
-bool HasRoute(const std::vector<sys::Route>& routes, int index, const proto::Prefix& prefix);
+bool HasRoute(const std::vector<sys::Route>& routes, int index, const base::Prefix& prefix);
 // Whether the interface named TunName() exists, is up and carries the route 128.0.0.0/1; false
 // when the table cannot be read.
 bool AdapterUp(sys::RouteTable& table);

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "proto/ip.h"
+#include "base/ip.h"
 #include "tolvocore/engines.h"
 #include "tolvocore/handshake.h"
 
@@ -51,7 +51,7 @@ base::Result<void> Handshake(const base::Context& ctx, int fd, const std::string
 
   std::unique_ptr<SSL, SslFree> s(SSL_new(c.get()));
   if (!s) return base::Fail("tls: " + OpenSslError());
-  if (proto::Addr::Parse(host)) {
+  if (base::Addr::Parse(host)) {
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(s.get()), host.c_str());
   } else {
     // SSL_set_tlsext_host_name without its C cast.

@@ -16,13 +16,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // The address one after `a` in its family; invalid after the family's last address.
-proto::Addr Next(const proto::Addr& a) {
+base::Addr Next(const base::Addr& a) {
   auto bytes = a.Bytes();
   const int size = a.Is4() ? 4 : 16;
   for (int i = size - 1; i >= 0; --i) {
     if (++bytes[static_cast<std::size_t>(i)] != 0) {
-      if (a.Is4()) return proto::Addr::V4({bytes[0], bytes[1], bytes[2], bytes[3]});
-      return proto::Addr::V6(bytes);
+      if (a.Is4()) return base::Addr::V4({bytes[0], bytes[1], bytes[2], bytes[3]});
+      return base::Addr::V6(bytes);
     }
   }
   return {};
@@ -41,11 +41,11 @@ base::Error Because(const std::string& what, std::error_code ec) {
 
 }  // namespace
 
-std::optional<proto::Prefix> InterfaceAddress(std::string_view gateway) {
-  const auto p = proto::Prefix::Parse(gateway);
+std::optional<base::Prefix> InterfaceAddress(std::string_view gateway) {
+  const auto p = base::Prefix::Parse(gateway);
   if (!p) return std::nullopt;
-  const proto::Addr next = Next(p->addr);
-  if (next.Valid() && p->Contains(next)) return proto::Prefix{next, p->bits};
+  const base::Addr next = Next(p->addr);
+  if (next.Valid() && p->Contains(next)) return base::Prefix{next, p->bits};
   return p;
 }
 
@@ -70,16 +70,16 @@ base::Result<std::unique_ptr<WireGuardDevice>> WireGuardDevice::Start(
     const WireGuardOptions& options, const std::string& text, const TunSettings& settings) {
   if (!ValidInterfaceName(settings.name)) return base::Fail("tolvocore: bad interface name");
   if (settings.mtu < 68 || settings.mtu > 65535) return base::Fail("tolvocore: bad MTU");
-  std::vector<proto::Prefix> addresses;
+  std::vector<base::Prefix> addresses;
   for (const auto& a : settings.addresses) {
     const auto address = InterfaceAddress(a);
     if (!address) return base::Fail("tolvocore: bad address " + a);
     addresses.push_back(*address);
   }
   // Each destination once: the kernel refuses a second route to it.
-  std::vector<proto::Prefix> routes;
+  std::vector<base::Prefix> routes;
   for (const auto& r : settings.routes) {
-    const auto route = proto::Prefix::Parse(r);
+    const auto route = base::Prefix::Parse(r);
     if (!route) return base::Fail("tolvocore: bad route " + r);
     if (std::ranges::find(routes, route->Masked()) == routes.end())
       routes.push_back(route->Masked());

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "proto/ip.h"
+#include "base/ip.h"
 #include "sys/child.h"
 
 namespace tolvocore {
@@ -34,7 +34,7 @@ struct TunSettings {
 // is this end of a point-to-point link (10.66.0.6/31 gives 10.66.0.7/31); the gateway's own
 // address when the prefix holds no address after it (fd00:c4d2::2/128). None for a text that
 // is no prefix.
-std::optional<proto::Prefix> InterfaceAddress(std::string_view gateway);
+std::optional<base::Prefix> InterfaceAddress(std::string_view gateway);
 
 // A name wireguard-go takes as an interface name, not as an option: 1 to 15 letters, digits
 // and "_.-", not beginning with "-".

@@ -8,8 +8,8 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "base/ip.h"
 #include "hosts/request.h"
-#include "proto/ip.h"
 #include "proto/wireguard.h"
 #include "proto/xray.h"
 
@@ -40,7 +40,7 @@ class Core {
   // Whether a TLS connection to the host's port 443 succeeds through the tunnel.
   virtual base::Result<void> Probe(const base::Context& ctx, const std::string& host) = 0;
   // Replaces the daemon's own routes; `changed` runs when the system's routes change.
-  virtual void Routes(std::vector<proto::Prefix> prefixes, std::function<void()> changed) = 0;
+  virtual void Routes(std::vector<base::Prefix> prefixes, std::function<void()> changed) = 0;
   // `text` holds the device's private key: it is never logged.
   virtual base::Result<void> StartWireGuard(const std::string& text,
                                             const proto::Adapter& adapter) = 0;

@@ -36,14 +36,14 @@ struct AutoMarker {
 
 }  // namespace
 
-bool PinnedNormal(const ipc::Start& start, Core& core, const ipc::Time& now) {
+bool PinnedNormal(const ipc::Start& start, Core& core, const base::Time& now) {
   const auto net = NetworkOf(start, core.Interface().first);
   return proto::PinnedNormal(start.kinds, net.key, now);
 }
 
-ipc::Time StealthUntil(const ipc::Start& start) {
+base::Time StealthUntil(const ipc::Start& start) {
   if (!start.automatic || start.automatic->stealth_until == 0) return {};
-  return ipc::Time::FromUnix(start.automatic->stealth_until);
+  return base::Time::FromUnix(start.automatic->stealth_until);
 }
 
 void Session::setChanged() {
@@ -98,7 +98,7 @@ std::string Session::first(const base::Context& ctx) {
       code = runOrder(ctx, false, nullptr, std::nullopt);
     }
     if (start->automatic && code.empty()) {
-      kinds([kind = record->kind](const ipc::Time& t) { return proto::Running(kind, t); });
+      kinds([kind = record->kind](const base::Time& t) { return proto::Running(kind, t); });
     }
     return code;
   }
@@ -106,7 +106,7 @@ std::string Session::first(const base::Context& ctx) {
   const auto& a = *start->automatic;
   Watcher network(*this, ctx);
   const auto t0 = settings_.now();
-  std::optional<ipc::Time> deadline;
+  std::optional<base::Time> deadline;
   if (a.move_back) deadline = t0.Add(scaled(kMoveBack));
   std::string code;
   {
@@ -115,11 +115,11 @@ std::string Session::first(const base::Context& ctx) {
   }
   if (code.empty()) {
     if (a.move_back) {
-      kinds([](const ipc::Time& t) { return proto::MovedBack(t); });
+      kinds([](const base::Time& t) { return proto::MovedBack(t); });
       setChanged();
       tell("AUTO_NORMAL");
     } else if (a.dead_stealth.empty()) {
-      kinds([](const ipc::Time& t) { return proto::Running("normal", t); });
+      kinds([](const base::Time& t) { return proto::Running("normal", t); });
     }
     return "";
   }
@@ -140,9 +140,9 @@ std::string Session::first(const base::Context& ctx) {
   code = runOrder(ctx, false, nullptr, std::nullopt);
   if (!code.empty()) return code;
   if (a.move_back) {
-    kinds([](const ipc::Time& t) { return proto::BackFailed(t); });
+    kinds([](const base::Time& t) { return proto::BackFailed(t); });
   } else {
-    kinds([](const ipc::Time& t) { return proto::ToStealth(t); });
+    kinds([](const base::Time& t) { return proto::ToStealth(t); });
     setChanged();
     tell("AUTO_STEALTH");
   }

@@ -265,7 +265,7 @@ void Session::stealthMove(Watch& w) {
       before = proto::Kind(start_->kinds, key, settings_.now(), StealthUntil(*start_));
     }
   }
-  kinds([](const ipc::Time& t) { return proto::ToStealth(t); });
+  kinds([](const base::Time& t) { return proto::ToStealth(t); });
   // This session moved the network: no automatic try of a normal server may undo it.
   setChanged();
   if (before == proto::kNormal) w.notice = "AUTO_STEALTH";

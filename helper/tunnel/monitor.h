@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/time.h"
+#include "base/time.h"
 #include "proto/netkind.h"
 #include "tunnel/session.h"
 
@@ -23,15 +23,15 @@ struct Watch {
   bool tried = false;  // fresh credentials were fetched since the tunnel was last calm
   int probe_fails = 0;
   std::int64_t last_handshake = 0;
-  ipc::Time handshake_at;       // when last_handshake was first seen
-  ipc::Time last_check;         // the last entitlement check, network change or rebuild
+  base::Time handshake_at;      // when last_handshake was first seen
+  base::Time last_check;        // the last entitlement check, network change or rebuild
   std::string notice;           // told after the next successful rebuild
   std::function<void()> on_up;  // runs once after the next successful rebuild
   int adapter_misses = 0;
   bool have_entitlement = false;
   Entitlement entitlement;  // the latest answer that carried no error
   bool switch_tried = false;
-  ipc::Time last_back;  // the watcher's return time at the last cycle
+  base::Time last_back;  // the watcher's return time at the last cycle
   std::vector<proto::Sample> samples;
 };
 

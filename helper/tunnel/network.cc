@@ -29,7 +29,7 @@ Watcher::~Watcher() {
   if (task_.joinable()) task_.join();
 }
 
-std::pair<bool, ipc::Time> Watcher::look() {
+std::pair<bool, base::Time> Watcher::look() {
   const bool ok = s_.core().Interface().second;
   // The clock is read under the lock so that `looked_` never moves back: a look that read
   // it before another look and wrote after it would leave a gap that reads as a sleep.
@@ -41,11 +41,11 @@ std::pair<bool, ipc::Time> Watcher::look() {
   return {ok, back_};
 }
 
-bool Watcher::settling(const ipc::Time& t) const {
+bool Watcher::settling(const base::Time& t) const {
   return s_.now().Sub(t) < kSettleTicks * s_.Config().tick;
 }
 
-bool Watcher::counts(const base::Context& ctx, const ipc::Time& t) {
+bool Watcher::counts(const base::Context& ctx, const base::Time& t) {
   s_.sleep(ctx, kCountAfter);
   const auto [ok, back] = look();
   return ok && back < t && !settling(back);

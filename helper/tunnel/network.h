@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/context.h"
-#include "ipc/time.h"
+#include "base/time.h"
 
 namespace tunnel {
 
@@ -25,19 +25,19 @@ class Watcher {
 
   // Whether a physical network is present, and when the network last came back (from
   // none, or after a gap in looking such as the machine's sleep); zero until then.
-  std::pair<bool, ipc::Time> look();
+  std::pair<bool, base::Time> look();
   // Whether less than 18 ticks have passed since `t`.
-  [[nodiscard]] bool settling(const ipc::Time& t) const;
+  [[nodiscard]] bool settling(const base::Time& t) const;
   // Whether the failure of an attempt begun at `t` counts: 2 s later (scaled) a network
   // is present that came back before `t` and is no longer settling.
-  bool counts(const base::Context& ctx, const ipc::Time& t);
+  bool counts(const base::Context& ctx, const base::Time& t);
 
  private:
   Session& s_;
   std::mutex mu_;  // guards the three below
   bool down_ = false;
-  ipc::Time looked_;
-  ipc::Time back_;
+  base::Time looked_;
+  base::Time back_;
   std::stop_source stop_;
   std::jthread task_;  // last: it starts after the members it uses
 };

@@ -21,7 +21,7 @@ std::string RandomID() {
 }
 
 // Keeps the newest answers within the count and size bounds.
-void BoundConfigs(std::vector<ipc::json::Raw>& configs) {
+void BoundConfigs(std::vector<json::Raw>& configs) {
   std::size_t total = 0;
   std::size_t keep = 0;
   for (auto it = configs.rbegin(); it != configs.rend(); ++it) {
@@ -72,7 +72,7 @@ void Session::Wipe() {
   result_.reset();
   batch_ = ipc::Batch{};
   sent_.reset();
-  last_sync_ = ipc::Time{};
+  last_sync_ = base::Time{};
 }
 
 ipc::State Session::Handle(const std::string& uid, std::uint32_t pid, const ipc::Request& request) {
@@ -166,7 +166,7 @@ base::Result<void> Session::begin(const std::string& uid, std::uint32_t pid,
     trying_ = auto_rows_ = auto_try_ = changed_ = false;
     status_ = "connecting";
     protocol_.clear();
-    connected_at_ = ipc::Time{};
+    connected_at_ = base::Time{};
     base_up_ = base_down_ = 0;
     batch_.notice.clear();
     batch_.stop_reason.clear();
@@ -251,15 +251,26 @@ bool Session::update(const std::string& uid, const ipc::Update& u) {
 ipc::State Session::state() {
   bool counting = false;
   std::uint64_t folds = 0;
+  std::uint64_t engine = 0;
+  std::optional<Counters> kept;
+  const base::Time now = settings_.now();
   {
     std::lock_guard lock(mu_);
     counting = !protocol_.empty();
     folds = folds_;
+    engine = engine_;
+    if (reading_ && reading_->engine == engine_) {
+      const auto age = now.Sub(reading_->at);
+      if (age >= std::chrono::nanoseconds::zero() && age < settings_.fresh_counters) {
+        kept = reading_->counters;
+      }
+    }
   }
   Counters counters;
-  if (counting) counters = core_.Stats();
+  if (counting) counters = kept ? *kept : core_.Stats();
 
   std::lock_guard lock(mu_);
+  if (counting && !kept && engine == engine_) reading_ = Reading{counters, now, engine};
   // The engine read above may have joined the base meanwhile.
   if (folds != folds_) counters = {};
   ipc::State s;
@@ -323,7 +334,7 @@ void Session::Task(std::stop_token stop) {
     std::lock_guard lock(mu_);
     status_ = kDisconnected;
     protocol_.clear();
-    connected_at_ = ipc::Time{};
+    connected_at_ = base::Time{};
     running_ = false;
     trying_ = false;
     if (!blocked_) owner_.clear();
@@ -375,7 +386,7 @@ void Session::add(const std::function<void(ipc::Batch&)>& change) {
 }
 
 void Session::report(const proto::ConnectResult& record, const std::string& protocol,
-                     const std::string& transport, bool success, ipc::Time at,
+                     const std::string& transport, bool success, base::Time at,
                      const std::string& country, const std::string& network) {
   proto::Report r;
   r.machine_id = record.machine_id;
@@ -400,6 +411,7 @@ void Session::use(std::shared_ptr<const proto::ConnectResult> record) {
 void Session::setProtocol(const std::string& protocol) {
   std::lock_guard lock(mu_);
   protocol_ = protocol;
+  ++engine_;
 }
 
 void Session::setAuto(bool on) {
@@ -407,9 +419,9 @@ void Session::setAuto(bool on) {
   auto_rows_ = on;
 }
 
-void Session::routes(const ipc::Start& start, const proto::Addr& server) {
+void Session::routes(const ipc::Start& start, const base::Addr& server) {
   // The server stays reachable outside the tunnel.
-  std::vector<proto::Prefix> prefixes{proto::Prefix{server, server.BitLen()}};
+  std::vector<base::Prefix> prefixes{base::Prefix{server, server.BitLen()}};
   if (start.routes && start.country == "IR" && start.prefs.direct_sites &&
       !start.prefs.kill_switch) {
     for (auto& p : proto::Prefixes(*start.routes)) prefixes.push_back(std::move(p));

@@ -16,9 +16,9 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "base/time.h"
 #include "hosts/request.h"
 #include "ipc/records.h"
-#include "ipc/time.h"
 #include "proto/connect.h"
 #include "proto/netkind.h"
 #include "tunnel/core.h"
@@ -60,29 +60,28 @@ struct Fetched {
 
 // When the owning application was last seen, and by which process.
 struct Seen {
-  ipc::Time at;
+  base::Time at;
   std::uint32_t pid = 0;
   std::string owner;
 };
 
 // A transition of the current network's entry, made for the time it is applied at.
-using KindStep = std::function<proto::KindChange(const ipc::Time& now)>;
-
-// The service's error code in an answer body; "INTERNAL" when it carries none.
-std::string ErrorCode(std::string_view body);
+using KindStep = std::function<proto::KindChange(const base::Time& now)>;
 
 // Until when a network without an entry counts as stealth; zero: never.
-ipc::Time StealthUntil(const ipc::Start& start);
+base::Time StealthUntil(const ipc::Start& start);
 
 // Whether the current network's entry in the start's list is normal and pinned at `now`.
-bool PinnedNormal(const ipc::Start& start, Core& core, const ipc::Time& now);
+bool PinnedNormal(const ipc::Start& start, Core& core, const base::Time& now);
 
 struct Settings {
   std::chrono::nanoseconds tick = std::chrono::seconds(10);
   std::int64_t scale = 1;
   std::chrono::nanoseconds lease = std::chrono::seconds(60);
   std::chrono::nanoseconds patience = std::chrono::seconds(20);
-  std::function<ipc::Time()> now = [] { return ipc::Time::Now(); };
+  // How long one reading of the engine's counters serves state replies; zero: not at all.
+  std::chrono::nanoseconds fresh_counters = std::chrono::seconds(1);
+  std::function<base::Time()> now = [] { return base::Time::Now(); };
   // Waits `d` (already divided by `scale`) or until `ctx` ends; true when the whole wait
   // passed. Tests replace it together with `now` by a clock of their own.
   std::function<bool(const base::Context& ctx, std::chrono::nanoseconds d)> sleep =
@@ -127,11 +126,11 @@ class Session {
   void tell(const std::string& notice);
   void add(const std::function<void(ipc::Batch&)>& change);
   void report(const proto::ConnectResult& record, const std::string& protocol,
-              const std::string& transport, bool success, ipc::Time at, const std::string& country,
+              const std::string& transport, bool success, base::Time at, const std::string& country,
               const std::string& network);
   void use(std::shared_ptr<const proto::ConnectResult> record);
   // Installs the server's host route and, when they apply, the direct routes.
-  void routes(const ipc::Start& start, const proto::Addr& server);
+  void routes(const ipc::Start& start, const base::Addr& server);
   Mailbox<bool>& rerun() { return *rerun_; }
   Mailbox<std::string>& tries() { return *tries_; }
   void setProtocol(const std::string& protocol);
@@ -141,7 +140,7 @@ class Session {
   [[nodiscard]] bool changed();
   [[nodiscard]] bool trying();
   [[nodiscard]] Seen seen();
-  [[nodiscard]] ipc::Time now() const { return settings_.now(); }
+  [[nodiscard]] base::Time now() const { return settings_.now(); }
   // Applies the transition to the current network's entry of the per-network list and
   // hands the whole new list to the application in the batch.
   void kinds(const KindStep& step);
@@ -190,7 +189,7 @@ class Session {
   // decides later what becomes of the reports and memory changes of failed steps.
   // `deadline`: only a move back to normal; no step begins after it.
   std::string runOrder(const base::Context& ctx, bool rerun, Pending* pending,
-                       std::optional<ipc::Time> deadline);
+                       std::optional<base::Time> deadline);
   // The running engine is about to be replaced: its counters join the base counters and
   // the protocol is cleared at once, so no reply counts the engine twice or not at all.
   void foldCounters();
@@ -229,9 +228,9 @@ class Session {
                                 const proto::ConnectResult& record);
   // Whether the tunnel started at t0 carries traffic within the step's budget.
   bool waitUp(const base::Context& ctx, const proto::Step& s, bool pinned, const ipc::Start& start,
-              ipc::Time t0, std::optional<ipc::Time> deadline);
+              base::Time t0, std::optional<base::Time> deadline);
   // Probes `host` until one answers or the limit (session time) passes.
-  bool probeUntil(const base::Context& ctx, const std::string& host, ipc::Time limit);
+  bool probeUntil(const base::Context& ctx, const std::string& host, base::Time limit);
   // Waits one look of the network watcher, cut short by a re-run request.
   void waitLook(const base::Context& ctx);
 
@@ -279,24 +278,34 @@ class Session {
   std::string owner_;
   std::string last_;
   std::uint32_t pid_ = 0;
-  ipc::Time seen_;
+  base::Time seen_;
   bool running_ = false;  // a session task runs
   std::shared_ptr<Done> done_;
   std::string status_ = "disconnected";
   std::shared_ptr<const ipc::Start> start_;
   std::shared_ptr<const proto::ConnectResult> result_;
   std::string protocol_;
-  ipc::Time connected_at_;
+  base::Time connected_at_;
   std::int64_t base_up_ = 0;
   std::int64_t base_down_ = 0;
   std::uint64_t folds_ = 0;  // counts foldCounters, so a reply never counts an engine twice
-  ipc::Time last_sync_;
+  // The engine's counters as a state reply last read them: replies within a second of it
+  // reuse them instead of asking the engine each time. `engine` names the engine they came
+  // from by the value of engine_ then, which changes whenever the counting engine may.
+  struct Reading {
+    Counters counters;
+    base::Time at;
+    std::uint64_t engine = 0;
+  };
+  std::optional<Reading> reading_;
+  std::uint64_t engine_ = 0;
+  base::Time last_sync_;
   ipc::Batch batch_;
   std::optional<ipc::Batch> sent_;
   std::shared_ptr<Mailbox<bool>> rerun_ = std::make_shared<Mailbox<bool>>();
   std::shared_ptr<Mailbox<std::string>> tries_ = std::make_shared<Mailbox<std::string>>();
   bool trying_ = false;
-  ipc::Time stable_since_;
+  base::Time stable_since_;
   bool auto_rows_ = false;
   bool auto_try_ = false;
   bool changed_ = false;

@@ -27,17 +27,26 @@ constexpr std::chrono::nanoseconds kPinnedHandshakeLimit = 10s;
 // Probing after a handshake, when the step is not pinned.
 constexpr std::chrono::nanoseconds kAfterHandshake = 3s;
 constexpr std::chrono::nanoseconds kHandshakePoll = 100ms;
+constexpr std::chrono::nanoseconds kFirstHandshakePoll = 2ms;
 constexpr std::chrono::nanoseconds kProbeLimit = 4s;
 constexpr std::chrono::nanoseconds kProbePause = 300ms;
 
 // The earlier of `from` + `d` and the deadline.
-ipc::Time Limit(const ipc::Time& from, std::chrono::nanoseconds d,
-                const std::optional<ipc::Time>& deadline) {
+base::Time Limit(const base::Time& from, std::chrono::nanoseconds d,
+                 const std::optional<base::Time>& deadline) {
   const auto limit = from.Add(d);
   return deadline && *deadline < limit ? *deadline : limit;
 }
 
 }  // namespace
+
+std::chrono::nanoseconds HandshakeWait(std::chrono::nanoseconds elapsed) {
+  if (elapsed < std::chrono::nanoseconds::zero()) elapsed = {};
+  for (auto look = kFirstHandshakePoll; look < kHandshakePoll; look *= 2) {
+    if (look > elapsed) return look - elapsed;
+  }
+  return kHandshakePoll - elapsed % kHandshakePoll;
+}
 
 Network NetworkOf(const ipc::Start& start, std::string_view interface_class) {
   Network n;
@@ -66,6 +75,7 @@ void Session::foldCounters() {
   base_up_ += c.up;
   base_down_ += c.down;
   ++folds_;
+  ++engine_;
   protocol_.clear();
 }
 
@@ -78,7 +88,7 @@ void Session::remember(const MemoryChange& change) {
 }
 
 std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pending,
-                              std::optional<ipc::Time> deadline) {
+                              std::optional<base::Time> deadline) {
   const auto current = config();
   const auto& start = current.first;
   const auto& record = current.second;
@@ -128,11 +138,11 @@ std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pen
     MemoryChange change;
     if (up) {
       change = [s, key = net.key, kind = record->kind](const proto::Memory& m,
-                                                       const ipc::Time& now) {
+                                                       const base::Time& now) {
         return proto::Remember(m, s, key, kind, now);
       };
     } else if (remembered == s) {
-      change = [key = net.key, kind = record->kind](const proto::Memory& m, const ipc::Time& now) {
+      change = [key = net.key, kind = record->kind](const proto::Memory& m, const base::Time& now) {
         return proto::Forget(m, key, kind, now);
       };
     }
@@ -183,7 +193,7 @@ std::optional<StepStart> Session::step(const proto::Step& s, const ipc::Start& s
 }
 
 bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned,
-                     const ipc::Start& start, ipc::Time t0, std::optional<ipc::Time> deadline) {
+                     const ipc::Start& start, base::Time t0, std::optional<base::Time> deadline) {
   auto budget = scaled(pinned ? kPinnedBudget : kBudget);
   if (s.protocol == proto::kWireGuard) {
     // No probe can pass before the first handshake; waiting for it is cheaper.
@@ -193,8 +203,11 @@ bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned
     // back from stretching the wait.
     const auto bounded = ctx.WithTimeout(limit.Sub(settings_.now()));
     while (core_.Stats().handshake <= 0) {
-      if (!(settings_.now() < limit)) return false;
-      if (!settings_.sleep(bounded, scaled(kHandshakePoll))) return false;
+      const auto now = settings_.now();
+      const auto left = limit.Sub(now);
+      if (left <= std::chrono::nanoseconds::zero()) return false;
+      const auto wait = scaled(HandshakeWait(now.Sub(t0) * settings_.scale));
+      if (!settings_.sleep(bounded, std::min(wait, left))) return false;
     }
     const auto seen = settings_.now();
     // A pinned step keeps its whole budget from the start; another probes a little longer.
@@ -204,7 +217,7 @@ bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned
   return probeUntil(ctx, probeHost(start), Limit(t0, budget, deadline));
 }
 
-bool Session::probeUntil(const base::Context& ctx, const std::string& host, ipc::Time limit) {
+bool Session::probeUntil(const base::Context& ctx, const std::string& host, base::Time limit) {
   if (host.empty()) return false;
   const auto bounded = ctx.WithTimeout(limit.Sub(settings_.now()));
   while (!bounded.Done()) {

@@ -1,15 +1,16 @@
 // The step runner's vocabulary: step starts, the network key, held-back work, stop codes.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "base/ip.h"
+#include "base/time.h"
 #include "ipc/records.h"
-#include "ipc/time.h"
-#include "proto/ip.h"
 #include "proto/step.h"
 
 namespace tunnel {
@@ -34,11 +35,11 @@ inline constexpr char kProvisionTimeout[] = "PROVISION_TIMEOUT";
 using Pending = std::vector<std::function<void()>>;
 
 // A change to the protocol memory, given the time at which it is applied.
-using MemoryChange = std::function<proto::Memory(const proto::Memory&, const ipc::Time& now)>;
+using MemoryChange = std::function<proto::Memory(const proto::Memory&, const base::Time& now)>;
 
 // How one protocol step starts.
 struct StepStart {
-  proto::Addr server;                         // kept reachable outside the tunnel
+  base::Addr server;                          // kept reachable outside the tunnel
   std::function<base::Result<void>()> start;  // starts the engine
 };
 
@@ -50,5 +51,11 @@ struct Network {
 
 // `interface_class` is the core's ("wifi" or "other").
 Network NetworkOf(const ipc::Start& start, std::string_view interface_class);
+
+// How long to wait, `elapsed` after the engine was configured, before looking again for its
+// first WireGuard handshake. The looks come after 2, 4, 8 ... ms, as the handshake usually
+// comes within one round trip, and then every full period from the start, so that a slow
+// server is not asked about too often.
+std::chrono::nanoseconds HandshakeWait(std::chrono::nanoseconds elapsed);
 
 }  // namespace tunnel

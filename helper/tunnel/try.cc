@@ -93,7 +93,7 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
       w.handshake_at = now;
       set("connected");
       if (isAutoTry()) {
-        kinds([](const ipc::Time& at) { return proto::MovedBack(at); });
+        kinds([](const base::Time& at) { return proto::MovedBack(at); });
         setChanged();
       }
       tell("TRY_WORKED");
@@ -109,7 +109,7 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
       if (!step) return;
       report(*normal, step->protocol, step->transport, false, failed_at, current->country,
              net.value);
-      remember([key = net.key, kind = normal->kind](const proto::Memory& m, const ipc::Time& now) {
+      remember([key = net.key, kind = normal->kind](const proto::Memory& m, const base::Time& now) {
         return proto::Forget(m, key, kind, now);
       });
     });
@@ -119,7 +119,7 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
   if (code == kTunnelFailed || network.counts(ctx, t)) {
     for (const auto& action : pending) action();
     setAuto(false);
-    if (isAutoTry()) kinds([](const ipc::Time& at) { return proto::BackFailed(at); });
+    if (isAutoTry()) kinds([](const base::Time& at) { return proto::BackFailed(at); });
     use(stealth);
     w.notice = "TRY_FAILED";
     w.rebuilds = kFinalRebuild;
@@ -140,8 +140,8 @@ std::string Session::switchDuring(Watch& w) {
     return "";
   }
   const auto counters = core_.Stats();
-  ipc::Time now;
-  ipc::Time stable;
+  base::Time now;
+  base::Time stable;
   std::string kind;
   std::string status;
   bool trying = false;
@@ -173,7 +173,7 @@ std::string Session::switchDuring(Watch& w) {
 
   // A test session runs its fixed waits faster by the scale; the idle windows stretch with it.
   const auto scale = std::max<std::int64_t>(settings_.scale, 1);
-  const auto stretch = [&](const ipc::Time& at) { return stable.Add(at.Sub(stable) * scale); };
+  const auto stretch = [&](const base::Time& at) { return stable.Add(at.Sub(stable) * scale); };
   std::vector<proto::Sample> stretched;
   for (const auto& s : w.samples) stretched.push_back({stretch(s.at), s.bytes});
   if (!proto::Idle(stretched, stable, stretch(now))) return "";

@@ -6,7 +6,9 @@
 # A start with the stand-in's record connects, the probe going through the tunnel; a stop
 # leaves nothing behind; a second start with the kill switch is ended by SIGTERM, which lifts
 # the block and exits 0 with no rules, routes, DNS entries or interfaces left; the block note
-# it keeps makes the next start of the daemon block until the application opens.
+# it keeps makes the next start of the daemon block until the application opens. Killed
+# outright in a kill-switch session, three times running, the daemon takes its engine with it
+# and connects again after a restart, no packet leaving outside the tunnel meanwhile.
 # Usage: daemon_tunnel.sh <tolvo-helper> <tolvo-e2e-peer>; exit 77 when it cannot run here.
 set -euo pipefail
 bin=$1
@@ -130,8 +132,55 @@ kill -TERM \$pid
 status=0
 wait \$pid || status=\$?
 echo "\$status" >"$dir/status-restarted"
+
+# Killed outright during a kill-switch session, three times running: its engine ends with it,
+# and after a restart and "open" the next kill-switch start connects again. Meanwhile nothing
+# but the tunnel's own packets reaches the peer (counted there, by the peer's namespace).
+nsenter --net=/proc/$peer_pid/ns/net nft -f - <<WATCH
+table inet tolvo_watch {
+  set seen {
+    typeof ip daddr . meta l4proto . th dport
+    flags dynamic
+  }
+  chain in {
+    type filter hook prerouting priority -300;
+    iifname "vp$id" meta nfproto ipv4 udp dport 51820 accept
+    iifname "vp$id" meta l4proto ipv6-icmp accept
+    iifname "vp$id" meta nfproto ipv4 update @seen { ip daddr . meta l4proto . th dport }
+    iifname "vp$id" counter
+  }
+}
+WATCH
+listening() { grep -c '^listening ' "$dir/daemon.log" || true; }
+serve() {
+  local before=\$(listening)
+  "$bin" run -app "$bin" >>"$dir/daemon.log" 2>&1 &
+  pid=\$!
+  for i in \$(seq 1 100); do [ "\$(listening)" -gt "\$before" ] && break; sleep 0.1; done
+}
+serve
+"$bin" call start "$dir/start-killswitch.json" >/dev/null 2>&1
+until_status connected "$dir/cycle-0.json" || echo timeout >"$dir/cycle-0.timeout"
+for cycle in 1 2 3; do
+  engine=\$(pgrep -P \$pid -x wireguard-go || true)
+  [ -n "\$engine" ] || echo "none" >"$dir/engine-\$cycle.missing"
+  kill -KILL \$pid
+  wait \$pid 2>/dev/null || true
+  for i in \$(seq 1 30); do [ -z "\$engine" ] || ! kill -0 \$engine 2>/dev/null && break; sleep 0.1; done
+  if [ -n "\$engine" ] && kill -0 \$engine 2>/dev/null; then
+    echo "\$engine" >"$dir/engine-\$cycle.left"
+    kill -KILL \$engine
+  fi
+  serve
+  "$bin" call open >/dev/null 2>&1
+  "$bin" call start "$dir/start-killswitch.json" >/dev/null 2>&1
+  until_status connected "$dir/cycle-\$cycle.json" || echo timeout >"$dir/cycle-\$cycle.timeout"
+done
+nsenter --net=/proc/$peer_pid/ns/net nft list table inet tolvo_watch >"$dir/watch.txt" 2>&1
+kill -TERM \$pid
+wait \$pid || true
 INSIDE
-timeout 150 ip netns exec "$dns_ns" unshare -m bash "$dir/inside.sh" || fail "the run in the namespaces failed"
+timeout 220 ip netns exec "$dns_ns" unshare -m bash "$dir/inside.sh" || fail "the run in the namespaces failed"
 
 kill -TERM "$peer_pid"
 wait "$peer_pid" || fail "the peer ended badly"
@@ -171,6 +220,17 @@ has nft-restarted.txt 'drop' || fail "no block after the restart: $(show nft-res
 if has nft-restarted.txt 'utun'; then fail "tunnel rules after the restart: $(show nft-restarted.txt)"; fi
 has nft-opened.txt 'no table' || fail "open left rules: $(show nft-opened.txt)"
 [ "$(cat "$dir/status-restarted")" = 0 ] || fail "exit status after the restart $(cat "$dir/status-restarted")"
+
+# Killed and restarted three times: the engine went each time, each start connected, and no
+# packet but the tunnel's reached the peer.
+for cycle in 0 1 2 3; do
+  if [ -e "$dir/cycle-$cycle.timeout" ]; then fail "cycle $cycle: not connected: $(show "cycle-$cycle.json")"; fi
+done
+for cycle in 1 2 3; do
+  if [ -e "$dir/engine-$cycle.missing" ]; then fail "cycle $cycle: no engine found"; fi
+  if [ -e "$dir/engine-$cycle.left" ]; then fail "cycle $cycle: the engine outlived the daemon"; fi
+done
+has watch.txt 'counter packets 0 bytes 0' || fail "packets outside the tunnel: $(show watch.txt)"
 
 # Every name the daemon looked up went through the tunnel to the tunnel's DNS server.
 [ -s "$dir/asked" ] || fail "the peer's DNS was never asked"

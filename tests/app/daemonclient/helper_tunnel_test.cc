@@ -1,13 +1,12 @@
 // The daemon-backed tunnel controller against a stand-in daemon and vault: the start
 // payload, polling, daemon restarts, batches, mirrors, stops, the debounced pushes, and
-// the order of answers.
+// the order of answers. The stand-ins answer in process, so the tests run as any user.
 #include "daemonclient/helper_tunnel.h"
 
 #include <chrono>
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoroTimer>
 #include <QFile>
@@ -16,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/daemonclient/fixtures.h"
+#include "app/daemonclient/in_process.h"
 #include "app/daemonclient/test_listener.h"
 #include "app/daemonclient/tunnel_daemon.h"
 #include "app/daemonclient/vault_daemon.h"
@@ -88,7 +88,6 @@ QByteArray privateKey(int size = 32) { return QByteArray(size, '\x07'); }
 class HelperTunnelTest : public ::testing::Test {
  public:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "the client talks only to a daemon running as root";
     daemon.setState({{"status", "disconnected"}, {"run", "run-1"}});
     setup = std::make_unique<HelperSetup>(setupEnvironment());
     tunnel = std::make_unique<HelperTunnel>(environment());
@@ -111,8 +110,8 @@ class HelperTunnelTest : public ::testing::Test {
     env.bundlePath = q("/Applications/TolvoVPN.app");
     env.applicationsFolder = q("/Applications/");
     env.expectedBuild = q(TunnelDaemon::kBuild);
-    env.send = [ipc = HelperIPC(daemon.path())](Request r, milliseconds t) {
-      return ipc.send(std::move(r), t);
+    env.send = [this](Request r, milliseconds t) {
+      return HelperIPC::sendVia(ipc, std::move(r), t);
     };
     env.otherVPNConnected = []() -> QCoro::Task<bool> { co_return false; };
     env.runAsAdmin = [](QStringList, QString) -> QCoro::Task<bool> { co_return false; };
@@ -141,7 +140,7 @@ class HelperTunnelTest : public ::testing::Test {
     timeouts[r.op].push_back(timeout);
     const bool held = holdNext_ && (holdOp_.isEmpty() || r.op == holdOp_);
     if (held) holdNext_ = false;
-    Reply reply = co_await ipc.send(std::move(r), timeout);
+    Reply reply = co_await HelperIPC::sendVia(ipc, std::move(r), timeout);
     if (held) {
       auto timer = std::make_shared<QTimer>();
       timer->setSingleShot(true);
@@ -237,8 +236,8 @@ class HelperTunnelTest : public ::testing::Test {
 
   TunnelDaemon daemon;
   VaultDaemon vaultDaemon;
-  HelperIPC ipc{daemon.path()};
-  Keychain vault{HelperIPC(vaultDaemon.path())};
+  Exchange ipc = testing::inProcess(daemon);
+  Keychain vault{testing::inProcess(vaultDaemon)};
   TempFolder folder;
   core::Defaults defaults{folder.path()};
   QString routesFile = folder.path() + q("/direct-routes.json");

@@ -1,6 +1,7 @@
 // The secret store against a stand-in daemon: one load per process, writes that
 // reach the copy only when accepted, announcements, bulk removal, the installation
-// id, an unreadable vault, and two threads at once.
+// id, an unreadable vault, and two threads at once. The stand-in answers in process,
+// so the tests run as any user; the socket itself is the channel's tests' concern.
 #include "daemonclient/keychain.h"
 
 #include <atomic>
@@ -11,11 +12,11 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "app/daemonclient/in_process.h"
 #include "app/daemonclient/test_listener.h"
 #include "app/daemonclient/vault_daemon.h"
 #include "app/harness/qt_printers.h"
@@ -31,10 +32,10 @@ using Bytes = std::optional<QByteArray>;
 
 QString key(const char* text) { return QString::fromUtf8(text); }
 
-// A store on the stand-in's socket that counts its announcements.
+// A store on the stand-in that counts its announcements.
 struct Store {
   VaultDaemon daemon;
-  Keychain keychain{HelperIPC(daemon.path())};
+  Keychain keychain{testing::inProcess(daemon)};
   std::atomic<int> announced{0};
 
   Store() {
@@ -49,13 +50,7 @@ struct Store {
   }
 };
 
-// The store talks only to a root peer, so a stand-in of ours passes only as root.
-class KeychainTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "the store accepts only a daemon running as root";
-  }
-};
+class KeychainTest : public ::testing::Test {};
 
 TEST_F(KeychainTest, FirstReadLoadsTheWholeVaultOnce) {
   Store s;
@@ -318,7 +313,7 @@ TEST_F(KeychainTest, InstallationIdIsCreatedOnceAndKept) {
   EXPECT_EQ(s.announced, 1) << "reading the kept id announces nothing";
 
   // The next run of the application finds it.
-  Keychain later{HelperIPC(s.daemon.path())};
+  Keychain later{testing::inProcess(s.daemon)};
   EXPECT_EQ(later.installationId(), id);
   EXPECT_EQ(s.daemon.writes(), 1);
 }

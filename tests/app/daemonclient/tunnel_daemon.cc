@@ -44,9 +44,12 @@ std::vector<json> TunnelDaemon::requests(const std::string& op) const {
 }
 
 void TunnelDaemon::serve(Connection& connection) {
-  const QByteArray line = connection.readRequest();
+  if (const auto reply = answer(connection.readRequest())) connection.write(*reply);
+}
+
+std::optional<QByteArray> TunnelDaemon::answer(const QByteArray& line) {
   json request = json::parse(line.toStdString(), nullptr, false);
-  if (request.is_discarded() || !request.is_object()) return;  // no reply, as the daemon
+  if (request.is_discarded() || !request.is_object()) return std::nullopt;  // as the daemon
   json reply;
   {
     std::lock_guard lock(mutex_);
@@ -61,7 +64,7 @@ void TunnelDaemon::serve(Connection& connection) {
     reply["build"] = kBuild;
     if (batch_) reply["batch"] = *batch_;
   }
-  connection.write(QByteArray::fromStdString(reply.dump() + "\n"));
+  return QByteArray::fromStdString(reply.dump() + "\n");
 }
 
 }  // namespace daemonclient::testing

@@ -1,6 +1,7 @@
 // A stand-in for the daemon's tunnel ops ("state", "start", "stop", "update"): it answers
 // every request with the state the test set, hands out a batch until a request
-// acknowledges it, and records every request it read.
+// acknowledges it, and records every request it read. Served over a test listener or
+// answered in process.
 #pragma once
 
 #include <map>
@@ -33,6 +34,9 @@ class TunnelDaemon {
   // Every request read so far, parsed; those of one op.
   [[nodiscard]] std::vector<nlohmann::json> requests() const;
   [[nodiscard]] std::vector<nlohmann::json> requests(const std::string& op) const;
+
+  // The reply to one request line, or none for no reply.
+  std::optional<QByteArray> answer(const QByteArray& line);
 
   static constexpr char kBuild[] = "test-build";
 

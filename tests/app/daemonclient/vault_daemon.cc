@@ -57,6 +57,11 @@ void VaultDaemon::setFault(Fault fault) {
   fault_ = fault;
 }
 
+QList<QByteArray> VaultDaemon::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
 int VaultDaemon::loads() const {
   std::lock_guard lock(mutex_);
   return loads_;
@@ -73,6 +78,10 @@ void VaultDaemon::serve(Connection& connection) {
 }
 
 std::optional<QByteArray> VaultDaemon::answer(const QByteArray& request) {
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+  }
   if (!request.endsWith('\n')) return std::nullopt;  // the daemon closes on a cut request
   const json r = json::parse(request.constData(), request.constData() + request.size() - 1, nullptr,
                              /*allow_exceptions=*/false);

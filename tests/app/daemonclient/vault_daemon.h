@@ -1,5 +1,5 @@
 // A stand-in for the daemon's "vault" op: one user's vault in a map, with the daemon's
-// request checks and limits, served over a test listener.
+// request checks and limits, served over a test listener or answered in process.
 #pragma once
 
 #include <mutex>
@@ -38,19 +38,21 @@ class VaultDaemon {
 
   void setFault(Fault fault);
 
+  // The reply to one request line, or none for no reply.
+  std::optional<QByteArray> answer(const QByteArray& request);
+
   // Requests read so far, whether served or not, as sent (newline included).
-  [[nodiscard]] QList<QByteArray> requests() const { return listener_.received(); }
+  [[nodiscard]] QList<QByteArray> requests() const;
   // Of those, the ones that asked for the whole vault, and the ones carrying changes.
   [[nodiscard]] int loads() const;
   [[nodiscard]] int writes() const;
 
  private:
   void serve(Connection& connection);
-  // The reply to one request line, or none for no reply.
-  std::optional<QByteArray> answer(const QByteArray& request);
 
   mutable std::mutex mutex_;  // guards everything below
   QMap<QString, QByteArray> vault_;
+  QList<QByteArray> requests_;
   Fault fault_ = Fault::None;
   int loads_ = 0;
   int writes_ = 0;

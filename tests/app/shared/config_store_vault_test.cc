@@ -2,8 +2,8 @@
 // after another all succeed, stay within the daemon's limits, and leave the
 // account's own keys alone.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "app/daemonclient/in_process.h"
 #include "app/daemonclient/vault_daemon.h"
 #include "app/shared/stores.h"
 #include "daemonclient/keychain.h"
@@ -29,7 +29,6 @@ QByteArray answer(int location, const QString& kind) {
 }
 
 TEST(ConfigStoreInTheVault, HundredLocationsStayWithinTheVaultsLimits) {
-  if (::geteuid() != 0) GTEST_SKIP() << "the store accepts only a daemon running as root";
   VaultDaemon daemon;
   const QMap<QString, QByteArray> account{
       {s("device-id"), "D-1234"},
@@ -38,7 +37,7 @@ TEST(ConfigStoreInTheVault, HundredLocationsStayWithinTheVaultsLimits) {
       {s("installation-id"), "7F3C2A10-1B2C-4D5E-8F90-A1B2C3D4E5F6"},
   };
   for (auto it = account.cbegin(); it != account.cend(); ++it) daemon.put(it.key(), it.value());
-  Keychain keychain{daemonclient::HelperIPC(daemon.path())};
+  Keychain keychain{daemonclient::testing::inProcess(daemon)};
   TempDefaults defaults;
   const QDateTime start = at("2026-03-01T00:00:00Z");
 

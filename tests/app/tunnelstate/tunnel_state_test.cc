@@ -76,31 +76,42 @@ TEST(TunnelState, MirrorWritesOnlyAChangedValue) {
   };
   const Case cases[] = {
       {"no value on an absent key", [](core::Defaults&) {},
-       [&](core::Defaults& d) { TunnelState::mirror<qint64>(key, std::nullopt, d); }, 0,
+       [&](core::Defaults& d) { TunnelState::mirror<qint64>({key}, std::nullopt, d); }, 0,
        [&](const core::Defaults& d) { EXPECT_FALSE(d.contains(key)); }},
       {"no value on a stored key", [&](core::Defaults& d) { d.setInteger(key, 7); },
-       [&](core::Defaults& d) { TunnelState::mirror<qint64>(key, std::nullopt, d); }, 1,
+       [&](core::Defaults& d) { TunnelState::mirror<qint64>({key}, std::nullopt, d); }, 1,
        [&](const core::Defaults& d) { EXPECT_FALSE(d.contains(key)); }},
       {"the number already stored", [&](core::Defaults& d) { d.setInteger(key, 7); },
-       [&](core::Defaults& d) { TunnelState::mirror(key, std::optional<qint64>(7), d); }, 0,
-       [&](const core::Defaults& d) { EXPECT_EQ(d.integer(key), 7); }},
+       [&](core::Defaults& d) {
+         TunnelState::mirror(core::Key<qint64>{key}, std::optional<qint64>(7), d);
+       },
+       0, [&](const core::Defaults& d) { EXPECT_EQ(d.integer(key), 7); }},
       {"a different number", [&](core::Defaults& d) { d.setInteger(key, 7); },
-       [&](core::Defaults& d) { TunnelState::mirror(key, std::optional<qint64>(8), d); }, 1,
-       [&](const core::Defaults& d) { EXPECT_EQ(d.integer(key), 8); }},
+       [&](core::Defaults& d) {
+         TunnelState::mirror(core::Key<qint64>{key}, std::optional<qint64>(8), d);
+       },
+       1, [&](const core::Defaults& d) { EXPECT_EQ(d.integer(key), 8); }},
       {"the same text", [&](core::Defaults& d) { d.setText(key, QStringLiteral("wireguard")); },
        [&](core::Defaults& d) {
-         TunnelState::mirror(key, std::optional(QStringLiteral("wireguard")), d);
+         TunnelState::mirror(core::Key<QString>{key}, std::optional(QStringLiteral("wireguard")),
+                             d);
        },
        0, [&](const core::Defaults& d) { EXPECT_EQ(d.text(key), QStringLiteral("wireguard")); }},
       {"a text where a number was", [&](core::Defaults& d) { d.setInteger(key, 1); },
-       [&](core::Defaults& d) { TunnelState::mirror(key, std::optional(QStringLiteral("1")), d); },
+       [&](core::Defaults& d) {
+         TunnelState::mirror(core::Key<QString>{key}, std::optional(QStringLiteral("1")), d);
+       },
        1, [&](const core::Defaults& d) { EXPECT_EQ(d.text(key), QStringLiteral("1")); }},
       {"the same date", [&](core::Defaults& d) { d.setDate(key, date); },
-       [&](core::Defaults& d) { TunnelState::mirror(key, std::optional(date), d); }, 0,
-       [&](const core::Defaults& d) { EXPECT_EQ(d.date(key), date); }},
+       [&](core::Defaults& d) {
+         TunnelState::mirror(core::Key<QDateTime>{key}, std::optional(date), d);
+       },
+       0, [&](const core::Defaults& d) { EXPECT_EQ(d.date(key), date); }},
       {"a new Boolean", [](core::Defaults&) {},
-       [&](core::Defaults& d) { TunnelState::mirror(key, std::optional(true), d); }, 1,
-       [&](const core::Defaults& d) { EXPECT_EQ(d.boolean(key), true); }},
+       [&](core::Defaults& d) {
+         TunnelState::mirror(core::Key<bool>{key}, std::optional(true), d);
+       },
+       1, [&](const core::Defaults& d) { EXPECT_EQ(d.boolean(key), true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,7 +80,7 @@ TEST_F(NoteTest, ReadScansTwoNumbers) {
 
 #include "cmd/handler.h"
 #include "helper/tunnel/fakes.h"
-#include "ipc/json.h"
+#include "json/json.h"
 
 namespace cmd {
 namespace {
@@ -96,7 +96,7 @@ TEST_F(NoteTest, TheHandlerKeepsTheOwnersNoteWhoeverAsks) {
   std::ifstream fixture(std::string(TOLVO_FIXTURES) + "/ipc/start-minimal.json");  // kill switch on
   std::string text{std::istreambuf_iterator<char>(fixture), {}};
   ipc::Request start{.v = 1, .op = "start"};
-  start.start = *ipc::json::Decode<ipc::Start>(text);
+  start.start = *json::Decode<ipc::Start>(text);
   ASSERT_EQ(handler.Handle({501, 4242}, start).error, "");
   EXPECT_EQ(Content(), "501 4242\n");  // written while the tunnel is merely coming up
 

@@ -7,7 +7,7 @@ namespace hosts {
 namespace {
 
 TEST(HTTPDateTest, ReadsTheThreeFormsAndRefusesTheRest) {
-  const auto now = *ipc::Time::Parse("2026-03-01T00:00:00Z");
+  const auto now = *base::Time::Parse("2026-03-01T00:00:00Z");
   struct Case {
     const char* text;
     const char* want;  // nullptr: not a date

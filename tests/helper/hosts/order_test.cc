@@ -13,10 +13,10 @@ namespace {
 
 using std::chrono::minutes;
 
-const ipc::Time kNow = *ipc::Time::Parse("2026-03-01T12:00:00Z");
+const base::Time kNow = *base::Time::Parse("2026-03-01T12:00:00Z");
 constexpr std::array<std::string_view, 3> kBuiltin = {"one.test", "two.test", "three.test"};
 
-List ListOf(std::vector<std::string> names, ipc::Time expires) {
+List ListOf(std::vector<std::string> names, base::Time expires) {
   List l;
   l.v = 1;
   l.issued_at = kNow.Add(-std::chrono::hours(24));
@@ -26,7 +26,7 @@ List ListOf(std::vector<std::string> names, ipc::Time expires) {
 }
 
 TEST(Order, FollowsLastGoodListAndBuiltins) {
-  const ipc::Time later = kNow.Add(std::chrono::hours(24));
+  const base::Time later = kNow.Add(std::chrono::hours(24));
   struct Case {
     const char* name;
     State state;
@@ -47,7 +47,7 @@ TEST(Order, FollowsLastGoodListAndBuiltins) {
        {ListOf({"list.test", "good.test"}, later), "good.test", kNow.Add(-minutes(61))},
        {"list.test", "good.test", "one.test", "two.test", "three.test"}},
       {"last good without a time is left out",
-       {std::nullopt, "good.test", ipc::Time{}},
+       {std::nullopt, "good.test", base::Time{}},
        {"one.test", "two.test", "three.test"}},
       {"expired list adds nothing",
        {ListOf({"list.test"}, kNow.Add(-minutes(1))), "", {}},

@@ -1,9 +1,9 @@
 // The JSON rules every control-protocol record follows.
-#include "ipc/json.h"
+#include "json/json.h"
 
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>
-#include <gtest/gtest.h>
 
 #include "ipc/records.h"
 
@@ -23,19 +23,20 @@ TEST(Time, FormatsNanosecondsWithTrailingZerosDropped) {
       {"4001-01-01T00:00:00Z", "4001-01-01T00:00:00Z"},
   };
   for (const auto& c : cases) {
-    auto t = Time::Parse(c.in);
+    auto t = base::Time::Parse(c.in);
     ASSERT_TRUE(t) << c.in;
     EXPECT_EQ(t->Format(), c.out);
   }
-  EXPECT_EQ(Time::Parse("2026-03-04T08:36:07+03:30"), Time::Parse("2026-03-04T05:06:07Z"));
+  EXPECT_EQ(base::Time::Parse("2026-03-04T08:36:07+03:30"),
+            base::Time::Parse("2026-03-04T05:06:07Z"));
 }
 
 TEST(Time, RefusesMalformedText) {
-  for (const char* bad : {"", "2026-03-04", "2026-03-04 05:06:07Z", "2026-02-30T00:00:00Z",
-                          "2026-03-04T24:00:00Z", "2026-03-04T05:06:07", "2026-03-04T05:06:07.Z",
-                          "2026-03-04T05:06:07.1234567891Z", "2026-03-04T05:06:07+0300",
-                          "2026-03-04T05:06:07Zjunk", "0000-01-01T00:00:00Z"}) {
-    EXPECT_FALSE(Time::Parse(bad)) << bad;
+  for (const char* bad :
+       {"", "2026-03-04", "2026-03-04 05:06:07Z", "2026-02-30T00:00:00Z", "2026-03-04T24:00:00Z",
+        "2026-03-04T05:06:07", "2026-03-04T05:06:07.Z", "2026-03-04T05:06:07.1234567891Z",
+        "2026-03-04T05:06:07+0300", "2026-03-04T05:06:07Zjunk", "0000-01-01T00:00:00Z"}) {
+    EXPECT_FALSE(base::Time::Parse(bad)) << bad;
   }
 }
 
@@ -44,7 +45,7 @@ TEST(Time, WritesTheDaemonsLocalZone) {
   const std::string saved = old ? old : "";
   setenv("TZ", "Asia/Tehran", 1);
   tzset();
-  const auto t = Time::FromUnix(1767225600, 120'000'000);  // 2026-01-01T00:00:00.12Z
+  const auto t = base::Time::FromUnix(1767225600, 120'000'000);  // 2026-01-01T00:00:00.12Z
   EXPECT_EQ(t.Format(), "2026-01-01T03:30:00.12+03:30");
   EXPECT_EQ(t.UTC().Format(), "2026-01-01T00:00:00.12Z");
   if (old) {
@@ -56,9 +57,9 @@ TEST(Time, WritesTheDaemonsLocalZone) {
 }
 
 TEST(Time, ZeroIsNoPointInTime) {
-  EXPECT_TRUE(Time{}.IsZero());
-  EXPECT_TRUE(Time::Parse("0001-01-01T00:00:00Z")->IsZero());
-  EXPECT_FALSE(Time::FromUnix(0).IsZero());
+  EXPECT_TRUE(base::Time{}.IsZero());
+  EXPECT_TRUE(base::Time::Parse("0001-01-01T00:00:00Z")->IsZero());
+  EXPECT_FALSE(base::Time::FromUnix(0).IsZero());
 }
 
 TEST(JsonWriter, MembersInOrderAndOmitWhenEmpty) {
@@ -71,7 +72,7 @@ TEST(JsonWriter, MembersInOrderAndOmitWhenEmpty) {
   s.status = "disconnected";
   s.blocked = true;
   s.up = 7;
-  s.connected_at = *Time::Parse("2026-01-02T03:04:05.5Z");
+  s.connected_at = *base::Time::Parse("2026-01-02T03:04:05.5Z");
   EXPECT_EQ(json::Encode(s),
             R"({"v":1,"error":"busy","build":"1.0.0-13","status":"disconnected","blocked":true,)"
             R"("up":7,"down":0,"connectedAt":"2026-01-02T03:04:05.5Z"})");
@@ -111,7 +112,7 @@ TEST(JsonReader, NullInsideVaultSetStaysAsNoValue) {
 
 TEST(JsonReader, WrongTypesFailTheWholeDecode) {
   const char* bad[] = {
-      R"({"v":1.0,"op":"state"})",       // fraction where an integer is expected
+      R"({"v":1.0,"op":"state"})",  // fraction where an integer is expected
       R"({"v":1.5,"op":"state"})",
       R"({"v":1e0,"op":"state"})",
       R"({"v":"1","op":"state"})",
@@ -142,9 +143,59 @@ TEST(JsonReader, DeepNestingIsRefusedNotRecursed) {
   EXPECT_FALSE(json::Decode<Request>(deep));
 }
 
+// Members around the ones a record reads: none, a few, or enough for the looked-up path.
+std::string Filler(int members) {
+  std::string out;
+  for (int i = 0; i < members; ++i)
+    out += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  return out;
+}
+
+TEST(JsonReader, LargeObjectsReadAsSmallOnes) {
+  for (const int n : {0, 3, static_cast<int>(json::Reader::kIndexFrom), 80000}) {
+    SCOPED_TRACE(n);
+    // The last member of a name that is not null counts, whatever the case of its name.
+    const std::string text =
+        R"({"op":"state","V":2,)" + Filler(n) + R"("Op":"stop","v":1,"oP":null,"HOLD":true})";
+    auto r = json::Decode<Request>(text);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->op, "stop");
+    EXPECT_EQ(r->v, 1);
+    EXPECT_TRUE(r->hold);
+
+    // Kept verbatim: members in order; a repeated name keeps its first place and its last value.
+    auto start = json::Decode<Start>(R"({"config":{"b":1,)" + Filler(n) + R"("a":2,"b":3}})");
+    ASSERT_TRUE(start);
+    const std::string& raw = start->config.text;
+    EXPECT_EQ(raw.substr(0, 7), R"({"b":3,)");
+    EXPECT_EQ(raw.substr(raw.size() - 6), R"("a":2})");
+    EXPECT_EQ(raw.find("\"b\":", 2), std::string::npos);
+    if (n > 0) {
+      EXPECT_NE(raw.find(R"("m)" + std::to_string(n - 1) + R"(":)" + std::to_string(n - 1)),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(JsonWriter, LargeMapsKeepEveryKeyInByteOrder) {
+  Vault vault;
+  for (int i = 0; i < 5000; ++i) vault.set["k" + std::to_string(i)] = std::string(1, 'x');
+  vault.set["k1"] = std::nullopt;
+  Request request;
+  request.v = 1;
+  request.op = "vault";
+  request.vault = vault;
+  const std::string line = json::Encode(request);
+  auto back = json::Decode<Request>(line);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, request);
+  EXPECT_LT(line.find(R"("k0":"eA==","k1":null,"k10":)"), line.size());
+}
+
 TEST(JsonRaw, EmbeddedCompactWithValueUnchanged) {
-  const std::string pretty = "{\n  \"config\": {\n    \"b\": 1,\n    \"a\": [1.25, \"x y\"],\n"
-                             "    \"n\": 9007199254740993\n  },\n  \"country\": \"DE\"\n}";
+  const std::string pretty =
+      "{\n  \"config\": {\n    \"b\": 1,\n    \"a\": [1.25, \"x y\"],\n"
+      "    \"n\": 9007199254740993\n  },\n  \"country\": \"DE\"\n}";
   auto start = json::Decode<Start>(pretty);
   ASSERT_TRUE(start);
   // Member order and exact integers survive; whitespace does not.

@@ -64,7 +64,7 @@ TEST(Records, ReadsTheApplicationsFullStart) {
   EXPECT_EQ(s.memory[1].step.transport, "");
   ASSERT_TRUE(s.hosts.list);
   EXPECT_EQ(s.hosts.list->hosts.size(), 2u);
-  EXPECT_EQ(s.hosts.last_good_at, *Time::Parse("2026-12-15T22:10:00Z"));
+  EXPECT_EQ(s.hosts.last_good_at, *base::Time::Parse("2026-12-15T22:10:00Z"));
   ASSERT_TRUE(s.routes);
   EXPECT_EQ(s.routes->ipv6, std::vector<std::string>{"2a01:5ec0::/29"});
   ASSERT_TRUE(s.automatic);
@@ -75,7 +75,7 @@ TEST(Records, ReadsTheApplicationsFullStart) {
   EXPECT_TRUE(s.kinds[0].pinned_until.IsZero());
   EXPECT_EQ(s.kinds[0].backoff, 2);
   EXPECT_FALSE(s.kinds[1].pinned);
-  EXPECT_EQ(s.kinds[1].pinned_until, *Time::Parse("2026-12-20T00:00:00Z"));
+  EXPECT_EQ(s.kinds[1].pinned_until, *base::Time::Parse("2026-12-20T00:00:00Z"));
   EXPECT_EQ(s.kinds[1].backoff, 0);
   EXPECT_TRUE(s.auto_rows);
   // The raw answers keep their integers exact.
@@ -126,7 +126,7 @@ TEST(Records, BatchEmpty) {
 
 TEST(Records, ReportWritesExactlyItsMembers) {
   proto::Report r{"m-1", "normal",  "wireguard",
-                  "",    "success", *Time::Parse("2026-12-16T10:00:00+02:00"),
+                  "",    "success", *base::Time::Parse("2026-12-16T10:00:00+02:00"),
                   "DE",  "",        false};
   EXPECT_EQ(json::Encode(r),
             R"({"machineId":"m-1","kind":"normal","protocol":"wireguard","outcome":"success",)"

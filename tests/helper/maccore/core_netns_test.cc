@@ -209,7 +209,7 @@ TEST_F(CoreEndToEnd, AWireGuardTunnelCarriesTheProbeAndLeavesNothingBehind) {
     const auto& wg = *record->wireguard;
     const auto text = wg.UAPI(peer_->ClientPrivateKey());
     ASSERT_TRUE(text) << text.error().text;
-    core.Routes({proto::Prefix{wg.Server(), 32}}, nullptr);
+    core.Routes({base::Prefix{wg.Server(), 32}}, nullptr);
     const auto started = core.StartWireGuard(*text, wg.Adapter("TolvoVPN", false));
     ASSERT_TRUE(started) << started.error().text;
 

@@ -45,8 +45,8 @@ TEST(CoreMath, PointToPointPeers) {
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error().text, kErrIPv4);
   }
-  EXPECT_EQ(Next(*proto::Addr::Parse("10.255.83.1"))->String(), "10.255.83.2");
-  EXPECT_FALSE(Next(*proto::Addr::Parse("255.255.255.255")));
+  EXPECT_EQ(Next(*base::Addr::Parse("10.255.83.1"))->String(), "10.255.83.2");
+  EXPECT_FALSE(Next(*base::Addr::Parse("255.255.255.255")));
 }
 
 TEST(CoreMath, WireGuardInterface) {
@@ -221,8 +221,8 @@ TEST_F(CoreTest, AliveAsksTheAppCheck) {
 TEST_F(CoreTest, InterfaceFromThePhysicalDefaultRoute) {
   auto def = [](int index) {
     sys::Route r;
-    r.dst = *proto::Prefix::Parse("0.0.0.0/0");
-    r.gateway = *proto::Addr::Parse("192.168.1.1");
+    r.dst = *base::Prefix::Parse("0.0.0.0/0");
+    r.gateway = *base::Addr::Parse("192.168.1.1");
     r.index = index;
     return r;
   };

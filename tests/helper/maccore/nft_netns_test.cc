@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "maccore/nft.h"
@@ -273,6 +274,52 @@ TEST_F(NftKernel, GateWinsAndLetsOnlyTheDaemonsGroupOut) {
                     {Probe::kTcp, kOutside, true, true},
                     {Probe::kDns, kOutside, true, true},
                 });
+}
+
+// Counts the programs it was asked to run and runs none.
+class NoPrograms final : public sys::Runner {
+ public:
+  base::Result<sys::Output> Run(const sys::Command&) override {
+    ++calls;
+    return base::Fail("no programs here");
+  }
+  std::atomic<int> calls = 0;
+};
+
+TEST_F(NftKernel, TheLibraryLoadsTheSameRulesInProcess) {
+  const Filters kill_switch{.tun = kTun, .kill_switch = true, .gid = kDaemonGroup};
+  const auto ours = [] {
+    InClient runner;
+    auto r =
+        runner.Run({.program = kNft, .args = {"list", "table", "inet", kNftTable}, .timeout = 10s});
+    return r && r->Ok() ? r->out : "";
+  };
+  ASSERT_TRUE(filter_.Set(kill_switch));
+  const std::string by_program = ours();
+  ASSERT_NE(by_program.find("oifname \"" + kTun + "\" accept"), std::string::npos) << by_program;
+  ASSERT_TRUE(filter_.Set({}));
+
+  // Inside the client namespace, as the daemon is in its own.
+  NoPrograms none;
+  Nft in_process(none, std::make_unique<NftLibrary>());
+  const auto in_client = [&](const Filters& f) {
+    bool ok = false;
+    std::thread([&] {
+      if (::setns(client_.Get(), CLONE_NEWNET) != 0) return;
+      ok = in_process.Set(f).has_value();
+    }).join();
+    return ok;
+  };
+  ASSERT_TRUE(in_client(kill_switch));
+  EXPECT_EQ(ours(), by_program);
+  Check("tunnel with kill switch, loaded in process", {
+                                                          {Probe::kTcp, kTunnelPeer, false, true},
+                                                          {Probe::kTcp, kOutside, false, false},
+                                                          {Probe::kTcp, kOutside, true, true},
+                                                      });
+  ASSERT_TRUE(in_client({}));
+  EXPECT_EQ(Tables().find("table inet tolvo"), std::string::npos);
+  EXPECT_EQ(none.calls, 0);
 }
 
 TEST_F(NftKernel, ReleaseAndPurgeLeaveNoTableOfOurs) {

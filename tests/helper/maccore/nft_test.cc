@@ -2,6 +2,7 @@
 #include "maccore/nft.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "maccore/packet_filter.h"
 #include "sys/fake_runner.h"
@@ -31,6 +32,17 @@ TEST(Nft, LoadsOnChangeOnlyAndDeletesTheTableWhenNothingIsWanted) {
   EXPECT_EQ(calls[0].input, NftScript(kBlock));
   EXPECT_EQ(calls[1].input, NftScript(kGate));
   EXPECT_EQ(calls[2].input, NftReleaseScript());
+}
+
+TEST(Nft, WithoutItsLibraryTheProgramLoadsTheRules) {
+  FakeRunner runner;
+  Nft nft(runner, std::make_unique<NftLibrary>("libtolvo-not-there.so.0"));
+  ASSERT_TRUE(nft.Set(kBlock));
+  ASSERT_TRUE(nft.Set({}));
+  const auto calls = runner.Calls();
+  ASSERT_EQ(runner.Lines(), (std::vector<std::string>{kLoad, kLoad}));
+  EXPECT_EQ(calls[0].input, NftScript(kBlock));
+  EXPECT_EQ(calls[1].input, NftReleaseScript());
 }
 
 TEST(Nft, EveryLoadReplacesOurWholeTableInOneTransaction) {

@@ -27,8 +27,8 @@ const std::string kPid = std::to_string(::getpid());
 const std::string kLink = "rt" + kPid;
 const std::string kMark = std::to_string(kRouteMark);
 
-proto::Addr A(const char* text) { return *proto::Addr::Parse(text); }
-proto::Prefix P(const char* text) { return *proto::Prefix::Parse(text); }
+base::Addr A(const char* text) { return *base::Addr::Parse(text); }
+base::Prefix P(const char* text) { return *base::Prefix::Parse(text); }
 
 class RoutesKernel : public ::testing::Test {
  protected:

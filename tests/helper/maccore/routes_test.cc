@@ -17,8 +17,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-proto::Addr A(const char* text) { return *proto::Addr::Parse(text); }
-proto::Prefix P(const char* text) { return *proto::Prefix::Parse(text); }
+base::Addr A(const char* text) { return *base::Addr::Parse(text); }
+base::Prefix P(const char* text) { return *base::Prefix::Parse(text); }
 
 const std::vector<sys::Link> kLinks = {
     {.index = 1, .name = "lo", .up = true, .loopback = true},
@@ -30,7 +30,7 @@ const std::vector<sys::Link> kLinks = {
 };
 
 sys::Route Default(const char* gateway, int index, std::uint32_t metric = 0) {
-  const auto gw = gateway[0] == 0 ? proto::Addr{} : A(gateway);
+  const auto gw = gateway[0] == 0 ? base::Addr{} : A(gateway);
   const bool v6 = gw.Valid() ? gw.Is6() : false;
   return {.dst = P(v6 ? "::/0" : "0.0.0.0/0"),
           .gateway = gw,
@@ -50,7 +50,7 @@ sys::Route Ours(const char* dst, const char* gateway, int index) {
 }
 
 Hop H(int index, const char* gateway = "") {
-  return {.index = index, .gateway = gateway[0] == 0 ? proto::Addr{} : A(gateway)};
+  return {.index = index, .gateway = gateway[0] == 0 ? base::Addr{} : A(gateway)};
 }
 
 TEST(RouteDefaults, WhichDefaultRouteCounts) {
@@ -165,7 +165,7 @@ TEST(RouteFor, BuildsOurRoutePerFamily) {
     SCOPED_TRACE(c.prefix);
     EXPECT_EQ(RouteFor(P(c.prefix), c.hops), c.want);
   }
-  EXPECT_EQ(RouteFor(proto::Prefix{}, both), std::nullopt);
+  EXPECT_EQ(RouteFor(base::Prefix{}, both), std::nullopt);
 }
 
 TEST(RouteWrite, ExistsAndNotFoundCountAsDone) {

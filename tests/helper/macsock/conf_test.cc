@@ -52,7 +52,7 @@ TEST(ReadConf, ReadsTheAllowedAppAndRefusesAnIncompleteOne) {
 }
 
 TEST(ReadConf, WritesMembersInTheInstallersOrder) {
-  EXPECT_EQ(ipc::json::Encode(Allowed{"/a/b", "ff"}), R"({"exe":"/a/b","cdhash":"ff"})");
+  EXPECT_EQ(json::Encode(Allowed{"/a/b", "ff"}), R"({"exe":"/a/b","cdhash":"ff"})");
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ base::Result<Credentials> FakeIdentity::PeerCredentials(int socket) {
   return Credentials{uid, static_cast<std::uint32_t>(cred.pid), euid, nullptr};
 }
 
-base::Result<Code> FakeIdentity::RunningCode(std::uint32_t, const ProcessHandle&) {
+base::Result<Code> FakeIdentity::RunningCode(std::uint32_t pid, const ProcessHandle&) {
   std::lock_guard lock(mu_);
+  if (auto it = codes_.find(pid); it != codes_.end()) return it->second;
   return code_;
 }
 
@@ -77,6 +78,11 @@ base::Result<ProcessEntry> FakeIdentity::Process(std::uint32_t pid) {
 void FakeIdentity::SetCode(base::Result<Code> code) {
   std::lock_guard lock(mu_);
   code_ = std::move(code);
+}
+
+void FakeIdentity::SetCodeOf(std::uint32_t pid, base::Result<Code> code) {
+  std::lock_guard lock(mu_);
+  codes_.insert_or_assign(pid, std::move(code));
 }
 
 void FakeIdentity::SetFileHash(const std::filesystem::path& path, base::Result<std::string> hash) {

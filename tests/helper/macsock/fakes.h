@@ -43,7 +43,9 @@ class FakeIdentity final : public Identity {
   base::Result<std::string> FileHash(const std::filesystem::path& path) override;
   base::Result<ProcessEntry> Process(std::uint32_t pid) override;
 
+  // The code of every process, and of one process in particular.
   void SetCode(base::Result<Code> code);
+  void SetCodeOf(std::uint32_t pid, base::Result<Code> code);
   void SetFileHash(const std::filesystem::path& path, base::Result<std::string> hash);
   void SetProcess(std::uint32_t pid, base::Result<ProcessEntry> entry);
   int FileHashCalls() const;
@@ -51,6 +53,7 @@ class FakeIdentity final : public Identity {
  private:
   mutable std::mutex mu_;
   base::Result<Code> code_ = base::Fail("no code set");
+  std::map<std::uint32_t, base::Result<Code>> codes_;
   std::map<std::filesystem::path, base::Result<std::string>> hashes_;
   std::map<std::uint32_t, base::Result<ProcessEntry>> processes_;
   int file_hash_calls_ = 0;

@@ -94,11 +94,11 @@ TEST(SystemIdentity, FileHashIsTheSha256OfARegularFileOfBoundedSize) {
 // The probe running as a child process, its output on a pipe.
 class Probe {
  public:
-  Probe(const fs::path& socket, const std::string& line, bool hardened, std::uint32_t uid) {
+  Probe(const fs::path& socket, const std::string& line, bool hardened, std::uint32_t uid,
+        const std::string& exe = TOLVO_MACSOCK_PROBE) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     // Everything the child needs is made before fork: it only calls what is safe there.
-    const std::string exe = TOLVO_MACSOCK_PROBE;
     const std::string socket_arg = socket.string();
     std::vector<char*> argv = {const_cast<char*>(exe.c_str()),
                                const_cast<char*>(socket_arg.c_str()),
@@ -237,7 +237,7 @@ TEST_F(TwoProcessTest, TheDaemonSeesTheCallersUserProcessAndExecutable) {
       conn->Close();
       const auto [out, status] = probe.Wait();
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(out, ipc::json::Encode(reply) + "\n");
+      EXPECT_EQ(out, json::Encode(reply) + "\n");
       EXPECT_FALSE(Alive(identity_, peer->pid, user, probe_.string()));
     }
   }
@@ -293,6 +293,101 @@ TEST_F(TwoProcessTest, TheServerHandsAVerifiedCallerOnAndRefusesADebuggableOne) 
     EXPECT_EQ(log.Lines().back(), "refused: path true, cdhash true, flags 0x5");
   }
   EXPECT_EQ(handler.Calls().size(), handled);
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Writes `bytes` into the existing file at `path`, keeping its inode.
+void RewriteInPlace(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.flush());
+}
+
+// Writes `bytes` to a new file and renames it over `path`: a new inode.
+void ReplaceByRename(const fs::path& path, const std::string& bytes) {
+  const fs::path next = path.string() + ".next";
+  std::ofstream(next, std::ios::binary) << bytes;
+  fs::permissions(next, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::rename(next, path);
+}
+
+TEST_F(TwoProcessTest, AReplacedExecutableIsHashedAgainAndRefusedWhenItsHashNoLongerMatches) {
+  // Files settle quickly here so that the test need not wait long between writes.
+  const auto settle_time = std::chrono::milliseconds(50);
+  const auto settle = [&] { std::this_thread::sleep_for(settle_time * 3); };
+  SystemIdentity identity(settle_time);
+
+  const fs::path app = root_.Path() / "app";
+  const std::string original = ReadAll(probe_);
+  ReplaceByRename(app, original);
+  settle();
+
+  auto listener = Listen(paths_);
+  ASSERT_TRUE(listener);
+  RecordingHandler handler;
+  LogLines log;
+  Vault vault(paths_.VaultDir());
+  ServerOptions options;
+  options.allowed = Allowed{app.string(), FileCDHash(identity, app)};
+  options.log = log.Sink();
+  Server server(**listener, handler, vault, identity, options);
+  Serving serving(**listener, server);
+
+  // Runs the copy once; whether the server handed the call on.
+  std::size_t handled = 0;
+  const auto accepted = [&] {
+    Probe probe(paths_.Socket(), kState, /*hardened=*/true, 0, app.string());
+    EXPECT_EQ(probe.Wait().second, 0);
+    const bool on = handler.Calls().size() > handled;
+    handled = handler.Calls().size();
+    return on;
+  };
+
+  const std::uint64_t at_start = identity.Hashes().Computed();
+  EXPECT_TRUE(accepted());
+  EXPECT_TRUE(accepted());
+  EXPECT_EQ(identity.Hashes().Computed(), at_start) << "the allowed file's hash was kept";
+
+  struct Case {
+    const char* name;
+    void (*write)(const fs::path&, const std::string&);
+    bool other_bytes;
+    bool same_inode;
+  };
+  const Case cases[] = {
+      {"new inode, other bytes", ReplaceByRename, true, false},
+      {"new inode, same bytes", ReplaceByRename, false, false},
+      {"same inode rewritten, other bytes", RewriteInPlace, true, true},
+      {"same inode rewritten, same bytes", RewriteInPlace, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto inode = [&] {
+      struct stat st {};
+      EXPECT_EQ(::stat(app.c_str(), &st), 0);
+      return st.st_ino;
+    };
+    const ino_t before = inode();
+    // Bytes after the last section do not change how the program runs, only its hash.
+    c.write(app, c.other_bytes ? original + std::string(16, '\x7f') : original);
+    ASSERT_EQ(inode() == before, c.same_inode);
+    settle();
+
+    const std::uint64_t hashed = identity.Hashes().Computed();
+    EXPECT_EQ(accepted(), !c.other_bytes);
+    EXPECT_EQ(identity.Hashes().Computed(), hashed + 1) << "hashed again";
+    if (c.other_bytes) {
+      EXPECT_EQ(log.Lines().back(), "refused: path true, cdhash false, flags 0x10001");
+    }
+    EXPECT_EQ(accepted(), !c.other_bytes);
+    EXPECT_EQ(identity.Hashes().Computed(), hashed + 1) << "then kept";
+  }
 }
 
 }  // namespace

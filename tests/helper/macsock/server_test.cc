@@ -3,18 +3,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 
 #include "common/base64.h"
 #include "fakes.h"
-#include "ipc/json.h"
+#include "json/json.h"
 
 namespace macsock::testing {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using namespace std::chrono_literals;
 
 constexpr char kExe[] = "/Applications/TolvoVPN.app/Contents/MacOS/TolvoVPN";
 constexpr std::uint32_t kTrusted = kFlagValid | kFlagHardened;
@@ -181,6 +183,9 @@ TEST_F(ServerTest, ANinthConnectionOfOneUserIsClosedAtOnceWhileOthersAreServed) 
 
   std::vector<sys::Conn> held;
   for (int i = 0; i < 8; ++i) held.push_back(ConnectAs(paths_.Socket(), 501));
+  // Connections count once they have passed the check, which runs on their own tasks.
+  for (int i = 0; i < 500 && server_->InHand(501) < 8; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server_->InHand(501), 8);
 
   auto ninth = ConnectAs(paths_.Socket(), 501);
   const Received turned_away = ReadToEnd(ninth, seconds(5));
@@ -277,6 +282,105 @@ TEST_F(ServerTest, AnswersVaultRequestsItselfForTheCallersOwnUser) {
   }
   EXPECT_TRUE(handler_.Calls().empty());
   EXPECT_FALSE(std::filesystem::exists(VaultFile(502)));
+}
+
+TEST_F(ServerTest, EveryProcessThatWritesTheRequestMustPassTheCheck) {
+  const auto me = static_cast<std::uint32_t>(::getpid());
+  struct Case {
+    const char* name;
+    base::Result<Code> writer;  // the code of the process that writes
+    std::uint32_t writer_euid;
+    const char* reply;
+  };
+  const std::vector<Case> cases = {
+      {"another program of the same user", AppCode(kOtherHash, kTrusted, "/tmp/tool"), 501,
+       kRefusal},
+      {"the app's own code under another user", AppCode(), 502, kRefusal},
+      {"a process whose code cannot be read", base::Fail("no such process"), 501, kRefusal},
+      {"a second process of the app", AppCode(), 501, kIdle},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto calls = handler_.Calls().size();
+    // The caller connects as the app; a child it made writes on the same connection.
+    auto conn = ConnectAs(paths_.Socket(), 501);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      char byte = 0;
+      if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+      const bool sent = conn.WriteAll(kState).has_value();
+      ::_exit(sent ? 0 : 1);
+    }
+    identity_.SetCodeOf(static_cast<std::uint32_t>(writer), c.writer);
+    identity_.SetProcess(static_cast<std::uint32_t>(writer),
+                         ProcessEntry{static_cast<std::uint32_t>(writer), c.writer_euid, "/x"});
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const Received got = ReadToEnd(conn, seconds(5));
+    for (int fd : {go[0], go[1]}) ::close(fd);
+    EXPECT_EQ(got.bytes, c.reply);
+    EXPECT_EQ(handler_.Calls().size(), calls + (c.reply == kIdle ? 1 : 0));
+    if (c.reply == kIdle) {
+      EXPECT_EQ(handler_.Calls().back().caller.pid, me);
+    }
+  }
+}
+
+TEST_F(ServerTest, TheCallerIsCheckedAgainOnceItsRequestIsRead) {
+  ServerOptions options;
+  options.deadline = seconds(10);
+  Start(options);
+  // Passes when it connects, then turns into another program before it writes.
+  auto conn = ConnectAs(paths_.Socket(), 501);
+  for (int i = 0; i < 500 && server_->InHand(501) < 1; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server_->InHand(501), 1);
+  identity_.SetCode(AppCode(kOtherHash, kTrusted, "/tmp/tool"));
+  EXPECT_EQ(Exchange(conn, kSetVault).bytes, kRefusal);
+  EXPECT_EQ(log_.Lines().back(), "refused: path false, cdhash false, flags 0x10001");
+  EXPECT_FALSE(std::filesystem::exists(paths_.VaultDir()));
+}
+
+TEST_F(ServerTest, RefusedCallersOfTheSameUserNeitherHoldPlacesNorDelayTheApp) {
+  ServerOptions options;
+  options.deadline = seconds(20);  // a caller that passed could hold its place this long
+  Start(options);
+  int report[2], done[2];
+  ASSERT_EQ(::pipe(report), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t stranger = ::fork();
+  if (stranger == 0) {
+    // Sixteen connections held open and silent, each until the server closes it.
+    std::vector<sys::Conn> held;
+    for (int i = 0; i < 16; ++i) held.push_back(ConnectAs(paths_.Socket(), 501));
+    char closed = 0;
+    for (auto& conn : held)
+      closed = static_cast<char>(closed + (ReadToEnd(conn, seconds(3)).closed));
+    [[maybe_unused]] const ssize_t n = ::write(report[1], &closed, 1);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t m = ::read(done[0], &byte, 1);
+    ::_exit(0);
+  }
+  identity_.SetCodeOf(static_cast<std::uint32_t>(stranger),
+                      AppCode(kOtherHash, kTrusted, "/home/someone/tool"));
+  char closed = 0;
+  ASSERT_EQ(::read(report[0], &closed, 1), 1);
+  EXPECT_EQ(closed, 16) << "each was closed at once";
+  // With the stranger's connections still open on its side, the app is served at once.
+  for (int i = 0; i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask(kState).bytes, kIdle);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(1));
+  }
+  ASSERT_EQ(::write(done[1], "d", 1), 1);
+  int status = 0;
+  ::waitpid(stranger, &status, 0);
+  for (int fd : {report[0], report[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(handler_.Calls().size(), 10U);
 }
 
 TEST_F(ServerTest, ServeEndsWhenTheListenerClosesAndTheSocketFileGoes) {

@@ -13,7 +13,7 @@ namespace proto {
 namespace {
 
 using fixtures::Fixture;
-using ipc::json::Value;
+using json::Value;
 
 constexpr std::string_view kRemove = "<remove>";
 
@@ -340,7 +340,7 @@ TEST(ParseConnect, ExampleRecordDecodesEveryMemberItUses) {
   EXPECT_EQ(r->location_id, "nl-ams");
   EXPECT_EQ(r->kind, "normal");
   EXPECT_EQ(r->country_code, "NL");
-  EXPECT_EQ(r->city, (ipc::json::TextMap{{"en", "Amsterdam"}, {"fa", "آمستردام"}}));
+  EXPECT_EQ(r->city, (json::TextMap{{"en", "Amsterdam"}, {"fa", "آمستردام"}}));
   EXPECT_EQ(
       r->order,
       (std::vector<Step>{{"wireguard", ""}, {"vless-reality", "raw"}, {"vless-reality", "xhttp"}}));
@@ -400,7 +400,7 @@ TEST(ParseConnect, NamesWithoutRegardToCaseAndUnknownMembersIgnored) {
   ASSERT_TRUE(r->xray_xhttp);
   EXPECT_FALSE(r->xray);
   EXPECT_FALSE(r->wireguard);
-  EXPECT_EQ(r->xray_xhttp->Server(), *Addr::Parse("198.51.100.7"));
+  EXPECT_EQ(r->xray_xhttp->Server(), *base::Addr::Parse("198.51.100.7"));
 }
 
 TEST(ParseConnect, DecodingFaultsAreTheDecodersOwnErrors) {
@@ -462,7 +462,7 @@ TEST(ConnectServers, AddressesWithPortDroppedAndMappedIPv4Unmapped) {
   for (const auto& c : cases) {
     WireGuard w;
     w.endpoint = c.endpoint;
-    const Addr server = w.Server();
+    const base::Addr server = w.Server();
     EXPECT_EQ(server.String(), c.server) << c.endpoint;
     EXPECT_EQ(server.Valid(), !c.server.empty()) << c.endpoint;
     EXPECT_FALSE(server.Is4In6()) << c.endpoint;
@@ -470,9 +470,9 @@ TEST(ConnectServers, AddressesWithPortDroppedAndMappedIPv4Unmapped) {
 
   auto mapped = ParseConnect(Edited({{kRawPeer + "/address", R"("::ffff:203.0.113.21")"}}));
   ASSERT_TRUE(mapped) << mapped.error().text;
-  EXPECT_EQ(mapped->xray->Server(), *Addr::Parse("203.0.113.21"));
+  EXPECT_EQ(mapped->xray->Server(), *base::Addr::Parse("203.0.113.21"));
   EXPECT_TRUE(mapped->xray->Server().Is4());
-  EXPECT_EQ(mapped->xray_xhttp->Server(), *Addr::Parse("2001:db8::20"));
+  EXPECT_EQ(mapped->xray_xhttp->Server(), *base::Addr::Parse("2001:db8::20"));
   // A part that never passed validation has no server, rather than a crash.
   EXPECT_FALSE(Xray{}.Server().Valid());
 }
@@ -596,13 +596,13 @@ void ExpectUsable(const ConnectResult& r) {
   }
   for (const auto* part : {&r.xray, &r.xray_xhttp}) {
     if (!*part) continue;
-    const Addr server = (*part)->Server();
+    const base::Addr server = (*part)->Server();
     EXPECT_TRUE(server.Valid());
     EXPECT_FALSE(server.IsLoopback());
     const Adapter adapter = (*part)->Adapter("utun20", true);
     auto config = (*part)->XrayConfig(adapter, "auto");
     ASSERT_TRUE(config);
-    EXPECT_TRUE(ipc::json::ParseValue(*config));
+    EXPECT_TRUE(json::ParseValue(*config));
   }
 }
 

@@ -101,7 +101,7 @@ TEST(DirectRoutes, ResultHasNoOverlapsAndNothingShorterThanSlash8) {
   }
   // Every input address is still covered by exactly one output prefix.
   for (const auto& text : ipv4) {
-    const Addr a = Prefix::Parse(text)->Masked().addr;
+    const base::Addr a = base::Prefix::Parse(text)->Masked().addr;
     int covering = 0;
     for (const auto& p : out) covering += p.Contains(a) ? 1 : 0;
     EXPECT_EQ(covering, 1) << text;

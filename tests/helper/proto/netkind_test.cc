@@ -16,10 +16,10 @@ using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-const ipc::Time kNow = *ipc::Time::Parse("2026-03-01T12:00:00Z");
+const base::Time kNow = *base::Time::Parse("2026-03-01T12:00:00Z");
 const std::string kKey = "wifi|AS3320";
 
-ipc::Time At(seconds s) { return kNow.Add(s); }
+base::Time At(seconds s) { return kNow.Add(s); }
 
 std::vector<std::string> Networks(const Kinds& k) {
   std::vector<std::string> out;
@@ -28,12 +28,12 @@ std::vector<std::string> Networks(const Kinds& k) {
 }
 
 TEST(Kinds, RunningOnANewNetworkStartsFromTheDefaultKind) {
-  const ipc::Time until = At(hours{1});
+  const base::Time until = At(hours{1});
   ASSERT_EQ(Kind({}, kKey, kNow, until), kStealth);
   const Kinds got = With({}, kKey, Kind({}, kKey, kNow, until), Running(kNormal, kNow), kNow);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], (NetKind{.network = kKey, .kind = kNormal, .since = kNow, .used = kNow}));
-  EXPECT_EQ(ipc::json::Encode(got[0]),
+  EXPECT_EQ(json::Encode(got[0]),
             R"({"network":"wifi|AS3320","kind":"normal","since":"2026-03-01T12:00:00Z",)"
             R"("used":"2026-03-01T12:00:00Z"})");
 }
@@ -54,13 +54,13 @@ TEST(Kinds, KindFromEntryOrStealthUntil) {
   struct Case {
     const char* what;
     std::string network;
-    ipc::Time until;
+    base::Time until;
     std::string want;
   } cases[] = {
       {"the entry wins over stealth-until", kKey, At(hours{1}), kNormal},
       {"no entry, before stealth-until", "other|none", At(seconds{1}), kStealth},
       {"no entry, at stealth-until", "other|none", kNow, kNormal},
-      {"no entry, zero stealth-until", "other|none", ipc::Time{}, kNormal},
+      {"no entry, zero stealth-until", "other|none", base::Time{}, kNormal},
   };
   for (const auto& c : cases) EXPECT_EQ(Kind(k, c.network, kNow, c.until), c.want) << c.what;
 }
@@ -69,7 +69,7 @@ TEST(Kinds, BackFailedWaitsOneThreeSevenThenThirtyDays) {
   Kinds k = {{.network = kKey, .kind = kStealth, .since = kNow, .used = kNow}};
   const seconds want[] = {seconds{86'400}, seconds{259'200}, seconds{604'800}, seconds{2'592'000},
                           seconds{2'592'000}};
-  ipc::Time t = kNow;
+  base::Time t = kNow;
   for (int i = 0; i < 5; ++i) {
     t = t.Add(hours{1});
     k = With(k, kKey, kNormal, BackFailed(t), t);
@@ -78,7 +78,7 @@ TEST(Kinds, BackFailedWaitsOneThreeSevenThenThirtyDays) {
     EXPECT_EQ(k[0].backoff, i + 1);
     EXPECT_EQ(k[0].kind, kStealth);
   }
-  EXPECT_EQ(ipc::json::Encode(k[0]),
+  EXPECT_EQ(json::Encode(k[0]),
             R"({"network":"wifi|AS3320","kind":"stealth","since":"2026-03-01T12:00:00Z",)"
             R"("used":"2026-03-01T17:00:00Z","backoff":5,"nextNormalTry":"2026-03-31T17:00:00Z"})");
 }
@@ -109,7 +109,7 @@ TEST(Kinds, MovedBackClearsTheBackoff) {
 TEST(Kinds, QuickFailureAfterMovingBackPinsStealthForAWeek) {
   const Kinds moved = With({}, kKey, kStealth, MovedBack(kNow), kNow);
 
-  const ipc::Time quick = At(minutes{20});
+  const base::Time quick = At(minutes{20});
   const Kinds pinned = With(moved, kKey, kNormal, ToStealth(quick), quick);
   EXPECT_EQ(pinned[0].kind, kStealth);
   EXPECT_EQ(pinned[0].since, quick);
@@ -117,7 +117,7 @@ TEST(Kinds, QuickFailureAfterMovingBackPinsStealthForAWeek) {
   EXPECT_FALSE(MayMoveBack(pinned, kKey, quick.Add(days{7} - seconds{1}), {}));
   EXPECT_TRUE(MayMoveBack(pinned, kKey, quick.Add(days{7}), {}));
 
-  const ipc::Time slow = At(minutes{40});
+  const base::Time slow = At(minutes{40});
   const Kinds unpinned = With(moved, kKey, kNormal, ToStealth(slow), slow);
   EXPECT_EQ(unpinned[0].kind, kStealth);
   EXPECT_TRUE(unpinned[0].pinned_until.IsZero());
@@ -153,7 +153,7 @@ TEST(Kinds, MayMoveBack) {
   struct Case {
     const char* what;
     Kinds kinds;
-    ipc::Time until;
+    base::Time until;
     bool want;
   } cases[] = {
       {"no entry, stealth-until ahead", {}, At(hours{1}), true},
@@ -253,7 +253,7 @@ TEST(Kinds, PruningDropsTheLeastRecentlyUsedUnpinnedFirst) {
 }
 
 TEST(Kinds, PruningByAgeSparesPinnedEntries) {
-  const ipc::Time old = At(-days{30});
+  const base::Time old = At(-days{30});
   const Kinds k = {
       {.network = "old", .kind = kNormal, .used = old},
       {.network = "almost", .kind = kNormal, .used = old.Add(seconds{1})},
@@ -305,21 +305,21 @@ TEST(Kinds, FullEntryJsonRoundTrip) {
                   .pinned_until = At(days{7}),
                   .pinned = true,
                   .moved_at = At(-minutes{10})};
-  const std::string text = ipc::json::Encode(e);
+  const std::string text = json::Encode(e);
   EXPECT_EQ(
       text,
       R"({"network":"wifi|AS3320","kind":"stealth","since":"2026-02-28T12:00:00Z",)"
       R"("used":"2026-03-01T12:00:00Z","backoff":1,"nextNormalTry":"2026-03-02T12:00:00Z",)"
       R"("pinnedUntil":"2026-03-08T12:00:00Z","pinned":true,"movedAt":"2026-03-01T11:50:00Z"})");
-  auto back = ipc::json::Decode<NetKind>(text);
+  auto back = json::Decode<NetKind>(text);
   ASSERT_TRUE(back) << back.error().text;
   EXPECT_EQ(*back, e);
 }
 
 // Samples every 10 s from `from` to `to`, with the byte total at each.
-std::vector<Sample> Every10s(ipc::Time from, ipc::Time to, auto bytes_at) {
+std::vector<Sample> Every10s(base::Time from, base::Time to, auto bytes_at) {
   std::vector<Sample> out;
-  for (ipc::Time t = from; t <= to; t = t.Add(seconds{10})) out.push_back({t, bytes_at(t)});
+  for (base::Time t = from; t <= to; t = t.Add(seconds{10})) out.push_back({t, bytes_at(t)});
   return out;
 }
 
@@ -329,13 +329,13 @@ std::vector<Sample> Join(std::vector<Sample> a, const std::vector<Sample>& b) {
 }
 
 TEST(Idle, TwoQuietMinutesAfterThreeStableOnes) {
-  const ipc::Time since = kNow;
-  const ipc::Time now = At(seconds{210});
-  const ipc::Time m2 = now.Add(-minutes{2});
-  const ipc::Time m1 = now.Add(-minutes{1});
+  const base::Time since = kNow;
+  const base::Time now = At(seconds{210});
+  const base::Time m2 = now.Add(-minutes{2});
+  const base::Time m1 = now.Add(-minutes{1});
   // The total up to m2, then the bytes moved up to m1 and up to now.
   auto traffic = [&](std::int64_t before, std::int64_t first, std::int64_t second) {
-    return [=](ipc::Time t) -> std::int64_t {
+    return [=](base::Time t) -> std::int64_t {
       if (t <= m2) return before;
       if (t <= m1) return before + first;
       return before + first + second;
@@ -344,8 +344,8 @@ TEST(Idle, TwoQuietMinutesAfterThreeStableOnes) {
   struct Case {
     const char* what;
     std::vector<Sample> samples;
-    ipc::Time since;
-    ipc::Time now;
+    base::Time since;
+    base::Time now;
     bool want;
   } cases[] = {
       {"20 KB then 30 KB", Every10s(since.Add(seconds{10}), now, traffic(1 << 30, 20'000, 30'000)),
@@ -372,7 +372,7 @@ TEST(Idle, TwoQuietMinutesAfterThreeStableOnes) {
       {"stable under three minutes",
        Every10s(since.Add(seconds{10}), At(seconds{179}), traffic(0, 0, 0)), since,
        At(seconds{179}), false},
-      {"no stable period", Every10s(since.Add(seconds{10}), now, traffic(0, 0, 0)), ipc::Time{},
+      {"no stable period", Every10s(since.Add(seconds{10}), now, traffic(0, 0, 0)), base::Time{},
        now, false},
       {"no samples", {}, since, now, false},
   };

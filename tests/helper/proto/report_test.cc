@@ -15,9 +15,9 @@ using std::chrono::days;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const ipc::Time kNow = *ipc::Time::Parse("2026-03-01T12:00:00Z");
+const base::Time kNow = *base::Time::Parse("2026-03-01T12:00:00Z");
 
-Report Made(std::string machine, ipc::Time at) {
+Report Made(std::string machine, base::Time at) {
   return {.machine_id = std::move(machine),
           .kind = kNormal,
           .protocol = kWireGuard,
@@ -37,7 +37,7 @@ TEST(Reports, KeepTheLastTwoHundredAdded) {
   std::vector<Report> all;
   std::vector<Report> pending;
   for (int i = 0; i < 250; ++i) {
-    const ipc::Time t = kNow.Add(milliseconds{i * 200});
+    const base::Time t = kNow.Add(milliseconds{i * 200});
     all.push_back(Made("m" + std::to_string(i), t));
     pending.push_back(all.back());
     pending = PruneReports(pending, t);
@@ -54,15 +54,15 @@ TEST(Reports, AgeOutAfterSevenDaysInTheOrderAdded) {
       Made("seven-days", kNow.Add(-days{7})),
       Made("almost-seven-days", kNow.Add(-days{7} + seconds{1})),
       Made("future", kNow.Add(seconds{30})),
-      Made("no-time", ipc::Time{}),
+      Made("no-time", base::Time{}),
   };
   EXPECT_EQ(Machines(PruneReports(reports, kNow)),
             (std::vector<std::string>{"recent", "almost-seven-days", "future"}));
 }
 
 TEST(Reports, JsonHasExactlyTheMembersThatHoldSomething) {
-  const Report plain = Made("m-1", *ipc::Time::Parse("2026-03-01T14:30:00.5+02:00"));
-  EXPECT_EQ(ipc::json::Encode(plain),
+  const Report plain = Made("m-1", *base::Time::Parse("2026-03-01T14:30:00.5+02:00"));
+  EXPECT_EQ(json::Encode(plain),
             R"({"machineId":"m-1","kind":"normal","protocol":"wireguard","outcome":"success",)"
             R"("at":"2026-03-01T12:30:00.5Z","countryCode":"DE"})");
 
@@ -73,12 +73,12 @@ TEST(Reports, JsonHasExactlyTheMembersThatHoldSomething) {
   full.outcome = kFailure;
   full.network = "AS3320";
   full.automatic = true;
-  const std::string text = ipc::json::Encode(full);
+  const std::string text = json::Encode(full);
   EXPECT_EQ(text,
             R"({"machineId":"m-1","kind":"stealth","protocol":"vless-reality","transport":"xhttp",)"
             R"("outcome":"failure","at":"2026-03-01T12:30:00.5Z","countryCode":"DE",)"
             R"("network":"AS3320","auto":true})");
-  auto back = ipc::json::Decode<Report>(text);
+  auto back = json::Decode<Report>(text);
   ASSERT_TRUE(back) << back.error().text;
   EXPECT_EQ(*back, full);
 }

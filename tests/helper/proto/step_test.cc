@@ -13,9 +13,9 @@ namespace {
 using std::chrono::days;
 using std::chrono::seconds;
 
-const ipc::Time kNow = *ipc::Time::Parse("2026-03-01T12:00:00Z");
+const base::Time kNow = *base::Time::Parse("2026-03-01T12:00:00Z");
 
-ipc::Time Ago(seconds s) { return kNow.Add(-s); }
+base::Time Ago(seconds s) { return kNow.Add(-s); }
 
 const Step kWg = WireGuardStep();
 const Step kRawStep = VlessRawStep();
@@ -147,7 +147,7 @@ TEST(Steps, FourValidFormsAndNormalising) {
   }
 }
 
-Remembered Entry(std::string network, ipc::Time at, Step step = WireGuardStep(),
+Remembered Entry(std::string network, base::Time at, Step step = WireGuardStep(),
                  std::string kind = kNormal) {
   return {std::move(network), std::move(kind), std::move(step), at};
 }
@@ -162,7 +162,7 @@ TEST(Memory, PruningByAgeSortsOldestFirst) {
   const Memory m = {
       Entry("exactly-30-days", Ago(days{30})), Entry("future", kNow.Add(seconds{60})),
       Entry("tie-b", Ago(seconds{10})),        Entry("almost-30-days", Ago(days{30} - seconds{1})),
-      Entry("tie-a", Ago(seconds{10})),        Entry("no-time", ipc::Time{}),
+      Entry("tie-a", Ago(seconds{10})),        Entry("no-time", base::Time{}),
   };
   EXPECT_EQ(Networks(Pruned(m, kNow)),
             (std::vector<std::string>{"almost-30-days", "tie-b", "tie-a", "future"}));
@@ -203,7 +203,7 @@ TEST(Memory, RememberKeepsOneEntryPerNetworkAndKind) {
                      Entry("other|none", Ago(seconds{50}), kWg, kNormal),
                      Entry("wifi|AS1", kNow, kRawStep, kNormal),
                  }));
-  EXPECT_EQ(ipc::json::Dump(ipc::json::ToJSON(got)[2]["step"]),
+  EXPECT_EQ(json::Dump(json::ToJSON(got)[2]["step"]),
             R"({"protocol":"vless-reality","transport":"raw"})");
 
   const Memory forgotten = Forget(got, "wifi|AS1", kNormal, kNow);
@@ -264,11 +264,11 @@ TEST(Memory, ShapeCheckOfTheApplicationsCopy) {
 }
 
 TEST(Memory, EntryJsonRoundTrip) {
-  const Remembered r = Entry("wifi|AS3320", *ipc::Time::Parse("2026-02-28T10:00:00.25+01:00"));
-  const std::string text = ipc::json::Encode(r);
+  const Remembered r = Entry("wifi|AS3320", *base::Time::Parse("2026-02-28T10:00:00.25+01:00"));
+  const std::string text = json::Encode(r);
   EXPECT_EQ(text, R"({"network":"wifi|AS3320","kind":"normal","step":{"protocol":"wireguard"},)"
                   R"("at":"2026-02-28T10:00:00.25+01:00"})");
-  auto back = ipc::json::Decode<Remembered>(text);
+  auto back = json::Decode<Remembered>(text);
   ASSERT_TRUE(back) << back.error().text;
   EXPECT_EQ(*back, r);
 }

@@ -98,7 +98,7 @@ TEST(WireGuardText, BuildsNothingFromAnUncheckedPart) {
 TEST(WireGuardAdapter, MatchesTheExampleAndFollowsTheKillSwitch) {
   const WireGuard part = PartOf("connect-full.json");
   const Adapter on = part.Adapter("TOLVO VPN", true);
-  EXPECT_EQ(ipc::json::DumpIndented(ToJSON(on)) + "\n", Fixture("adapter-wireguard.json"));
+  EXPECT_EQ(json::DumpIndented(ToJSON(on)) + "\n", Fixture("adapter-wireguard.json"));
 
   Adapter off = part.Adapter("TOLVO VPN", false);
   EXPECT_EQ(off.block_leak, (std::vector<std::string>{"dns", "misconfigtun"}));

@@ -23,7 +23,7 @@ TEST(XrayAdapter, MatchesTheExampleAndFollowsTheKillSwitch) {
   const ConnectResult r = Record();
   ASSERT_TRUE(r.xray);
   const Adapter off = r.xray->Adapter("TOLVO VPN", false);
-  EXPECT_EQ(ipc::json::DumpIndented(ToJSON(off)) + "\n", Fixture("adapter-xray.json"));
+  EXPECT_EQ(json::DumpIndented(ToJSON(off)) + "\n", Fixture("adapter-xray.json"));
 
   Adapter on = r.xray->Adapter("TOLVO VPN", true);
   EXPECT_EQ(on.block_leak, (std::vector<std::string>{"allexceptlan"}));
@@ -60,7 +60,7 @@ TEST(XrayConfig, WritesTheRecordsTextsEscapedAndAnEmptyFlow) {
   Adapter adapter = part.Adapter(odd_name, false);
   auto config = part.XrayConfig(adapter, "auto");
   ASSERT_TRUE(config);
-  auto doc = ipc::json::ParseValue(*config);
+  auto doc = json::ParseValue(*config);
   ASSERT_TRUE(doc) << *config;
   const auto& user = (*doc)["outbounds"][0]["settings"]["vnext"][0]["users"][0];
   ASSERT_TRUE(user.contains("flow"));

@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <thread>
 
 namespace sys {
 namespace {
@@ -175,6 +178,42 @@ TEST(Child, DestroyingStopsIt) {
   }
   EXPECT_THAT(watch.Ends(), ElementsAre("killed by signal 15"));
   EXPECT_NE(::kill(pid, 0), 0) << "no process is left with its id";
+}
+
+TEST(Child, OutlivesTheThreadThatStartedItButNotTheDaemon) {
+  // A connection task starts the engine and ends long before the engine should.
+  Watch watch;
+  std::unique_ptr<Child> child;
+  std::thread([&] { child = Sh("echo ready; exec sleep 30", watch); }).join();
+  ASSERT_TRUE(child && watch.Saw("ready"));
+  EXPECT_FALSE(child->Wait(200ms));
+  child->Stop(5s);
+  EXPECT_EQ(child->How(), "killed by signal 15");
+
+  // A daemon killed outright takes its children with it. The test adopts the orphan to see
+  // how it ended.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  Fd read_end(fds[0]), write_end(fds[1]);
+  const pid_t daemon = ::fork();
+  ASSERT_GE(daemon, 0);
+  if (daemon == 0) {
+    Watch inner;
+    auto engine = Child::Spawn({.program = kSh, .args = {"-c", "exec sleep 30"}});
+    const pid_t pid = engine ? (*engine)->Pid() : -1;
+    [[maybe_unused]] const ssize_t n = ::write(write_end.Get(), &pid, sizeof(pid));
+    ::raise(SIGKILL);
+  }
+  write_end.Reset();
+  pid_t engine = -1;
+  ASSERT_EQ(::read(read_end.Get(), &engine, sizeof(engine)), static_cast<ssize_t>(sizeof(engine)));
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(daemon, &wstatus, 0), daemon);
+  ASSERT_GT(engine, 0);
+  ASSERT_EQ(::waitpid(engine, &wstatus, 0), engine);  // within the test's timeout
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGKILL) << wstatus;
 }
 
 }  // namespace

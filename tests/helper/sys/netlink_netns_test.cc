@@ -17,7 +17,7 @@ namespace {
 using testnet::Ip;
 using testnet::IpOutput;
 
-proto::Prefix P(const char* text) { return *proto::Prefix::Parse(text); }
+base::Prefix P(const char* text) { return *base::Prefix::Parse(text); }
 
 const std::string kPid = std::to_string(::getpid());
 
@@ -74,7 +74,7 @@ TEST_F(NetlinkKernel, RefusesBadArgumentsAndReportsTheKernelsErrors) {
   EXPECT_EQ(nl_.SetLink(0, {.up = true}), invalid);
   EXPECT_EQ(nl_.SetLink(index_, {.mtu = 67}), invalid);
   EXPECT_EQ(nl_.SetLink(index_, {.mtu = 65536}), invalid);
-  EXPECT_EQ(nl_.AddAddress(index_, proto::Prefix{}), invalid);
+  EXPECT_EQ(nl_.AddAddress(index_, base::Prefix{}), invalid);
   EXPECT_EQ(nl_.AddAddress(-1, P("10.0.0.1/32")), invalid);
   EXPECT_EQ(nl_.DeleteLink(0), invalid);
   EXPECT_EQ(nl_.SetLink(index_ + 1000, {.up = true}), std::errc::no_such_device);

@@ -13,8 +13,8 @@
 namespace sys::netlink {
 namespace {
 
-proto::Addr A(const char* text) { return *proto::Addr::Parse(text); }
-proto::Prefix P(const char* text) { return *proto::Prefix::Parse(text); }
+base::Addr A(const char* text) { return *base::Addr::Parse(text); }
+base::Prefix P(const char* text) { return *base::Prefix::Parse(text); }
 
 template <typename T>
 T At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {

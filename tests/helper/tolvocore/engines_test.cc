@@ -13,7 +13,7 @@
 
 #include "helper/hosts/pki.h"
 #include "helper/hosts/tls_server.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "tolvocore/fake_engine.h"
 #include "tolvocore/interfaces.h"
 
@@ -32,7 +32,7 @@ using ::testing::HasSubstr;
 constexpr char kConfig[] = R"({"log":{"loglevel":"warning"},"inbounds":[{"tag":"tun"}]})";
 constexpr char kHost[] = "api.tolvo.test";
 
-ipc::json::Value Json(const std::string& text) { return *ipc::json::ParseValue(text); }
+json::Value Json(const std::string& text) { return *json::ParseValue(text); }
 
 class EnginesTest : public ::testing::Test {
  protected:
@@ -225,9 +225,8 @@ class FetchTest : public EnginesTest {
     ASSERT_TRUE(engines_->StartXray(kConfig));
   }
 
-  base::Result<ipc::json::Value> Fetch(const std::string& method, const std::string& url,
-                                       const std::string& headers = "",
-                                       const std::string& body = "") {
+  base::Result<json::Value> Fetch(const std::string& method, const std::string& url,
+                                  const std::string& headers = "", const std::string& body = "") {
     auto text = engines_->XrayFetch(method, url, headers, body, 5000);
     if (!text) return std::unexpected(text.error());
     return Json(*text);

@@ -16,8 +16,8 @@
 namespace tolvocore {
 namespace {
 
-proto::Addr A(const char* text) { return *proto::Addr::Parse(text); }
-proto::Prefix P(const char* text) { return *proto::Prefix::Parse(text); }
+base::Addr A(const char* text) { return *base::Addr::Parse(text); }
+base::Prefix P(const char* text) { return *base::Prefix::Parse(text); }
 
 const std::vector<sys::Link> kLinks = {
     {.index = 1, .name = "lo", .up = true, .loopback = true},
@@ -29,7 +29,7 @@ const std::vector<sys::Link> kLinks = {
 
 sys::Route Via(const char* dst, const char* gateway, int index, std::uint32_t metric = 0) {
   return {.dst = P(dst),
-          .gateway = gateway[0] == 0 ? proto::Addr{} : A(gateway),
+          .gateway = gateway[0] == 0 ? base::Addr{} : A(gateway),
           .index = index,
           .metric = metric};
 }

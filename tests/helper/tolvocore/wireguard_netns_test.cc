@@ -21,7 +21,7 @@
 
 #include "common/base64.h"
 #include "helper/sys/netns.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "proto/wireguard.h"
 #include "sys/netlink.h"
 #include "sys/runner.h"
@@ -71,7 +71,7 @@ struct Counters {
 };
 
 Counters Read(Engines& engines) {
-  const auto v = ipc::json::ParseValue(engines.Stats());
+  const auto v = json::ParseValue(engines.Stats());
   if (!v) return {};
   return {(*v)["up"].get<std::int64_t>(), (*v)["down"].get<std::int64_t>(),
           (*v)["wgHandshakeAt"].get<std::int64_t>()};

@@ -30,7 +30,7 @@ struct Launch {
   std::string text;  // the WireGuard configuration text
   bool gated = false;
   std::vector<std::string> routes;
-  ipc::Time at;  // when the start was asked for
+  base::Time at;  // when the start was asked for
 };
 
 class FakeCore : public Core {
@@ -66,7 +66,7 @@ class FakeCore : public Core {
     {
       std::lock_guard lock(mu);
       if (!xray_refusal.empty()) {
-        l.at = now ? now() : ipc::Time{};
+        l.at = now ? now() : base::Time{};
         launches.push_back(l);
         calls.push_back("start " + l.engine);
         return base::Fail(xray_refusal);
@@ -91,7 +91,7 @@ class FakeCore : public Core {
     gated = on;
     return {};
   }
-  void Routes(std::vector<proto::Prefix> prefixes, std::function<void()> changed) override {
+  void Routes(std::vector<base::Prefix> prefixes, std::function<void()> changed) override {
     std::lock_guard lock(mu);
     routes.clear();
     for (const auto& p : prefixes) routes.push_back(p.String());
@@ -160,7 +160,7 @@ class FakeCore : public Core {
 
   // The test's clock: engine starts move it by their duration; handshakes and
   // probes read it. Both must be set before an engine starts.
-  std::function<ipc::Time()> now;
+  std::function<base::Time()> now;
   std::function<void(std::chrono::nanoseconds)> elapse;
 
   std::string interface_class = "wifi";
@@ -175,7 +175,7 @@ class FakeCore : public Core {
   std::function<void()> on_stats;  // runs as the counters are read, before they are
   bool gated = false;
   std::string running;  // the engine that runs, as Launch names it
-  ipc::Time started;    // when it started
+  base::Time started;   // when it started
   std::vector<Launch> launches;
   std::vector<std::string> probes;
 
@@ -189,7 +189,7 @@ class FakeCore : public Core {
       calls.push_back("start " + l.engine);
       l.gated = gated;
       l.routes = routes;
-      l.at = now ? now() : ipc::Time{};
+      l.at = now ? now() : base::Time{};
       launches.push_back(l);
       if (!starts.empty()) {
         script = starts.front();
@@ -200,7 +200,7 @@ class FakeCore : public Core {
     if (!script.error.empty()) return base::Fail(script.error);
     std::lock_guard lock(mu);
     running = l.engine;
-    started = now ? now() : ipc::Time{};
+    started = now ? now() : base::Time{};
     counters = {};
     return {};
   }
@@ -272,13 +272,13 @@ class HandClock {
  public:
   explicit HandClock(std::mutex& mu) : clock_mu_(mu) {}
 
-  ipc::Time Now() {
+  base::Time Now() {
     std::lock_guard lock(clock_mu_);
     return clock;
   }
   void Advance(std::chrono::nanoseconds d) {
-    std::function<void(ipc::Time)> hook;
-    ipc::Time now;
+    std::function<void(base::Time)> hook;
+    base::Time now;
     {
       std::lock_guard lock(clock_mu_);
       clock = clock.Add(d);
@@ -288,8 +288,8 @@ class HandClock {
     if (hook) hook(now);
   }
 
-  ipc::Time clock = ipc::Time::FromUnix(1'800'000'000);
-  std::function<void(ipc::Time)> at;  // runs after every move of the clock
+  base::Time clock = base::Time::FromUnix(1'800'000'000);
+  std::function<void(base::Time)> at;  // runs after every move of the clock
 
  private:
   std::mutex& clock_mu_;

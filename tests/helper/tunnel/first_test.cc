@@ -22,18 +22,18 @@ constexpr char kNetwork[] = "wifi|AS3320";
 std::string NormalAnswer() {
   return Answer([](auto& v) {
     v.erase("xray");
-    v["protocolOrder"] = ipc::json::Value::array();
+    v["protocolOrder"] = json::Value::array();
     v["protocolOrder"].push_back({{"protocol", "wireguard"}});
     v["protocolOrder"].push_back({{"protocol", "vless-reality"}, {"transport", "xhttp"}});
   });
 }
 
 ipc::Start MakeStart(std::optional<ipc::Auto> automatic, const std::string& config) {
-  auto start = *ipc::json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
+  auto start = *json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
   start.prefs.kill_switch = false;
   start.networks = {{"wifi", "AS3320"}};
   start.automatic = std::move(automatic);
-  start.config = ipc::json::Raw{config};
+  start.config = json::Raw{config};
   return start;
 }
 
@@ -183,7 +183,7 @@ TEST_F(FirstTest, ASuccessfulNormalStartWritesTheKindItRunsOn) {
     const char* kind;  // nullptr: no per-network list in the batch
     bool changed;
   };
-  const auto stealth_until = ipc::Time::FromUnix(1'800'000'000).Add(24h).Unix();
+  const auto stealth_until = base::Time::FromUnix(1'800'000'000).Add(24h).Unix();
   auto future_stealth = Automatic(false);
   future_stealth.stealth_until = stealth_until;
   const std::vector<Case> cases = {
@@ -277,7 +277,7 @@ TEST_F(FirstTest, NoFallbackWhereTheFailureSaysNothingAboutNormalServers) {
       {"no engine started",
        [this](auto& s) {
          core.xray_refusal = "tolvocore: no proxy engine on this system";
-         s.config = ipc::json::Raw{Answer([](auto& v) {
+         s.config = json::Raw{Answer([](auto& v) {
            v.erase("wireguard");
            v.erase("protocolOrder");
          })};
@@ -286,7 +286,7 @@ TEST_F(FirstTest, NoFallbackWhereTheFailureSaysNothingAboutNormalServers) {
       {"the network came back during the attempt",
        [this](auto&) {
          auto fired = std::make_shared<std::atomic<bool>>(false);
-         at = [this, fired](ipc::Time) {
+         at = [this, fired](base::Time) {
            if (!fired->exchange(true)) Blink();
          };
        },
@@ -355,7 +355,7 @@ class RetryTest : public testing::ServiceHarness {
   // Runs `fn` once, the first time the clock reaches `offset` from the retry's beginning.
   void Once(std::chrono::nanoseconds offset, std::function<void()> fn) {
     auto fired = std::make_shared<std::atomic<bool>>(false);
-    at = [this, offset, fn, fired](ipc::Time now) {
+    at = [this, offset, fn, fired](base::Time now) {
       if (began.IsZero() || now.Sub(began) < offset || fired->exchange(true)) return;
       fn();
     };
@@ -402,7 +402,7 @@ TEST_F(RetryTest, EndsEarlyWhenTheAttemptCannotStartTheAppIsGoneOrOnDemandIsOff)
   const std::vector<Case> cases = {
       {"no engine starts",
        [](auto& s) {
-         s.config = ipc::json::Raw{Answer([](auto& v) {
+         s.config = json::Raw{Answer([](auto& v) {
            v.erase("wireguard");
            v.erase("protocolOrder");
          })};

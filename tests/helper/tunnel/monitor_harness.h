@@ -20,10 +20,10 @@ inline constexpr char kConnectPath[] = "/v1/connect";
 inline std::string NormalAnswer() { return Fixture("ipc/connect-normal.json"); }
 
 inline ipc::Start MakeStart(const std::string& config, std::optional<ipc::Auto> automatic = {}) {
-  auto start = *ipc::json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
+  auto start = *json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
   start.networks = {{"wifi", "AS3320"}};
   start.automatic = std::move(automatic);
-  start.config = ipc::json::Raw{config};
+  start.config = json::Raw{config};
   return start;
 }
 
@@ -64,7 +64,7 @@ class MonitorHarness : public ServiceHarness {
       if (hook) hook();
       return reply;
     });
-    at = [this](ipc::Time now) { Dispatch(now); };
+    at = [this](base::Time now) { Dispatch(now); };
   }
 
   // What the service answers: the entitlement, connect requests in turn (the last one
@@ -86,7 +86,7 @@ class MonitorHarness : public ServiceHarness {
     Make();
     {
       std::lock_guard lock(events_mu_);
-      watched_ = ipc::Time{};
+      watched_ = base::Time{};
     }
     auto ended = std::make_shared<std::promise<std::string>>();
     road->first = [this](Session& s, const base::Context& ctx) {
@@ -144,7 +144,7 @@ class MonitorHarness : public ServiceHarness {
       std::lock_guard lock(events_mu_);
       events_.clear();
       every_ = nullptr;
-      watched_ = ipc::Time{};
+      watched_ = base::Time{};
     }
     asked_before_ = server ? Requests().size() : 0;
     core.alive = true;
@@ -169,7 +169,7 @@ class MonitorHarness : public ServiceHarness {
   // connection's start comes before it, at zero).
   Times Launches() {
     Times out;
-    ipc::Time from;
+    base::Time from;
     {
       std::lock_guard lock(events_mu_);
       from = watched_;
@@ -236,7 +236,7 @@ class MonitorHarness : public ServiceHarness {
     bool fired = false;
   };
 
-  void Dispatch(ipc::Time now) {
+  void Dispatch(base::Time now) {
     std::vector<std::function<void()>> due;
     std::function<void(std::chrono::nanoseconds)> every;
     std::chrono::nanoseconds since{};
@@ -263,7 +263,7 @@ class MonitorHarness : public ServiceHarness {
   std::function<void()> on_connect_;
 
   std::mutex events_mu_;
-  ipc::Time watched_;  // when the monitor began
+  base::Time watched_;  // when the monitor began
   std::stop_source stopper_;
   std::vector<Event> events_;
   std::function<void(std::chrono::nanoseconds)> every_;

@@ -41,8 +41,8 @@ TEST_F(MonitorTest, AWatcherLookHeldUpAfterReadingTheClockIsNoWake) {
   const auto test_thread = std::this_thread::get_id();
   std::atomic<bool> armed{false};
   std::atomic<int> held{0};  // 0: not yet, 1: held up, 2: let go
-  ipc::Time held_at;         // written before `held` becomes 1
-  read_elsewhere = [&](ipc::Time t) {
+  base::Time held_at;        // written before `held` becomes 1
+  read_elsewhere = [&](base::Time t) {
     if (!armed || std::this_thread::get_id() == test_thread) return;
     int expected = 0;
     if (!held.compare_exchange_strong(expected, -1)) return;
@@ -60,8 +60,8 @@ TEST_F(MonitorTest, AWatcherLookHeldUpAfterReadingTheClockIsNoWake) {
     while (held != 2) std::this_thread::sleep_for(100us);
     std::this_thread::sleep_for(20ms);
   });
-  ipc::Time stable_before;
-  ipc::Time stable_after;
+  base::Time stable_before;
+  base::Time stable_after;
   At(10s, [&] {
     stable_before = State().stable_since;
     armed = true;
@@ -296,7 +296,7 @@ TEST_F(MonitorTest, AStealthSessionWhoseAllowanceIsUsedUpSwitchesToTheNormalFall
       Stop();
     });
     auto start = MakeStart(StealthAnswer());
-    if (!c.fallback.empty()) start.fallback = ipc::json::Raw{c.fallback};
+    if (!c.fallback.empty()) start.fallback = json::Raw{c.fallback};
     EXPECT_EQ(Monitor(start), c.code);
     // The calm tunnel asks after 30 ticks, through the tunnel.
     ASSERT_EQ(Asked(kEntitlementPath).size(), 1u);

@@ -13,7 +13,7 @@
 #include "fakes.h"
 #include "hosts/builtin.h"
 #include "hosts/direct.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "pki.h"
 #include "tls_server.h"
 #include "tunnel/session.h"
@@ -30,10 +30,10 @@ inline std::string Fixture(const std::string& name) {
 }
 
 // A connection answer from the full fixture (WireGuard, raw and xhttp parts) with `edit`.
-inline std::string Answer(const std::function<void(ipc::json::Value&)>& edit = nullptr) {
-  auto v = *ipc::json::ParseValue(Fixture("proto/connect-full.json"));
+inline std::string Answer(const std::function<void(json::Value&)>& edit = nullptr) {
+  auto v = *json::ParseValue(Fixture("proto/connect-full.json"));
   if (edit) edit(v);
-  return ipc::json::Dump(v);
+  return json::Dump(v);
 }
 
 // A stealth record with only the raw part.
@@ -199,7 +199,7 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
   std::int64_t scale = 1;               // the session's scale; set before Make
   // Runs when a task other than the session's own reads the session's clock, with the time
   // it read, before the reader goes on; set before Make.
-  std::function<void(ipc::Time)> read_elsewhere;
+  std::function<void(base::Time)> read_elsewhere;
   FakeCore core;
   FnRoad* road = nullptr;
   std::unique_ptr<Session> session;
@@ -211,7 +211,7 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
   std::vector<std::string> outside_via;
   std::vector<std::string> through_via;
   std::atomic<std::thread::id> driver;
-  ipc::Time began;  // when the body began
+  base::Time began;  // when the body began
 };
 
 }  // namespace tunnel::testing

@@ -14,7 +14,7 @@ using testing::Answer;
 using testing::Fixture;
 
 ipc::Start MakeStart(const std::string& country = "DE") {
-  auto start = *ipc::json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
+  auto start = *json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
   start.country = country;
   start.prefs.kill_switch = false;
   return start;
@@ -28,21 +28,6 @@ class ServiceTest : public testing::ServiceHarness {
     });
   }
 };
-
-TEST(ErrorCodeTest, TheServiceCodeOrInternal) {
-  const std::pair<const char*, const char*> cases[] = {
-      {R"({"error":{"code":"MACHINE_FULL","message":"full"}})", "MACHINE_FULL"},
-      {R"({"ERROR":{"Code":"NO_PLAN"}})", "NO_PLAN"},
-      {R"({"error":{"code":""}})", "INTERNAL"},
-      {R"({"error":{"code":null}})", "INTERNAL"},
-      {R"({"error":"MACHINE_FULL"})", "INTERNAL"},
-      {R"({"error":{"code":7}})", "INTERNAL"},
-      {R"({"code":"MACHINE_FULL"})", "INTERNAL"},
-      {"<html>Bad gateway</html>", "INTERNAL"},
-      {"", "INTERNAL"},
-  };
-  for (const auto& [body, want] : cases) EXPECT_EQ(ErrorCode(body), want) << body;
-}
 
 TEST_F(ServiceTest, ConnectSendsTheDeviceCredentialsAndAnExactKeyOrderedBody) {
   Serve([](const Seen&) { return Reply{.status = 503, .body = "{}"}; });
@@ -121,7 +106,7 @@ TEST_F(ServiceTest, SuccessfulAnswersSetTheLastGoodHostAndTheLastSync) {
     }
     EXPECT_EQ(state.last_good, hosts::kBuiltinHosts[0]);
     EXPECT_EQ(state.last_good_at, began);
-    EXPECT_EQ(state.last_sync_at, c.last_sync ? *ipc::Time::Parse(c.last_sync) : began);
+    EXPECT_EQ(state.last_sync_at, c.last_sync ? *base::Time::Parse(c.last_sync) : began);
   }
 }
 

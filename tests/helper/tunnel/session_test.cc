@@ -2,13 +2,14 @@
 #include "tunnel/session.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "fakes.h"
 #include "ipc/framing.h"
-#include "ipc/json.h"
+#include "json/json.h"
 
 namespace tunnel {
 namespace {
@@ -25,11 +26,11 @@ std::string Fixture(const std::string& name) {
 }
 
 ipc::Start MakeStart(bool kill_switch, const std::string& kind = "normal") {
-  auto start = *ipc::json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
+  auto start = *json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
   start.prefs.kill_switch = kill_switch;
-  auto config = ipc::json::ParseValue(Fixture("ipc/connect-normal.json"));
+  auto config = json::ParseValue(Fixture("ipc/connect-normal.json"));
   (*config)["kind"] = kind;
-  start.config = ipc::json::Raw{ipc::json::Dump(*config)};
+  start.config = json::Raw{json::Dump(*config)};
   return start;
 }
 
@@ -59,8 +60,8 @@ bool Eventually(F f, std::chrono::milliseconds limit = 5s) {
 // A clock the test moves by hand.
 struct Clock {
   std::mutex mu;
-  ipc::Time t = ipc::Time::FromUnix(1'800'000'000);
-  ipc::Time Now() {
+  base::Time t = base::Time::FromUnix(1'800'000'000);
+  base::Time Now() {
     std::lock_guard lock(mu);
     return t;
   }
@@ -124,12 +125,12 @@ TEST_F(SessionTest, RefusalsCarryOnlyTheirMembers) {
   auto bad = Op("state");
   bad.v = 2;
   EXPECT_EQ(
-      ipc::json::Encode(Call("501", bad)),
+      json::Encode(Call("501", bad)),
       R"({"v":1,"error":"invalid","build":"1.0.0-13","status":"disconnected","up":0,"down":0})");
   EXPECT_EQ(Call("501", Op("State")).error, "invalid");  // ops compare exactly
   EXPECT_EQ(Call("501", Op("start")).error, "invalid");  // no record
   auto broken = MakeStart(false);
-  broken.config = ipc::json::Raw{R"({"kind":"normal"})"};
+  broken.config = json::Raw{R"({"kind":"normal"})"};
   EXPECT_EQ(Call("501", StartOp(broken)).error, "invalid");
   EXPECT_EQ(Call("501", Op("update")).error, "invalid");
 
@@ -143,7 +144,7 @@ TEST_F(SessionTest, RefusalsCarryOnlyTheirMembers) {
 TEST_F(SessionTest, AnotherUserIsBusyWhileASessionRunsAndMayStartAfter) {
   Connect(true);
   auto other = Call("502", Op("state"));
-  EXPECT_EQ(ipc::json::Encode(other),
+  EXPECT_EQ(json::Encode(other),
             R"({"v":1,"error":"busy","build":"1.0.0-13","status":"disconnected","up":0,"down":0})");
   EXPECT_EQ(Call("502", StartOp(MakeStart(false))).error, "busy");
   EXPECT_EQ(Call("502", Op("stop")).error, "busy");
@@ -439,6 +440,42 @@ TEST_F(SessionTest, StateCountsTheEngineAndReplacedEngines) {
   EXPECT_EQ(s.city.at("en"), "Amsterdam");
 }
 
+TEST_F(SessionTest, StateReusesAReadingOfTheEngineForASecondAndNeverAcrossEngines) {
+  Connect(false);
+  std::atomic<int> reads = 0;
+  core.on_stats = [&] { ++reads; };
+  const auto up = [&] { return Call("501", Op("state")).up; };
+  const auto set = [&](std::int64_t n) {
+    std::lock_guard lock(core.mu);
+    core.counters = {.up = n, .down = n};
+  };
+
+  session->setProtocol("wireguard");
+  set(10);
+  EXPECT_EQ(up(), 10);
+  set(30);
+  clock.Advance(999ms);
+  EXPECT_EQ(up(), 10);  // fresh enough: the engine is not asked
+  EXPECT_EQ(reads, 1);
+  clock.Advance(1ms);
+  EXPECT_EQ(up(), 30);
+  EXPECT_EQ(reads, 2);
+  clock.Advance(-5s);  // a clock set back does not make an old reading fresh
+  EXPECT_EQ(up(), 30);
+  EXPECT_EQ(reads, 3);
+
+  // A replaced engine is read at once, and its predecessor is counted once.
+  session->foldCounters();  // reads the old engine: 30 joins the base
+  session->setProtocol("xray");
+  set(5);
+  EXPECT_EQ(up(), 35);
+  set(7);
+  EXPECT_EQ(up(), 35);
+  session->setProtocol("wireguard");
+  EXPECT_EQ(up(), 37);
+  EXPECT_EQ(reads, 6);
+}
+
 TEST_F(SessionTest, AStoppedSessionKeepsMemoryAndHostState) {
   auto start = MakeStart(false);
   start.memory = {proto::Remembered{"wifi:AS1", "normal", {"wireguard", ""}, clock.Now()}};
@@ -462,13 +499,13 @@ TEST_F(SessionTest, RoutesAddDirectPrefixesOnlyWhenTheyApply) {
   start.prefs.direct_sites = true;
   start.routes = proto::DirectRoutes{
       .version = 1, .country_code = "IR", .ipv4 = {"5.22.0.0/17", "2.144.0.0/14"}};
-  session->routes(start, *proto::Addr::Parse("203.0.113.10"));
+  session->routes(start, *base::Addr::Parse("203.0.113.10"));
   EXPECT_EQ(core.routes,
             (std::vector<std::string>{"203.0.113.10/32", "2.144.0.0/14", "5.22.0.0/17"}));
   ASSERT_TRUE(core.route_changed);
 
   start.prefs.kill_switch = true;
-  session->routes(start, *proto::Addr::Parse("2001:db8::1"));
+  session->routes(start, *base::Addr::Parse("2001:db8::1"));
   EXPECT_EQ(core.routes, (std::vector<std::string>{"2001:db8::1/128"}));
 }
 
@@ -483,7 +520,7 @@ TEST_F(SessionTest, BatchConfigsStayWithinTheirBoundKeepingTheNewest) {
   auto s = Call("501", Op("state"));
   ASSERT_TRUE(s.batch);
   EXPECT_LE(s.batch->configs.size(), Session::kMaxConfigs);
-  EXPECT_LE(ipc::json::Encode(s).size(), ipc::kMaxMessage);
+  EXPECT_LE(json::Encode(s).size(), ipc::kMaxMessage);
   EXPECT_NE(s.batch->configs.back().text.find("\"n\":19"), std::string::npos);
 }
 

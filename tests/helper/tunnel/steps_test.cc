@@ -12,7 +12,7 @@
 
 #include "fakes.h"
 #include "hosts/builtin.h"
-#include "ipc/json.h"
+#include "json/json.h"
 #include "tunnel/session.h"
 
 namespace tunnel {
@@ -35,18 +35,18 @@ std::string Fixture(const std::string& name) {
 }
 
 // The full record (WireGuard, raw and xhttp parts, in that order) with `edit` applied.
-ipc::Start MakeStart(const std::function<void(ipc::json::Value&)>& edit = nullptr) {
-  auto start = *ipc::json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
+ipc::Start MakeStart(const std::function<void(json::Value&)>& edit = nullptr) {
+  auto start = *json::Decode<ipc::Start>(Fixture("ipc/start-minimal.json"));
   start.prefs.kill_switch = false;
   start.networks = {{"wifi", "AS3320"}, {"other", "other"}};
-  auto config = *ipc::json::ParseValue(Fixture("proto/connect-full.json"));
+  auto config = *json::ParseValue(Fixture("proto/connect-full.json"));
   if (edit) edit(config);
-  start.config = ipc::json::Raw{ipc::json::Dump(config)};
+  start.config = json::Raw{json::Dump(config)};
   return start;
 }
 
-ipc::json::Value Order(const std::vector<proto::Step>& steps) {
-  ipc::json::Value list = ipc::json::Value::array();
+json::Value Order(const std::vector<proto::Step>& steps) {
+  json::Value list = json::Value::array();
   for (const auto& s : steps) list.push_back(proto::ToJSON(s));
   return list;
 }
@@ -63,7 +63,7 @@ const proto::Step kRaw = proto::VlessRawStep();
 const proto::Step kXhttp = proto::VlessXhttpStep();
 
 // A run of the whole order, neither held back nor cut at a deadline unless given one.
-Body Plain(bool rerun = false, std::optional<ipc::Time> deadline = std::nullopt) {
+Body Plain(bool rerun = false, std::optional<base::Time> deadline = std::nullopt) {
   return [rerun, deadline](Session& s, const base::Context& ctx) {
     return s.runOrder(ctx, rerun, nullptr, deadline);
   };
@@ -72,7 +72,7 @@ Body Plain(bool rerun = false, std::optional<ipc::Time> deadline = std::nullopt)
 // What a run on the session's task gave.
 struct Outcome {
   std::string code;
-  ipc::Time began;
+  base::Time began;
   std::vector<std::string> calls;  // the core's calls during the run
 };
 
@@ -88,6 +88,8 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
     Settings settings;
     settings.scale = scale;
     settings.patience = 5s;
+    // The counters change between replies while the clock stands: every reply reads them.
+    settings.fresh_counters = 0s;
     settings.now = [this] { return Now(); };
     settings.sleep = [this](const base::Context& ctx, std::chrono::nanoseconds d) {
       if (ctx.Done()) return false;
@@ -178,10 +180,24 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
   std::unique_ptr<Session> session;
 };
 
+TEST(HandshakeWait, LooksOftenRightAfterConfigurationThenOnTheFullPeriod) {
+  const std::pair<std::chrono::nanoseconds, std::chrono::nanoseconds> cases[] = {
+      {0ms, 2ms},   {1ms, 1ms},  {2ms, 2ms},     {3ms, 1ms},    {4ms, 4ms},      {40ms, 24ms},
+      {64ms, 36ms}, {99ms, 1ms}, {100ms, 100ms}, {150ms, 50ms}, {4900ms, 100ms}, {-5ms, 2ms},
+  };
+  for (const auto& [elapsed, want] : cases) EXPECT_EQ(HandshakeWait(elapsed), want) << elapsed;
+  // A handshake that came at once is seen within a few milliseconds, not a whole period;
+  // the looks then keep to the period.
+  std::vector<std::chrono::nanoseconds> looks;
+  for (std::chrono::nanoseconds t{}; t < 300ms;) looks.push_back(t += HandshakeWait(t));
+  EXPECT_EQ(looks, (std::vector<std::chrono::nanoseconds>{2ms, 4ms, 8ms, 16ms, 32ms, 64ms, 100ms,
+                                                          200ms, 300ms}));
+}
+
 TEST_F(RunnerTest, StepsRunInTheOrderOfTheRecordPreferenceAndMemory) {
   struct Case {
     std::string name;
-    std::function<void(ipc::json::Value&)> edit;
+    std::function<void(json::Value&)> edit;
     std::string preference;
     proto::Memory memory;
     std::set<std::string> carries;
@@ -189,7 +205,7 @@ TEST_F(RunnerTest, StepsRunInTheOrderOfTheRecordPreferenceAndMemory) {
     std::string code;
     std::string protocol;
   };
-  const auto t = ipc::Time::FromUnix(1'800'000'000 - 3600);
+  const auto t = base::Time::FromUnix(1'800'000'000 - 3600);
   const auto full = Engines{"wireguard", "xray raw", "xray xhttp"};
   const std::vector<Case> cases = {
       {"record order", nullptr, "auto", {}, {}, full, kServerUnreachable, ""},
@@ -373,13 +389,13 @@ TEST_F(RunnerTest, WaitsKeepTheirBudgets) {
     std::string name;
     std::int64_t scale;
     std::string preference;  // "wireguard" or "vless-reality" pin the first step
-    std::function<void(ipc::json::Value&)> edit;
+    std::function<void(json::Value&)> edit;
     std::optional<std::chrono::nanoseconds> handshake;
     std::optional<std::chrono::nanoseconds> probe;  // probes pass from then on
     bool up;
     std::chrono::nanoseconds took;  // from the engine's start to the attempt's end
   };
-  const auto xray_only = [](ipc::json::Value& c) { c.erase("wireguard"); };
+  const auto xray_only = [](json::Value& c) { c.erase("wireguard"); };
   const std::vector<Case> cases = {
       {"WireGuard without a handshake", 1, "auto", nullptr, {}, 0s, false, 5s},
       {"probes for 3 s after a handshake at 2 s", 1, "auto", nullptr, 2s, {}, false, 5s},
@@ -491,7 +507,7 @@ TEST_F(RunnerTest, AGateThatCannotRiseFailsTheRunBeforeAnyEngine) {
 TEST_F(RunnerTest, NothingStartedEndsTheSessionWithTunnelFailed) {
   struct Case {
     std::string name;
-    std::function<void(ipc::json::Value&)> edit;
+    std::function<void(json::Value&)> edit;
     std::string preference;
     Engines engines;
     Engines logged;
@@ -605,7 +621,7 @@ TEST_F(RunnerTest, AStepThatStartedButNeverCameUpLeavesOneFailure) {
 }
 
 TEST_F(RunnerTest, TheMemoryForgetsAFailedRememberedStepAndRemembersTheOneThatWorked) {
-  const auto t = ipc::Time::FromUnix(1'800'000'000 - 3600);
+  const auto t = base::Time::FromUnix(1'800'000'000 - 3600);
   const proto::Remembered elsewhere{"other|other", "normal", kRaw, t};
   struct Case {
     std::string name;
@@ -652,14 +668,14 @@ TEST_F(RunnerTest, TheMemoryForgetsAFailedRememberedStepAndRemembersTheOneThatWo
 
 TEST_F(RunnerTest, ACancelledWaitLeavesNoReportAndNoMemoryChange) {
   Make();
-  const auto t = ipc::Time::FromUnix(1'800'000'000 - 3600);
+  const auto t = base::Time::FromUnix(1'800'000'000 - 3600);
   auto start = MakeStart();
   start.memory = {{"wifi|AS3320", "normal", kWg, t}};
   std::stop_source cancel;
   {
     std::lock_guard lock(mu);
     const auto when = clock.Add(3s);
-    at = [&cancel, when](ipc::Time now) {
+    at = [&cancel, when](base::Time now) {
       if (!(now < when)) cancel.request_stop();
     };
   }
@@ -679,7 +695,7 @@ TEST_F(RunnerTest, ACancelledWaitLeavesNoReportAndNoMemoryChange) {
 }
 
 TEST_F(RunnerTest, ATryHoldsBackFailuresAndTheMemoryChange) {
-  const auto t = ipc::Time::FromUnix(1'800'000'000 - 3600);
+  const auto t = base::Time::FromUnix(1'800'000'000 - 3600);
   auto start = MakeStart();
   start.memory = {{"wifi|AS3320", "normal", kRaw, t}};
   core.carries = {"wireguard"};

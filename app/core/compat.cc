@@ -1,0 +1,80 @@
+#include "core/compat.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace core {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+std::shared_ptr<Announcer>& installedAnnouncer() {
+  static std::shared_ptr<Announcer> announcer;
+  return announcer;
+}
+
+}  // namespace
+
+UIApplication& UIApplication::shared() {
+  static UIApplication instance;
+  return instance;
+}
+
+bool UIApplication::mayOpen(const QUrl& url) {
+  if (!url.isValid()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == u"mailto"_s) return true;
+  return (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
+}
+
+bool UIApplication::open(const QUrl& url) const {
+  if (!opener_ || !mayOpen(url)) return false;
+  opener_->openURL(url);
+  return true;
+}
+
+void UIPasteboard::setString(const QString& text) {
+  clipboard_.clear();
+  clipboard_.setText(text);
+}
+
+QString UIDevice::versionText(int major, int minor, int patch) {
+  QString text = QString::number(major) + u'.' + QString::number(minor);
+  if (patch >= 1) text += u'.' + QString::number(patch);
+  return text;
+}
+
+std::optional<QString> UIDevice::versionFromOSRelease(const QString& osRelease) {
+  static const QRegularExpression line(uR"(^VERSION_ID=["']?(\d+)(?:\.(\d+))?(?:\.(\d+))?)"_s,
+                                       QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = line.match(osRelease);
+  if (!match.hasMatch()) return std::nullopt;
+  bool ok = false;
+  const int major = match.captured(1).toInt(&ok);
+  if (!ok) return std::nullopt;
+  return versionText(major, match.captured(2).toInt(), match.captured(3).toInt());
+}
+
+QString UIDevice::systemVersion() {
+  for (const QString& path : {u"/etc/os-release"_s, u"/usr/lib/os-release"_s}) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    if (auto version = versionFromOSRelease(QString::fromUtf8(file.readAll()))) return *version;
+  }
+  return versionText(0, 0, 0);
+}
+
+std::optional<QString> UIDevice::macOSVersion() { return std::nullopt; }
+
+void UIAccessibility::install(std::shared_ptr<Announcer> announcer) {
+  installedAnnouncer() = std::move(announcer);
+}
+
+void UIAccessibility::post(Notification /*notification*/, const std::optional<QString>& argument) {
+  const auto& announcer = installedAnnouncer();
+  if (!argument || !announcer || QCoreApplication::instance() == nullptr) return;
+  announcer->announce(*argument, kHighPriority);
+}
+
+}  // namespace core

@@ -1,0 +1,69 @@
+// The type scale, the text sizes the user can pick, and the font rule that sets every text.
+#pragma once
+
+#include <optional>
+
+#include <QFont>
+#include <QString>
+
+#include "design/look.h"
+
+namespace design {
+
+// The text style a size scales with.
+enum class TextStyle { largeTitle, title, title2, headline, body, callout, footnote, caption };
+
+struct TypeSpec {
+  double size;
+  QFont::Weight weight;
+  TextStyle textStyle;
+};
+
+TypeSpec spec(TypeStyle style);
+
+inline constexpr TypeSize kDefaultTypeSize = TypeSize::large;
+// How much a size grows every text against the default.
+double scaleFactor(TypeSize size);
+bool isAccessibilitySize(TypeSize size);
+// The stored text of a size ("large", "accessibility2" ...), and back.
+QString typeSizeText(TypeSize size);
+std::optional<TypeSize> typeSizeFrom(const QString& text);
+
+// A face by name, as the font files name it, and the family and weight it is set with.
+struct Face {
+  QString family;
+  QFont::Weight weight;
+  bool operator==(const Face&) const = default;
+};
+// Nothing for a name that no bundled font carries.
+std::optional<Face> resolveFace(const QString& faceName);
+
+// What one text is set in: a family at a weight and a fixed size in points.
+struct FontChoice {
+  QString family;
+  QFont::Weight weight;
+  double pointSize;
+  bool operator==(const FontChoice&) const = default;
+  [[nodiscard]] QFont font() const;
+};
+
+// What the font rule reads besides its arguments.
+struct FontContext {
+  QString lang;
+  AppStyle look = AppStyle::pulse;
+  bool hasVazirmatn = false;
+  TypeSize typeSize = kDefaultTypeSize;
+};
+
+// The font rule: the look's monospaced face when `mono`; Vazirmatn in Persian and
+// Arabic (numbers too) when it is there; "PingFang SC" in simplified Chinese unless
+// `numeric`; else the look's face for the weight, monospaced when `numeric`. The size
+// is the style's, grown with the text size. A weight of nothing is the style's.
+FontChoice vxFont(TypeStyle style, std::optional<QFont::Weight> weight, bool numeric, bool mono,
+                  const FontContext& context);
+
+// The extra line spacing of a text set with a colour: 0.15 of the style's size in
+// Persian and Arabic, none elsewhere.
+double vxLineSpacing(TypeStyle style, const QString& lang);
+
+}  // namespace design

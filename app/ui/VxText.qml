@@ -1,0 +1,44 @@
+// The one text primitive: a type style, the font rule of the language and look, a palette
+// colour, and always plain text, so that no text from the service or the user is ever
+// read as markup.
+import QtQuick
+import Tolvo.Design
+
+Item {
+    id: root
+
+    property alias text: label.text
+    // A case of the type scale by name: "display", "title1" … "caption", "timer".
+    property string typeStyle: "body"
+    // A QFont weight; below 0 the style's own.
+    property int weight: -1
+    property bool numeric: false
+    property bool mono: false
+    property color color: P.text
+    property alias horizontalAlignment: label.horizontalAlignment
+    property alias verticalAlignment: label.verticalAlignment
+    property alias wrapMode: label.wrapMode
+    property alias elide: label.elide
+    property alias maximumLineCount: label.maximumLineCount
+    readonly property alias lineCount: label.lineCount
+    readonly property alias font: label.font
+    readonly property real lineSpacing: Typography.revision, Typography.lineSpacing(typeStyle)
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+
+    FontMetrics {
+        id: metrics
+        font: label.font
+    }
+
+    Text {
+        id: label
+        width: root.width > 0 ? root.width : implicitWidth
+        textFormat: Text.PlainText
+        color: root.color
+        font: Typography.revision, Typography.font(root.typeStyle, root.weight, root.numeric, root.mono)
+        lineHeightMode: root.lineSpacing > 0 ? Text.FixedHeight : Text.ProportionalHeight
+        lineHeight: root.lineSpacing > 0 ? metrics.height + root.lineSpacing : 1.0
+    }
+}

@@ -1,0 +1,32 @@
+#include "macsock/message.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ipc/framing.h"
+
+namespace macsock {
+
+base::Result<Message> ReadMessage(sys::Conn& conn) {
+  Message message;
+  std::array<char, 16 * 1024> buf{};
+  for (;;) {
+    const std::size_t room = ipc::kMaxLine - message.line.size();
+    if (room == 0) return base::Fail("message too long");
+    std::optional<sys::Conn::Sender> sender;
+    auto n = conn.ReadFrom(std::span(buf.data(), std::min(room, buf.size())), sender);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) return base::Fail("EOF");
+    if (!sender) return base::Fail("macsock: writer");
+    if (std::ranges::find(message.writers, *sender) == message.writers.end()) {
+      message.writers.push_back(*sender);
+    }
+    const auto end = buf.begin() + static_cast<std::ptrdiff_t>(*n);
+    const auto nl = std::find(buf.begin(), end, '\n');
+    // What follows the newline is never a request: one request per connection.
+    message.line.append(buf.begin(), nl == end ? end : nl + 1);
+    if (nl != end) return message;
+  }
+}
+
+}  // namespace macsock

@@ -1,0 +1,156 @@
+// A hostile local program against the daemon's control socket, for the shell end-to-end
+// tests; it is not the allowed application. Each mode prints one result line.
+//   big <socket> <members> <count>: sends <count> requests of <members> members each and
+//     prints how many got the "app" refusal.
+//   race <socket> <app> <fifo> <tries>: per try, connects, lets a child it forked write a
+//     "vault" request on that connection, then execs the application (`<app> call start
+//     <fifo>`, which waits on the FIFO) at the connecting process id; prints how many of the
+//     tries were served rather than refused.
+//   hold <socket> <connections> <seconds>: holds that many silent connections and prints
+//     how many the daemon closed within a second; keeps the rest open for <seconds>.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sys/conn.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+sys::Conn Dial(const std::string& socket) {
+  auto conn = sys::Conn::Dial(socket);
+  if (!conn) {
+    std::cerr << "dial: " << conn.error().text << '\n';
+    std::exit(2);
+  }
+  return std::move(*conn);
+}
+
+// Everything the daemon sends until it closes, at most `wait`.
+std::string ReadToEnd(sys::Conn& conn, std::chrono::milliseconds wait) {
+  conn.SetTimeout(wait);
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    auto n = conn.Read(buf);
+    if (!n || *n == 0) return got;
+    got.append(buf, *n);
+  }
+}
+
+bool Refused(const std::string& reply) {
+  return reply.find("\"error\":\"app\"") != std::string::npos;
+}
+
+int Big(const std::string& socket, int members, int count) {
+  std::string request = R"({"v":1,"op":"state")";
+  for (int i = 0; i < members; ++i) request += ",\"m" + std::to_string(i) + "\":0";
+  request += "}\n";
+  int refused = 0;
+  for (int i = 0; i < count; ++i) {
+    auto conn = Dial(socket);
+    conn.SetTimeout(10s);
+    (void)conn.WriteAll(request);
+    refused += Refused(ReadToEnd(conn, 10s)) ? 1 : 0;
+  }
+  std::cout << refused << '\n';
+  return 0;
+}
+
+// One try of the race; true when the child's request was served.
+bool RaceOnce(const std::string& socket, const std::string& app, const std::string& fifo) {
+  int result[2];
+  if (::pipe2(result, O_CLOEXEC) != 0) return false;
+  const pid_t attacker = ::fork();
+  if (attacker == 0) {
+    ::close(result[0]);
+    auto conn = Dial(socket);
+    int wrote[2];
+    if (::pipe(wrote) != 0) ::_exit(3);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      (void)conn.WriteAll("{\"v\":1,\"op\":\"vault\",\"vault\":{\"all\":true}}\n");
+      (void)!::write(wrote[1], "w", 1);
+      const std::string reply = ReadToEnd(conn, 5s);
+      const char served = !reply.empty() && !Refused(reply) ? 1 : 0;
+      (void)!::write(result[1], &served, 1);
+      ::_exit(0);
+    }
+    char byte;
+    (void)!::read(wrote[0], &byte, 1);
+    // The connection stays open across the exec: the daemon finds the app at its process id.
+    const int fd = conn.Native();
+    ::fcntl(fd, F_SETFD, 0);
+    ::execl(app.c_str(), app.c_str(), "call", "start", fifo.c_str(), static_cast<char*>(nullptr));
+    ::_exit(4);
+  }
+  ::close(result[1]);
+  char served = 0;
+  const bool reported = ::read(result[0], &served, 1) == 1;
+  ::close(result[0]);
+  ::kill(attacker, SIGKILL);
+  // The writer was the attacker's child; as subreaper this process collects it too.
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  ::waitpid(attacker, nullptr, 0);
+  return reported && served != 0;
+}
+
+int Race(const std::string& socket, const std::string& app, const std::string& fifo, int tries) {
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  int served = 0;
+  for (int i = 0; i < tries; ++i) served += RaceOnce(socket, app, fifo) ? 1 : 0;
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  std::cout << served << '\n';
+  return 0;
+}
+
+int Hold(const std::string& socket, int connections, int seconds) {
+  std::vector<sys::Conn> held;
+  for (int i = 0; i < connections; ++i) held.push_back(Dial(socket));
+  int closed = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 1s;
+  for (auto& conn : held) {
+    conn.SetDeadline(deadline);
+    char buf[512];
+    for (;;) {
+      auto n = conn.Read(buf);
+      // Closed (or reset) by the daemon, or still open when the second ran out.
+      if (!n && n.error().text == "i/o timeout") break;
+      if (!n || *n == 0) {
+        ++closed;
+        break;
+      }
+    }
+  }
+  std::cout << closed << std::endl;
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 4 && args[0] == "big")
+    return Big(args[1], std::stoi(args[2]), std::stoi(args[3]));
+  if (args.size() == 5 && args[0] == "race")
+    return Race(args[1], args[2], args[3], std::stoi(args[4]));
+  if (args.size() == 4 && args[0] == "hold")
+    return Hold(args[1], std::stoi(args[2]), std::stoi(args[3]));
+  std::cerr << "usage: tolvo-e2e-hostile big|race|hold ...\n";
+  return 2;
+}

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The benchmark suite in one command: builds what it needs in a release build, runs each
+# measure against its baseline in the same run, and prints a table of ratios. Not part of
+# the tests. Traffic stays on this machine: Unix sockets and namespaces of the run's own,
+# each transfer bounded in size and time.
+# Usage: tools/bench/run.sh [runs, default 15]
+# Environment: TOLVO_BENCH_BUILD (default build/release), TOLVO_BENCH_PEER (the VPN server
+# stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50),
+# TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build).
+set -euo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+here=$src/tools/bench
+runs=${1:-15}
+build=${TOLVO_BENCH_BUILD:-$src/build/release}
+mb=${TOLVO_BENCH_MB:-50}
+
+echo "building (release) ..." >&2
+cmake --preset release -S "$src" -B "$build" -DTOLVO_BUILD_BENCH=ON \
+  -DCMAKE_CXX_FLAGS="${TOLVO_BENCH_CXXFLAGS:-}" >/dev/null
+nice cmake --build "$build" --target tolvo-bench-state tolvo-bench-connect tolvo-helper -j4 >/dev/null
+bin=$build/helper/tolvo-helper
+client=$build/tools/bench/tolvo-bench-connect
+peer=${TOLVO_BENCH_PEER:-$src/build/asan/tests/e2e/tolvo-e2e-peer}
+if [ ! -x "$peer" ] && [ -d "$src/build/asan" ]; then
+  nice cmake --build "$src/build/asan" --target tolvo-e2e-peer -j4 >/dev/null
+fi
+
+id=$$
+dir=$(mktemp -d /tmp/tolvo-bench-$id.XXXXXX)
+client_ns=tolvo-bc-$id
+peer_ns=tolvo-bp-$id
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  ip netns del "$client_ns" 2>/dev/null || true
+  ip netns del "$peer_ns" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+rows=$dir/rows.tsv
+: >"$rows"
+row() { printf '%s\t%s\t%s\t%s\t%s\n' "$@" >>"$rows"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# ---- "state" round trip against a bare Unix-socket server answering a new connection.
+echo "state round trips ..." >&2
+"$build/tools/bench/tolvo-bench-state" --benchmark_format=json >"$dir/state.json" 2>/dev/null
+python3 - "$dir/state.json" >>"$rows" <<'PY'
+import json, sys
+runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+echo = runs["BM_BareEcho"]
+for name, label, goal in (("BM_State", "state round trip, check cached", "<= 3.00"),
+                          ("BM_StateUncached", "state round trip, hashing each time", "-")):
+    b = runs[name]
+    for q in ("p50", "p99"):
+        mine, base = b[q + "_us"], echo[q + "_us"]
+        print(f"{label} {q}\t{mine:.1f} us\techo {base:.1f} us\t{mine / base:.2f}\t{goal}")
+PY
+
+# ---- The namespace runs: connecting, throughput, daemon memory and CPU.
+skip=""
+[ "$(id -u)" -eq 0 ] || skip="needs root"
+for tool in unshare ip nft wireguard-go python3; do
+  command -v "$tool" >/dev/null || skip="needs $tool"
+done
+[ -c /dev/net/tun ] || skip="needs /dev/net/tun"
+[ -x "$peer" ] || skip="needs the server stand-in tolvo-e2e-peer"
+if [ -n "$skip" ]; then
+  row "connect, tunnel throughput, daemon memory" "not run: $skip" "-" "-" "-"
+else
+  ip netns add "$client_ns"
+  ip netns add "$peer_ns"
+  ip -n "$client_ns" link set lo up
+  ip -n "$peer_ns" link set lo up
+  ip link add "bc$id" netns "$client_ns" type veth peer name "bp$id" netns "$peer_ns"
+  ip -n "$client_ns" addr add 10.203.0.1/30 dev "bc$id"
+  ip -n "$peer_ns" addr add 10.203.0.2/30 dev "bp$id"
+  ip -n "$client_ns" link set "bc$id" up
+  ip -n "$peer_ns" link set "bp$id" up
+  ip -n "$client_ns" route add default via 10.203.0.2
+
+  host=api.tolvo.test
+  ip netns exec "$peer_ns" "$peer" "$dir" "tb$id" "$host" 10.203.0.2:51820 >"$dir/peer.log" 2>&1 &
+  pids+=($!)
+  ip netns exec "$peer_ns" python3 "$here/pump.py" sink 5201 >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do [ -e "$dir/ready" ] && break; sleep 0.1; done
+  [ -e "$dir/ready" ] || { echo "the server stand-in did not start" >&2; cat "$dir/peer.log" >&2; exit 1; }
+
+  mkdir "$dir/etc"
+  cp -a /etc/. "$dir/etc/" 2>/dev/null || true
+  mkdir -p "$dir/etc/ssl/certs"
+  rm -f "$dir/etc/ssl/certs/ca-certificates.crt"
+  cp "$dir/ca.pem" "$dir/etc/ssl/certs/ca-certificates.crt"
+
+  cat >"$dir/inside.sh" <<INSIDE
+set -eu
+mount --bind "$dir/etc" /etc
+mount -t tmpfs tmpfs /var/run
+pump() { python3 "$here/pump.py" send "\$1" 5201 "$mb" "\$2"; }
+# Runs \$@ (which holds a tunnel up after its last run until its input closes) and, once it
+# printed its last time, measures the tunnel into files named after \$1.
+held() {
+  local name=\$1; shift
+  mkfifo "$dir/hold-\$name"
+  "\$@" <"$dir/hold-\$name" >"$dir/held-\$name" &
+  local p=\$!
+  exec 9>"$dir/hold-\$name"
+  for i in \$(seq 1 300); do [ -s "$dir/held-\$name" ] && break; sleep 0.1; done
+  pump 10.66.0.1 up >"$dir/up-\$name"
+  pump 10.66.0.1 down >"$dir/down-\$name"
+  exec 9>&-
+  wait \$p
+}
+
+# Plain veth, and bare wireguard-go with the same record and probe.
+pump 10.203.0.2 up >"$dir/up-veth"
+pump 10.203.0.2 down >"$dir/down-veth"
+python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" "$runs" >"$dir/connect-bare"
+held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 hold
+
+# The daemon.
+"$bin" run -app "$client" >"$dir/daemon.log" 2>&1 &
+pid=\$!
+for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep 0.1; done
+sock=/var/run/org.tolvo.helper.sock
+sleep 2
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-idle"
+cp /proc/\$pid/smaps "$dir/smaps-idle"
+"$client" "\$sock" "$dir/start.json" 1 >/dev/null  # warms the caller check
+sleep 2
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-after"
+"$client" "\$sock" "$dir/start.json" "$runs" >"$dir/connect-daemon"
+cpu() { awk '{ print \$14 + \$15 }' /proc/\$pid/stat; }
+cpu >"$dir/cpu-before"; date +%s.%N >"$dir/cpu-t0"
+held daemon "$client" "\$sock" "$dir/start.json" 1 hold
+cpu >"$dir/cpu-after"; date +%s.%N >"$dir/cpu-t1"
+held killswitch "$client" "\$sock" "$dir/start-killswitch.json" 1 hold
+INSIDE
+  # The connected figure: a session held while the memory is read.
+  cat >>"$dir/inside.sh" <<INSIDE
+mkfifo "$dir/hold-mem"
+"$client" "\$sock" "$dir/start.json" 1 hold <"$dir/hold-mem" >"$dir/held-mem" &
+p=\$!
+exec 9>"$dir/hold-mem"
+for i in \$(seq 1 300); do [ -s "$dir/held-mem" ] && break; sleep 0.1; done
+sleep 2
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-connected"
+exec 9>&-
+wait \$p || true
+kill -TERM \$pid
+wait \$pid || true
+INSIDE
+  echo "namespace runs ..." >&2
+  timeout 600 ip netns exec "$client_ns" unshare -m bash "$dir/inside.sh" ||
+    { echo "the namespace run failed" >&2; tail -20 "$dir/daemon.log" >&2; exit 1; }
+
+  bare=$(median <"$dir/connect-bare")
+  mine=$(median <"$dir/connect-daemon")
+  row "connect p50 (spawn to probed)" "$mine ms" "bare wireguard-go $bare ms" "$(ratio "$mine" "$bare")" "<= 1.50"
+  for way in up down; do
+    veth=$(cat "$dir/$way-veth")
+    b=$(cat "$dir/$way-bare")
+    for name in daemon killswitch; do
+      m=$(cat "$dir/$way-$name")
+      label="throughput $way"; [ "$name" = killswitch ] && label="$label, kill switch"
+      row "$label" "$m Mbit/s" "wireguard-go $b, veth $veth" "$(ratio "$m" "$b")" ">= 0.95"
+    done
+  done
+  used=$(awk -v a="$(cat "$dir/cpu-before")" -v b="$(cat "$dir/cpu-after")" \
+    -v t0="$(cat "$dir/cpu-t0")" -v t1="$(cat "$dir/cpu-t1")" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.2f %%", 100 * (b - a) / hz / (t1 - t0) }')
+  row "daemon CPU while the tunnel carries traffic" "$used" "-" "-" "-"
+  idle=$(cat "$dir/rss-idle")
+  conn=$(cat "$dir/rss-connected")
+  row "daemon resident memory, idle" "$(awk -v k="$idle" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "< 10 MB"
+  row "daemon resident memory, idle after a session" "$(awk -v k="$(cat "$dir/rss-after")" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-"
+  row "daemon resident memory, connected" "$(awk -v k="$conn" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-"
+fi
+
+printf '%-42s %-16s %-34s %-6s %s\n' "measure" "value" "baseline" "ratio" "goal"
+while IFS=$'\t' read -r name value base r goal; do
+  printf '%-42s %-16s %-34s %-6s %s\n' "$name" "$value" "$base" "$r" "$goal"
+done <"$rows"
+
+if [ -s "$dir/smaps-idle" ]; then
+  echo
+  echo "idle daemon's resident memory by mapping (kB):"
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6) ? $6 : "[anonymous]" }
+       /^Rss:/ { rss[name] += $2 }
+       END { for (n in rss) printf "%8d  %s\n", rss[n], n }' "$dir/smaps-idle" | sort -rn | head -12
+fi
