@@ -1,5 +1,7 @@
 #include "l10ncheck/check.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -68,6 +70,12 @@ std::expected<Config, QString> loadConfig(const QString& path, const QString& ro
     for (const QString& word : texts(it.value()))
       config.families.append(QString(it.key()).replace(u'*', word));
   }
+  const QJsonObject allowed = object.value(u"allowed"_s).toObject();
+  for (auto it = allowed.constBegin(); it != allowed.constEnd(); ++it) {
+    if (!it.value().isArray())
+      return std::unexpected(path + u": allowed \""_s + it.key() + u"\" needs a list of keys"_s);
+    for (const QString& key : texts(it.value())) config.allowed[it.key()].insert(key);
+  }
   return config;
 }
 
@@ -104,6 +112,24 @@ QSet<QString> placeholders(const QString& text) {
   QSet<QString> names;
   for (auto it = pattern.globalMatch(text); it.hasNext();) names.insert(it.next().captured(1));
   return names;
+}
+
+std::optional<QString> scriptProblem(const QString& code, const QString& text) {
+  static const QRegularExpression placeholder(uR"re(\{[A-Za-z][A-Za-z0-9_]*\})re"_s);
+  const QString words = QString(text).remove(placeholder);
+  const auto has = [&words](QChar::Script script) {
+    return std::ranges::any_of(words, [script](QChar c) { return c.script() == script; });
+  };
+  if (code == u"fa" || code == u"ar") {
+    if (!has(QChar::Script_Arabic)) return u"has no Arabic-script letters"_s;
+    if (code == u"fa" && (words.contains(u'\u064A') || words.contains(u'\u0643')))
+      return u"writes the Arabic \u064A or \u0643 where Persian has \u06CC and \u06A9"_s;
+  } else if (code == u"ru") {
+    if (!has(QChar::Script_Cyrillic)) return u"has no Cyrillic letters"_s;
+  } else if (code == u"zh-Hans") {
+    if (!has(QChar::Script_Han)) return u"has no Han characters"_s;
+  }
+  return std::nullopt;
 }
 
 QStringList check(const Config& config) {
@@ -151,7 +177,14 @@ QStringList check(const Config& config) {
           problems.append(code + u": missing \""_s + key + u"\", which another table has"_s);
     }
     if (code == u"en") continue;
+    const QSet<QString> allowed = config.allowed.value(code) + config.allowed.value(u"*"_s);
     for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
+      if (!allowed.contains(entry.key())) {
+        if (english.value(entry.key()) == entry.value())
+          problems.append(code + u": \""_s + entry.key() + u"\" is the English text"_s);
+        else if (const auto problem = scriptProblem(code, entry.value()))
+          problems.append(code + u": \""_s + entry.key() + u"\" "_s + *problem);
+      }
       QString reference = entry.key();
       if (!english.contains(reference)) {
         // A category English lacks ("few") is measured against English's ".other".

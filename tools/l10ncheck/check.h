@@ -3,7 +3,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,11 +18,15 @@ struct Config {
   QStringList complete;  // languages whose tables must hold every key
   QStringList plurals;   // plural keys that no scanned call names (yet)
   QStringList families;  // keys the code builds at run time, spelled out
+  // Per language, keys whose text rightly equals English (names, codes, units written
+  // the English way); they are spared the equality and script checks. The list under "*"
+  // holds for every language.
+  QHash<QString, QSet<QString>> allowed;
 };
 
 // Reads the checker's settings: a JSON object with "sources" and "resources" (relative to
-// `root`), "complete", "plurals", and "families", an object from a pattern with one "*" to
-// the words that take its place.
+// `root`), "complete", "plurals", "families", an object from a pattern with one "*" to
+// the words that take its place, and "allowed", an object from a language code to keys.
 std::expected<Config, QString> loadConfig(const QString& path, const QString& root);
 
 // Keys named in the documented call forms: in C++ L("k"), L(u"k"_s), L(QStringLiteral("k")),
@@ -35,6 +41,11 @@ UsedKeys scanFolders(const QStringList& folders);
 
 // The placeholder names of a text ("{city}" gives "city").
 QSet<QString> placeholders(const QString& text);
+
+// What is wrong with a text's letters for its language, or nothing: "fa" and "ar" need
+// Arabic-script letters, "ru" Cyrillic, "zh-Hans" Han; "fa" writes its own ی and ک, never
+// the Arabic ي and ك. Placeholders are not part of the text here.
+std::optional<QString> scriptProblem(const QString& code, const QString& text);
 
 // Every problem found, one line each; empty when the tables pass.
 QStringList check(const Config& config);

@@ -376,5 +376,50 @@ TEST(L10nBundle, TheEnglishTableIsCompiledIn) {
   EXPECT_EQ(l10n.plural(u"unit.days"_s, 1), u"1 days"_s);
 }
 
+// The translated tables give each count the form its language's grammar asks for.
+TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
+  QTemporaryDir store;
+  Defaults defaults(store.path());
+  L10n l10n(defaults, bundleResources());
+  const auto days = [&l10n](const char* lang, qint64 n) {
+    l10n.setLang(QString::fromLatin1(lang));
+    return l10n.plural(u"unit.days"_s, n);
+  };
+  const struct {
+    const char* lang;
+    qint64 n;
+    QString text;
+  } cases[] = {
+      // Persian and Turkish counts take the singular noun; Persian's "one" covers zero.
+      {"fa", 0, u"\u200F۰ روز"_s},
+      {"fa", 1, u"\u200F۱ روز"_s},
+      {"fa", 5, u"\u200F۵ روز"_s},
+      {"tr", 5, u"5 gün"_s},
+      // Brazilian Portuguese also counts zero as one; Spanish does not.
+      {"pt-BR", 0, u"0 dia"_s},
+      {"pt-BR", 1, u"1 dia"_s},
+      {"pt-BR", 2, u"2 dias"_s},
+      {"es", 0, u"0 días"_s},
+      {"es", 1, u"1 día"_s},
+      // Chinese has one form for every count.
+      {"zh-Hans", 1, u"1 天"_s},
+      {"zh-Hans", 5, u"5 天"_s},
+      // Russian: one for 1 and 21, few for 3, many for 5 and the teens.
+      {"ru", 1, u"1 день"_s},
+      {"ru", 3, u"3 дня"_s},
+      {"ru", 5, u"5 дней"_s},
+      {"ru", 11, u"11 дней"_s},
+      {"ru", 21, u"21 день"_s},
+      // Arabic: zero and one, the dual, 3–10, 11–99 and the hundreds.
+      {"ar", 0, u"\u200F0 يوم"_s},
+      {"ar", 1, u"\u200F1 يوم"_s},
+      {"ar", 2, u"\u200F2 يومان"_s},
+      {"ar", 3, u"\u200F3 أيام"_s},
+      {"ar", 11, u"\u200F11 يومًا"_s},
+      {"ar", 100, u"\u200F100 يوم"_s},
+  };
+  for (const auto& c : cases) EXPECT_EQ(days(c.lang, c.n), c.text) << c.lang << " " << c.n;
+}
+
 }  // namespace
 }  // namespace core

@@ -81,6 +81,7 @@ class CheckTree {
     config.resources = dir_.filePath(u"app/resources"_s);
     config.complete = {u"en"_s, u"ru"_s};
     config.families = {u"error.X.title"_s};
+    config.allowed = allowed;
     return check(config);
   }
 
@@ -94,6 +95,7 @@ class CheckTree {
 
   QHash<QString, QHash<QString, QString>> tables;
   QHash<QString, QByteArray> raw;  // tables written as given, in place of `tables`
+  QHash<QString, QSet<QString>> allowed;
 
  private:
   QTemporaryDir dir_;
@@ -141,6 +143,55 @@ TEST(L10nCheck, PassesSoundTablesAndNamesEachFault) {
          t.tables[u"en"_s][u"home.sub.mac"_s] = u"Sub"_s;
        },
        {}},
+      {"a text left in English",
+       [](CheckTree& t) { t.tables[u"ru"_s][u"home.sub"_s] = u"Sub"_s; },
+       {u"ru: \"home.sub\" is the English text"_s}},
+      {"an English text the language allows",
+       [](CheckTree& t) {
+         t.tables[u"ru"_s][u"home.sub"_s] = u"Sub"_s;
+         t.allowed[u"ru"_s] = {u"home.sub"_s};
+       },
+       {}},
+      {"a Russian text in Latin letters",
+       [](CheckTree& t) { t.tables[u"ru"_s][u"home.title"_s] = u"Privet {city}"_s; },
+       {u"ru: \"home.title\" has no Cyrillic letters"_s}},
+      {"a Russian text of only a placeholder",
+       [](CheckTree& t) { t.tables[u"ru"_s][u"unit.days.many"_s] = u"{count}"_s; },
+       {u"ru: \"unit.days.many\" has no Cyrillic letters"_s}},
+      {"script checks in tables not yet complete",
+       [](CheckTree& t) {
+         t.tables[u"fa"_s] = {{u"home.sub"_s, u"Zir"_s}, {u"home.title"_s, u"سلام {city}"_s}};
+         t.tables[u"ar"_s] = {{u"home.sub"_s, u"фрагмент"_s}};
+         t.tables[u"zh-Hans"_s] = {{u"home.sub"_s, u"ひらがな"_s},
+                                   {u"home.title"_s, u"你好{city}"_s}};
+       },
+       {u"ar: \"home.sub\" has no Arabic-script letters"_s,
+        u"fa: \"home.sub\" has no Arabic-script letters"_s,
+        u"zh-Hans: \"home.sub\" has no Han characters"_s}},
+      {"script checks skip the allowed names and codes",
+       [](CheckTree& t) {
+         t.tables[u"fa"_s] = {{u"home.sub"_s, u"WireGuard"_s}};
+         t.tables[u"zh-Hans"_s] = {{u"home.sub"_s, u"VLESS"_s}};
+         t.tables[u"ru"_s][u"home.sub"_s] = u"REALITY"_s;
+         t.allowed = {{u"fa"_s, {u"home.sub"_s}},
+                      {u"zh-Hans"_s, {u"home.sub"_s}},
+                      {u"ru"_s, {u"home.sub"_s}}};
+       },
+       {}},
+      {"the list under * holds for every language",
+       [](CheckTree& t) {
+         t.tables[u"ar"_s] = {{u"home.sub"_s, u"WireGuard"_s},
+                              {u"home.title"_s, u"VLESS {city}"_s}};
+         t.tables[u"ru"_s][u"home.sub"_s] = u"Sub"_s;
+         t.allowed[u"*"_s] = {u"home.sub"_s};
+       },
+       {u"ar: \"home.title\" has no Arabic-script letters"_s}},
+      {"an allowed list belongs to its own language",
+       [](CheckTree& t) {
+         t.tables[u"ar"_s] = {{u"home.sub"_s, u"WireGuard"_s}};
+         t.allowed[u"fa"_s] = {u"home.sub"_s};
+       },
+       {u"ar: \"home.sub\" has no Arabic-script letters"_s}},
       {"a complete table missing",
        [](CheckTree& t) { t.tables.remove(u"ru"_s); },
        {u"ru.json: missing"_s}},
@@ -152,12 +203,39 @@ TEST(L10nCheck, PassesSoundTablesAndNamesEachFault) {
   }
 }
 
+TEST(L10nCheck, ScriptProblems) {
+  struct Case {
+    const char* code;
+    QString text;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"fa", u"اتصال به {city}"_s, true},
+      {"fa", u"{city} (WireGuard)"_s, false},
+      {"fa", u"کلید قطع‌کن"_s, true},
+      {"fa", u"كليد"_s, false},       // Arabic kaf
+      {"fa", u"سرويس"_s, false},      // Arabic yeh
+      {"ar", u"كليد سرويس"_s, true},  // the same letters are right in Arabic
+      {"ar", u"{count}"_s, false},
+      {"ru", u"Подключено"_s, true},
+      {"ru", u"Connected"_s, false},
+      {"zh-Hans", u"已连接"_s, true},
+      {"zh-Hans", u"연결됨"_s, false},
+      {"tr", u"Bağlandı"_s, true},  // Latin-script languages have no script check
+      {"es", u"{count}"_s, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!scriptProblem(QString::fromLatin1(c.code), c.text).has_value(), c.sound)
+        << c.code << " " << qPrintable(c.text);
+}
+
 TEST(L10nCheck, ConfigSpellsOutFamilies) {
   QTemporaryDir dir;
   QFile file(dir.filePath(u"config.json"_s));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(R"({"sources": ["app"], "resources": "app/resources", "complete": ["en"],
-    "plurals": ["unit.days"], "families": {"error.*.title": ["A", "local.B"]}})");
+    "plurals": ["unit.days"], "families": {"error.*.title": ["A", "local.B"]},
+    "allowed": {"fa": ["app.name", "protocol.wireguard"], "ru": ["app.name"]}})");
   file.close();
   const auto config = loadConfig(file.fileName(), u"/repo"_s);
   ASSERT_TRUE(config.has_value());
@@ -165,9 +243,18 @@ TEST(L10nCheck, ConfigSpellsOutFamilies) {
   EXPECT_EQ(config->resources, u"/repo/app/resources"_s);
   EXPECT_EQ(config->families, (QStringList{u"error.A.title"_s, u"error.local.B.title"_s}));
   EXPECT_EQ(config->plurals, QStringList{u"unit.days"_s});
+  EXPECT_EQ(config->allowed.value(u"fa"_s),
+            (QSet<QString>{u"app.name"_s, u"protocol.wireguard"_s}));
+  EXPECT_EQ(config->allowed.value(u"ru"_s), QSet<QString>{u"app.name"_s});
+  EXPECT_TRUE(config->allowed.value(u"ar"_s).isEmpty());
 
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(R"({"families": {"error.title": ["A"]}})");
+  file.close();
+  EXPECT_FALSE(loadConfig(file.fileName(), u"/repo"_s).has_value());
+
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(R"({"allowed": {"fa": "app.name"}})");
   file.close();
   EXPECT_FALSE(loadConfig(file.fileName(), u"/repo"_s).has_value());
 }
