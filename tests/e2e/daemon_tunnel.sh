@@ -49,16 +49,8 @@ fail() {
 }
 
 # The daemon's only way out is the peer, as a VPN server would be reached.
-ip netns add "$dns_ns"
-ip netns add "$peer_ns"
-ip -n "$dns_ns" link set lo up
-ip -n "$peer_ns" link set lo up
-ip link add "vd$id" netns "$dns_ns" type veth peer name "vp$id" netns "$peer_ns"
-ip -n "$dns_ns" addr add 10.202.0.1/30 dev "vd$id"
-ip -n "$peer_ns" addr add 10.202.0.2/30 dev "vp$id"
-ip -n "$dns_ns" link set "vd$id" up
-ip -n "$peer_ns" link set "vp$id" up
-ip -n "$dns_ns" route add default via 10.202.0.2
+. "$(dirname "$0")/netns.sh"
+joined_hosts "$dns_ns" "$peer_ns" "vd$id" "vp$id" 10.202.0
 
 ip netns exec "$peer_ns" "$peer" "$dir" "tp$id" "$host" 10.202.0.2:51820 >"$dir/peer.log" 2>&1 &
 peer_pid=$!

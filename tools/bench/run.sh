@@ -70,16 +70,8 @@ done
 if [ -n "$skip" ]; then
   row "connect, tunnel throughput, daemon memory" "not run: $skip" "-" "-" "-"
 else
-  ip netns add "$client_ns"
-  ip netns add "$peer_ns"
-  ip -n "$client_ns" link set lo up
-  ip -n "$peer_ns" link set lo up
-  ip link add "bc$id" netns "$client_ns" type veth peer name "bp$id" netns "$peer_ns"
-  ip -n "$client_ns" addr add 10.203.0.1/30 dev "bc$id"
-  ip -n "$peer_ns" addr add 10.203.0.2/30 dev "bp$id"
-  ip -n "$client_ns" link set "bc$id" up
-  ip -n "$peer_ns" link set "bp$id" up
-  ip -n "$client_ns" route add default via 10.203.0.2
+  . "$src/tests/e2e/netns.sh"
+  joined_hosts "$client_ns" "$peer_ns" "bc$id" "bp$id" 10.203.0
 
   host=api.tolvo.test
   ip netns exec "$peer_ns" "$peer" "$dir" "tb$id" "$host" 10.203.0.2:51820 >"$dir/peer.log" 2>&1 &

@@ -1,0 +1,18 @@
+# Shell helpers for the end-to-end tests and the benchmarks: private test hosts on this machine.
+
+# joined_hosts CLIENT_NS PEER_NS CLIENT_IF PEER_IF NET: two new network namespaces joined by a
+# veth pair on NET.0/30 (NET is the first three octets), the client at .1 routing through the
+# peer at .2, as a VPN server would be reached.
+joined_hosts() {
+  local client_ns=$1 peer_ns=$2 client_if=$3 peer_if=$4 net=$5
+  ip netns add "$client_ns"
+  ip netns add "$peer_ns"
+  ip -n "$client_ns" link set lo up
+  ip -n "$peer_ns" link set lo up
+  ip link add "$client_if" netns "$client_ns" type veth peer name "$peer_if" netns "$peer_ns"
+  ip -n "$client_ns" addr add "$net.1/30" dev "$client_if"
+  ip -n "$peer_ns" addr add "$net.2/30" dev "$peer_if"
+  ip -n "$client_ns" link set "$client_if" up
+  ip -n "$peer_ns" link set "$peer_if" up
+  ip -n "$client_ns" route add default via "$net.2"
+}
