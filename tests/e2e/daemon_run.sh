@@ -5,14 +5,8 @@
 # Usage: daemon_run.sh <tolvo-helper>
 set -euo pipefail
 bin=$1
-if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null; then
-  echo "skipped: needs root and unshare"
-  exit 0
-fi
-dir=$(mktemp -d /tmp/tolvo-e2e-$$.XXXXXX)
-trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/etc"
-cp -a /etc/. "$dir/etc/" 2>/dev/null || true
+. "$(dirname "$0")/netns.sh"
+private_world run
 
 cat > "$dir/inside.sh" <<INSIDE
 set -eu

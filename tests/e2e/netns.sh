@@ -16,3 +16,17 @@ joined_hosts() {
   ip -n "$peer_ns" link set "$peer_if" up
   ip -n "$client_ns" route add default via "$net.2"
 }
+
+# private_world NAME: skips the test (exit 0) unless it runs as root with unshare; otherwise
+# sets `dir` to a new folder, removed on exit, holding a copy of /etc that a private mount
+# namespace puts in place of the machine's.
+private_world() {
+  if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null; then
+    echo "skipped: needs root and unshare"
+    exit 0
+  fi
+  dir=$(mktemp -d "/tmp/tolvo-e2e-$1-$$.XXXXXX")
+  trap 'rm -rf "$dir"' EXIT
+  mkdir "$dir/etc"
+  cp -a /etc/. "$dir/etc/" 2>/dev/null || true
+}
