@@ -670,6 +670,15 @@ QCoro::Task<> AppModel::ackShieldDefaults(bool open) {
   co_return;
 }
 
+bool AppModel::stealthSetting() const { return false; }
+
+PlanCard AppModel::planCard() const { return PlanCard::loading(); }
+
+QCoro::Task<> AppModel::refreshEntitlement(bool force) {
+  report(QStringLiteral("refreshEntitlement"), {force});
+  co_return;
+}
+
 void registerQml(AppModel& model) {
   qRegisterMetaType<Conn>();
   qRegisterMetaType<ConnectOffer>();

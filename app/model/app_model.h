@@ -256,6 +256,7 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const { return blockedUntil_; }
   [[nodiscard]] bool active() const { return active_; }
+  [[nodiscard]] QDateTime now() const override { return env_.now(); }
   [[nodiscard]] QString toastText() const { return toast_.value_or(QString()); }
   void setToastText(const QString& text);
 
@@ -358,6 +359,9 @@ class AppModel final : public QObject, public HomeModel {
   void tryNormalServer() override;
   void dismissBroadcast(const QString& id) override;
   QCoro::Task<> ackShieldDefaults(bool open) override;
+  [[nodiscard]] bool stealthSetting() const override;
+  [[nodiscard]] PlanCard planCard() const override;
+  QCoro::Task<> refreshEntitlement(bool force) override;
 
  Q_SIGNALS:
   void stageChanged();

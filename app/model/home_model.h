@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -58,6 +59,18 @@ class HomeModel {
   [[nodiscard]] virtual const std::optional<core::Location>& normalTry() const = 0;
   [[nodiscard]] virtual const QList<Route>& path() const = 0;
   [[nodiscard]] virtual bool openServerType() const = 0;
+  // The row being connected or connected, and whether it was picked as the fastest.
+  [[nodiscard]] virtual const std::optional<core::RowKey>& target() const = 0;
+  [[nodiscard]] virtual bool targetIsFastest() const = 0;
+  // The selected row of each kind, by kind.
+  [[nodiscard]] virtual const QMap<QString, core::RowKey>& selections() const = 0;
+  // Whether stealth servers are chosen.
+  [[nodiscard]] virtual bool stealthSetting() const = 0;
+  [[nodiscard]] virtual PlanCard planCard() const = 0;
+  // When the entitlement was last fetched.
+  [[nodiscard]] virtual const std::optional<QDateTime>& entitlementAt() const = 0;
+  // The model's clock.
+  [[nodiscard]] virtual QDateTime now() const = 0;
 
   // ---- Actions ----
   // A user connection to the row, or to the automatic choice without one.
@@ -73,6 +86,8 @@ class HomeModel {
   virtual void dismissBroadcast(const QString& id) = 0;
   // Acknowledges the shield's default categories; `open` then shows the shield screen.
   virtual QCoro::Task<> ackShieldDefaults(bool open) = 0;
+  // Fetches the entitlement unless it is fresh; `force` skips that limit.
+  virtual QCoro::Task<> refreshEntitlement(bool force) = 0;
   virtual void setServerNotice(std::optional<ServerNotice> value) = 0;
   virtual void setNormalTry(std::optional<core::Location> value) = 0;
   virtual void setPath(QList<Route> value) = 0;

@@ -8,6 +8,7 @@
 #include "app/model/fakes.h"
 #include "core/l10n.h"
 #include "ui/home_notices.h"
+#include "ui/home_plan.h"
 #include "ui/home_state.h"
 
 namespace ui {
@@ -62,6 +63,16 @@ TEST_F(HomeOverAppModel, TheMigratedButtonTellsOfTheRequestOnce) {
   }
   EXPECT_TRUE(m->openServerType());
   EXPECT_EQ(requested.count(), 1);
+}
+
+TEST_F(HomeOverAppModel, APlanTapWithoutAnEntitlementRefreshesOnTheNextTurn) {
+  bench.calls.clear();
+  HomePlan::tap(*m);
+  EXPECT_TRUE(bench.calls.empty());
+  drainEvents();
+  ASSERT_EQ(bench.callNames(), QStringList{u"refreshEntitlement"_s});
+  EXPECT_EQ(bench.calls[0].args, QVariantList{true});
+  EXPECT_TRUE(m->path().isEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QStringList>
 
 #include "model/home_model.h"
@@ -36,6 +37,13 @@ class FakeHomeModel final : public model::HomeModel {
   std::optional<core::Location> normalTryValue;
   QList<model::Route> pathValue;
   bool openServerTypeValue = false;
+  std::optional<core::RowKey> targetValue;
+  bool targetIsFastestValue = false;
+  QMap<QString, core::RowKey> selectionsValue;
+  bool stealthSettingValue = false;
+  model::PlanCard planCardValue = model::PlanCard::loading();
+  std::optional<QDateTime> entitlementAtValue;
+  QDateTime nowValue = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
 
   // ---- What the actions did, in order: "connectTo", "connectTo nl-ams/normal",
   // "takeOffer", "snoozeTry 604800", "ackShieldDefaults true", ... ----
@@ -99,6 +107,17 @@ class FakeHomeModel final : public model::HomeModel {
   }
   [[nodiscard]] const QList<model::Route>& path() const override { return pathValue; }
   [[nodiscard]] bool openServerType() const override { return openServerTypeValue; }
+  [[nodiscard]] const std::optional<core::RowKey>& target() const override { return targetValue; }
+  [[nodiscard]] bool targetIsFastest() const override { return targetIsFastestValue; }
+  [[nodiscard]] const QMap<QString, core::RowKey>& selections() const override {
+    return selectionsValue;
+  }
+  [[nodiscard]] bool stealthSetting() const override { return stealthSettingValue; }
+  [[nodiscard]] model::PlanCard planCard() const override { return planCardValue; }
+  [[nodiscard]] const std::optional<QDateTime>& entitlementAt() const override {
+    return entitlementAtValue;
+  }
+  [[nodiscard]] QDateTime now() const override { return nowValue; }
 
   // ---- Actions ----
   void connectTo(std::optional<core::RowKey> row) override {
@@ -115,6 +134,11 @@ class FakeHomeModel final : public model::HomeModel {
   QCoro::Task<> ackShieldDefaults(bool open) override {
     calls << (open ? QStringLiteral("ackShieldDefaults true")
                    : QStringLiteral("ackShieldDefaults false"));
+    co_return;
+  }
+  QCoro::Task<> refreshEntitlement(bool force) override {
+    calls << (force ? QStringLiteral("refreshEntitlement true")
+                    : QStringLiteral("refreshEntitlement false"));
     co_return;
   }
   void setServerNotice(std::optional<model::ServerNotice> value) override {
