@@ -5,10 +5,13 @@
 #include <functional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QStringList>
 
+#include "core/l10n.h"
 #include "model/home_model.h"
 
 namespace ui::testing {
@@ -184,6 +187,17 @@ inline core::ConnectResult running(const QString& id, const QString& kind, const
   r.countryCode = country;
   return r;
 }
+
+// The text of a key in the current language.
+inline QString T(const QString& key) { return core::L(key); }
+
+// Each test starts and ends in English, over a fresh fake.
+class HomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { core::L10n::shared().setLang(QStringLiteral("en")); }
+  void TearDown() override { core::L10n::shared().setLang(QStringLiteral("en")); }
+  FakeHomeModel model;
+};
 
 inline core::Entitlement plan(const QString& status, bool serving) {
   core::Entitlement e;

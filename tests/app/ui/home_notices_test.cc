@@ -17,8 +17,7 @@ using model::ServerNotice;
 using testing::FakeHomeModel;
 using testing::place;
 using testing::running;
-
-QString T(const QString& key) { return core::L(key); }
+using testing::T;
 
 core::Broadcast broadcast(const QString& id, core::LocalizedText title, core::LocalizedText body) {
   core::Broadcast b;
@@ -28,11 +27,8 @@ core::Broadcast broadcast(const QString& id, core::LocalizedText title, core::Lo
   return b;
 }
 
-class HomeNoticesTest : public ::testing::Test {
+class HomeNoticesTest : public testing::HomeTest {
  protected:
-  void SetUp() override { core::L10n::shared().setLang(u"en"_s); }
-  void TearDown() override { core::L10n::shared().setLang(u"en"_s); }
-
   std::optional<HomeProblem> slot() { return HomeNotices::slot(HomeState(model), model); }
   // The calls a tap on the action makes; an absent action fails the test.
   QStringList tap(const std::optional<HomeAction>& action) {
@@ -41,8 +37,6 @@ class HomeNoticesTest : public ::testing::Test {
     if (action) action->run();
     return model.calls;
   }
-
-  FakeHomeModel model;
 };
 
 TEST_F(HomeNoticesTest, TheSlotTakesTheFirstNoticeDue) {

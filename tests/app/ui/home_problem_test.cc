@@ -16,15 +16,9 @@ using model::ConnectOffer;
 using testing::FakeHomeModel;
 using testing::place;
 using testing::plan;
+using testing::T;
 
-QString T(const QString& key) { return core::L(key); }
-
-class HomeProblems : public ::testing::Test {
- protected:
-  void SetUp() override { core::L10n::shared().setLang(u"en"_s); }
-  void TearDown() override { core::L10n::shared().setLang(u"en"_s); }
-  FakeHomeModel model;
-};
+class HomeProblems : public testing::HomeTest {};
 
 // What a button says, and what tapping it asks of the model.
 struct Button {

@@ -17,15 +17,9 @@ using testing::FakeHomeModel;
 using testing::place;
 using testing::plan;
 using testing::running;
+using testing::T;
 
-QString T(const QString& key) { return core::L(key); }
-
-class HomeStateTest : public ::testing::Test {
- protected:
-  void SetUp() override { core::L10n::shared().setLang(u"en"_s); }
-  void TearDown() override { core::L10n::shared().setLang(u"en"_s); }
-  FakeHomeModel model;
-};
+class HomeStateTest : public testing::HomeTest {};
 
 struct StateCase {
   const char* name;

@@ -18,8 +18,7 @@ using testing::FakeHomeModel;
 using testing::place;
 using testing::plan;
 using testing::running;
-
-QString T(const QString& key) { return core::L(key); }
+using testing::T;
 
 // Names for three countries; none for any other.
 class FakeRegions final : public core::RegionNames {
@@ -32,11 +31,8 @@ class FakeRegions final : public core::RegionNames {
   }
 };
 
-class HomeSummaries : public ::testing::Test {
+class HomeSummaries : public testing::HomeTest {
  protected:
-  void SetUp() override { core::L10n::shared().setLang(u"en"_s); }
-  void TearDown() override { core::L10n::shared().setLang(u"en"_s); }
-
   HomeLocation location() const { return HomeLocation(model, regions); }
   static QString fastestAnd(const QString& country) {
     return T(u"home.pill.fastest"_s) + T(u"home.chip.separator"_s) + country;
@@ -46,7 +42,6 @@ class HomeSummaries : public ::testing::Test {
   }
 
   FakeRegions regions;
-  FakeHomeModel model;
   const core::RowKey ams{u"nl-ams"_s, u"normal"_s};
   const core::RowKey fra{u"de-fra"_s, u"normal"_s};
 };
