@@ -65,8 +65,7 @@ base::Result<std::size_t> Conn::Peek(std::span<char> buf) {
     if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR && errno != EAGAIN)
-      return std::unexpected(base::Errno("read"));
+    if (errno != EINTR && errno != EAGAIN) return std::unexpected(base::Errno("read"));
   }
 }
 
@@ -91,8 +90,7 @@ base::Result<std::size_t> Conn::Read(std::span<char> buf) {
     if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_DONTWAIT);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR && errno != EAGAIN)
-      return std::unexpected(base::Errno("read"));
+    if (errno != EINTR && errno != EAGAIN) return std::unexpected(base::Errno("read"));
   }
 }
 

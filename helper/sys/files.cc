@@ -9,8 +9,6 @@
 #include "sys/conn.h"
 
 namespace sys {
-namespace {
-}  // namespace
 
 base::Result<void> WriteFile(const std::filesystem::path& path, std::string_view data,
                              mode_t mode) {
