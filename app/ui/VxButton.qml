@@ -45,9 +45,9 @@ Item {
         rightPadding: style.padding
         implicitWidth: leftPadding + label.implicitWidth + rightPadding
         implicitHeight: Math.max(style.minHeight, label.implicitHeight)
+        // Each part fades on its own, the label over its faded fill (no offscreen layer:
+        // the software renderer draws none at a device pixel ratio above 1).
         opacity: style.opacity
-        // Fades the button with its label as one picture, not each part on its own.
-        layer.enabled: opacity < 1
 
         onClicked: root.clicked()
 
@@ -61,13 +61,13 @@ Item {
             VxText {
                 id: label
                 objectName: "label"
-                anchors.fill: parent
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
                 text: root.title
                 typeStyle: "callout"
                 weight: Font.DemiBold
                 color: style.label
                 horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 opacity: root.loading ? 0 : 1
