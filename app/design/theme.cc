@@ -3,7 +3,10 @@
 #include "design/button_style.h"
 #include "design/countdown.h"
 #include "design/dot_grid.h"
+#include "design/focus_taker.h"
 #include "design/hover.h"
+#include "design/otp_input.h"
+#include "design/view_environment.h"
 
 #include <QJSEngine>
 #include <QMetaEnum>
@@ -94,6 +97,10 @@ void registerQmlTypes() {
   qmlRegisterType<HoverTint>(kUri, 1, 0, "HoverTint");
   qmlRegisterType<Countdown>(kUri, 1, 0, "Countdown");
   qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
+  qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
+  qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
+  qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
+                                              QStringLiteral("Attached to items only"));
 }
 
 }  // namespace design
