@@ -5,6 +5,7 @@
 #include "design/dot_grid.h"
 #include "design/focus_taker.h"
 #include "design/hover.h"
+#include "design/logo.h"
 #include "design/otp_input.h"
 #include "design/view_environment.h"
 
@@ -98,6 +99,7 @@ void registerQmlTypes() {
   qmlRegisterType<Countdown>(kUri, 1, 0, "Countdown");
   qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
   qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
+  qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
   qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
