@@ -4,6 +4,7 @@
 #include "design/countdown.h"
 #include "design/dot_grid.h"
 #include "design/focus_taker.h"
+#include "design/home_logo.h"
 #include "design/hover.h"
 #include "design/logo.h"
 #include "design/otp_input.h"
@@ -100,6 +101,7 @@ void registerQmlTypes() {
   qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
   qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
   qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
+  qmlRegisterType<LogoHop>(kUri, 1, 0, "LogoHop");
   qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
