@@ -37,4 +37,8 @@ Q_ENUM_NS(TypeSize)
 enum class BannerKind { warning, danger, neutral };
 Q_ENUM_NS(BannerKind)
 
+// The kinds of the standard button, in the order a screen ranks them.
+enum class ButtonKind { primary, secondary, tertiary, destructive, destructiveText };
+Q_ENUM_NS(ButtonKind)
+
 }  // namespace design
