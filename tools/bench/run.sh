@@ -57,6 +57,8 @@ for name, label, goal in (("BM_State", "state round trip, check cached", "<= 3.0
     for q in ("p50", "p99"):
         mine, base = b[q + "_us"], echo[q + "_us"]
         print(f"{label} {q}\t{mine:.1f} us\techo {base:.1f} us\t{mine / base:.2f}\t{goal}")
+check = runs["BM_CallerCheck"]
+print(f"of which the caller check p50\t{check['p50_us']:.1f} us\t-\t-\t-")
 PY
 
 # ---- The namespace runs: connecting, throughput, daemon memory and CPU.
