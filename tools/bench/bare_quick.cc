@@ -3,7 +3,8 @@
 // ends once its first frame is drawn.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickWindow>
+
+#include "mac/first_frame.h"
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
@@ -12,11 +13,6 @@ int main(int argc, char** argv) {
       QByteArrayLiteral("import QtQuick\n"
                         "Window { width: 880; height: 600; visible: true }\n"));
   if (engine.rootObjects().isEmpty()) return 1;
-  if (qEnvironmentVariableIsSet("TOLVO_QUIT_AFTER_FIRST_FRAME")) {
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (window == nullptr) return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-  }
+  if (!mac::quitAfterFirstFrameIfAsked(engine)) return 1;
   return QGuiApplication::exec();
 }
