@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickWindow>
 #include <QUrl>
 
 #include "core/bundle_info.h"
@@ -14,6 +13,7 @@
 #include "design/theme.h"
 #include "design/tokens.h"
 #include "mac/desktop_shims.h"
+#include "mac/first_frame.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -54,11 +54,6 @@ int main(int argc, char** argv) {
   if (engine.rootObjects().isEmpty()) return 1;
 
   // For the start-up test: quit once the main window has drawn its first frame.
-  if (qEnvironmentVariableIsSet("TOLVO_QUIT_AFTER_FIRST_FRAME")) {
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (window == nullptr) return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-  }
+  if (!mac::quitAfterFirstFrameIfAsked(engine)) return 1;
   return QApplication::exec();
 }
