@@ -723,8 +723,6 @@ std::optional<core::Broadcast> AppModel::banner() const { return std::nullopt; }
 
 void AppModel::takeOffer() { report(QStringLiteral("takeOffer")); }
 
-void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
-
 void AppModel::tryNormalServer() { report(QStringLiteral("tryNormalServer")); }
 
 void AppModel::dismissBroadcast(const QString& id) {
@@ -739,11 +737,6 @@ QCoro::Task<> AppModel::ackShieldDefaults(bool open) {
 bool AppModel::stealthSetting() const { return false; }
 
 PlanCard AppModel::planCard() const { return PlanCard::loading(); }
-
-QCoro::Task<> AppModel::refreshEntitlement(bool force) {
-  report(QStringLiteral("refreshEntitlement"), {force});
-  co_return;
-}
 
 void registerQml(AppModel& model) {
   qRegisterMetaType<Conn>();

@@ -173,7 +173,7 @@ class AppModel final : public QObject, public HomeModel {
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
   [[nodiscard]] QString interfaceType() const { return interfaceType_; }
   // The model's clock; views that count down to a time of the model read it.
-  [[nodiscard]] QDateTime now() const { return env_.now(); }
+  [[nodiscard]] QDateTime now() const override { return env_.now(); }
 
   // Which screen the main window shows.
   [[nodiscard]] Stage stage() const;
@@ -261,7 +261,6 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const { return blockedUntil_; }
   [[nodiscard]] bool active() const { return active_; }
-  [[nodiscard]] QDateTime now() const override { return env_.now(); }
   [[nodiscard]] QString toastText() const { return toast_.value_or(QString()); }
   void setToastText(const QString& text);
 
@@ -356,7 +355,7 @@ class AppModel final : public QObject, public HomeModel {
   // Fetches the entitlement unless the last fetch is less than 10 s old (a fetch time
   // ahead of the clock counts as fresh) and `force` is false. Never fails: a failure
   // keeps what is known and only flags the failure while nothing is.
-  QCoro::Task<> refreshEntitlement(bool force);
+  QCoro::Task<> refreshEntitlement(bool force) override;
   // Fetches the direct-route list at most once a day, one request at a time; only a
   // fetch that succeeded (a 304 too) counts for the day.
   QCoro::Task<> loadDirectRoutes(QDateTime now);
@@ -406,7 +405,6 @@ class AppModel final : public QObject, public HomeModel {
   void publishTargets();
   QCoro::Task<bool> registerDevice(std::optional<QString> replacing);
   QCoro::Task<> reissueConnectToken(QString deviceID);
-  void keepStealth();
   void migrateServerType(const QDateTime& now);
   void refreshNormalTry(const QDateTime& now);
   void restart(std::function<void()> start);
@@ -430,7 +428,6 @@ class AppModel final : public QObject, public HomeModel {
   QCoro::Task<> ackShieldDefaults(bool open) override;
   [[nodiscard]] bool stealthSetting() const override;
   [[nodiscard]] PlanCard planCard() const override;
-  QCoro::Task<> refreshEntitlement(bool force) override;
 
  Q_SIGNALS:
   void stageChanged();
