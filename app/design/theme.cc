@@ -1,5 +1,6 @@
 #include "design/theme.h"
 
+#include "design/artwork.h"
 #include "design/button_style.h"
 #include "design/countdown.h"
 #include "design/dot_grid.h"
@@ -102,6 +103,7 @@ void registerQmlTypes() {
   qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
   qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
   qmlRegisterType<LogoHop>(kUri, 1, 0, "LogoHop");
+  qmlRegisterType<ArtworkImage>(kUri, 1, 0, "ArtworkImage");
   qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
