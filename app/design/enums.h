@@ -36,4 +36,9 @@ Q_ENUM_NS(TypeSize)
 enum class ButtonKind { primary, secondary, tertiary, destructive, destructiveText };
 Q_ENUM_NS(ButtonKind)
 
+// The kind of an in-page banner and of a home notice: it picks the banner's colours and
+// symbol.
+enum class BannerKind { warning, danger, neutral };
+Q_ENUM_NS(BannerKind)
+
 }  // namespace design
