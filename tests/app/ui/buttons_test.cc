@@ -14,6 +14,7 @@
 #include "app/model/fakes.h"
 #include "design/fonts.h"
 #include "design/theme.h"
+#include "ui/controls.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -59,6 +60,7 @@ class Buttons : public ::testing::Test {
       design::Fonts::substituteSystemFonts();
       ui::exposeL10n(core::L10n::shared());
       design::registerQmlTypes();
+      ui::registerControls();
       model::registerQml(appModel());
       return true;
     }();
@@ -238,6 +240,26 @@ Window {
   row->setEnabled(true);
   ASSERT_TRUE(pointerAt({150, 90}, false));
   EXPECT_EQ(colour(hover, "tint").alpha(), 0);
+}
+
+TEST_F(Buttons, ChevronPointsAlongTheReadingDirection) {
+  harness::QmlView view(writeQml(dir_, R"(import QtQuick
+import Tolvo.Ui
+Window {
+  width: 100; height: 40; visible: true
+  property alias chevron: chevron
+  Chevron { id: chevron }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* chevron = view.root()->property("chevron").value<QQuickItem*>();
+  ASSERT_NE(chevron, nullptr);
+  EXPECT_EQ(chevron->property("symbol").toString(), u"chevron.forward"_s);
+  EXPECT_EQ(chevron->implicitWidth(), 13);
+  EXPECT_EQ(colour(chevron), token("textTertiary"));
+  EXPECT_FALSE(chevron->property("rightToLeft").toBool());
+  core::L10n::shared().setLang(u"fa"_s);
+  EXPECT_TRUE(chevron->property("rightToLeft").toBool()) << "mirrored right to left";
+  core::L10n::shared().setLang(u"en"_s);
 }
 
 }  // namespace
