@@ -14,7 +14,6 @@
 #include "design/theme.h"
 #include "design/tokens.h"
 #include "mac/desktop_shims.h"
-#include "ui/controls.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -43,7 +42,6 @@ int main(int argc, char** argv) {
   design::Fonts::substituteSystemFonts();
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
-  ui::registerControls();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));

@@ -14,7 +14,6 @@
 #include "app/model/fakes.h"
 #include "design/fonts.h"
 #include "design/theme.h"
-#include "ui/controls.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -60,7 +59,6 @@ class Buttons : public ::testing::Test {
       design::Fonts::substituteSystemFonts();
       ui::exposeL10n(core::L10n::shared());
       design::registerQmlTypes();
-      ui::registerControls();
       model::registerQml(appModel());
       return true;
     }();
