@@ -12,9 +12,8 @@
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
 #include "app/model/fakes.h"
-#include "design/fonts.h"
+#include "app/ui/view_setup.h"
 #include "design/theme.h"
-#include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -36,13 +35,7 @@ model::AppModel& appModel() {
   return *m;
 }
 
-QUrl writeQml(const QTemporaryDir& dir, const char* text) {
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
-    ADD_FAILURE() << "cannot write " << path.toStdString();
-  return QUrl::fromLocalFile(path);
-}
+using ui::testing::writeQml;
 
 QQuickItem* find(QObject* root, const QString& name) {
   auto* found = root->findChild<QQuickItem*>(name);
@@ -55,10 +48,8 @@ QColor colour(QObject* o, const char* name = "color") { return o->property(name)
 class Buttons : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    ui::testing::registerViewTypes();
     static const bool once = [] {
-      design::Fonts::substituteSystemFonts();
-      ui::exposeL10n(core::L10n::shared());
-      design::registerQmlTypes();
       model::registerQml(appModel());
       return true;
     }();
