@@ -1,6 +1,7 @@
 #include "design/theme.h"
 
 #include "design/alert_host_model.h"
+#include "design/artwork.h"
 #include "design/banner_style.h"
 #include "design/button_style.h"
 #include "design/countdown.h"
@@ -106,6 +107,7 @@ void registerQmlTypes() {
   qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
   qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
   qmlRegisterType<LogoHop>(kUri, 1, 0, "LogoHop");
+  qmlRegisterType<ArtworkImage>(kUri, 1, 0, "ArtworkImage");
   qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
   qmlRegisterType<SymbolItem>(kUri, 1, 0, "SymbolGlyph");
   qmlRegisterType<ToastHostModel>(kUri, 1, 0, "ToastHostModel");

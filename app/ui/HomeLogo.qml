@@ -20,12 +20,16 @@ LeftToRightOnly {
     // Set once, then only by the handler below: a binding would jump ahead of the spring.
     property real shownTip: 0
     property real lastTip: 0
+    property bool started: false
     Component.onCompleted: {
         shownTip = tipY;
         lastTip = tipY;
+        started = true;
     }
 
     onTipYChanged: {
+        if (!started)
+            return;
         if (!SystemTraits.reduceMotion && hop.springs(lastTip, tipY)) {
             spring.to = tipY;
             spring.restart();

@@ -3,11 +3,13 @@
 
 namespace screenshots {
 
-void addNoticeStates(Registry& registry);  // notices.cc: banners, inline errors, toasts, alerts
+void addNoticeStates(Registry& registry);   // notices.cc: banners, inline errors, toasts, alerts
+void addControlStates(Registry& registry);  // controls.cc: buttons, artwork, code input
 
 Registry catalogue() {
   Registry registry;
   addNoticeStates(registry);
+  addControlStates(registry);
   return registry;
 }
 
