@@ -1,0 +1,169 @@
+#include "illustration/hero_canvas.h"
+
+#include <QAbstractAnimation>
+#include <QPainter>
+
+#include "core/l10n.h"
+#include "design/look.h"
+#include "design/palette.h"
+#include "design/system_traits.h"
+
+namespace illustration {
+
+// Asks for a frame on every tick of the animation timer, which Qt Quick drives from the
+// window's frames; runs until stopped.
+class HeroCanvas::Ticker final : public QAbstractAnimation {
+ public:
+  explicit Ticker(HeroCanvas& canvas) : canvas_(canvas) {}
+  [[nodiscard]] int duration() const override { return -1; }
+
+ protected:
+  void updateCurrentTime(int /*ms*/) override { canvas_.frame(); }
+
+ private:
+  HeroCanvas& canvas_;
+};
+
+HeroCanvas::HeroCanvas(QQuickItem* parent) : HeroCanvas(QSizeF(), Draw(), parent) {}
+
+HeroCanvas::HeroCanvas(QSizeF size, Draw draw, QQuickItem* parent)
+    : QQuickPaintedItem(parent),
+      now_([] { return QDateTime::currentDateTimeUtc(); }),
+      ticker_(std::make_unique<Ticker>(*this)) {
+  setAntialiasing(true);
+  setDrawing(size, std::move(draw));
+  refreshColors();
+  const auto restyle = [this] {
+    refreshColors();
+    refresh();
+  };
+  connect(&design::Look::shared(), &design::Look::styleChanged, this, restyle);
+  auto& traits = design::SystemTraits::shared();
+  connect(&traits, &design::SystemTraits::appearanceChanged, this, restyle);
+  connect(&traits, &design::SystemTraits::reduceMotionChanged, this, &HeroCanvas::refresh);
+  connect(&traits, &design::SystemTraits::typeSizeChanged, this, &HeroCanvas::refresh);
+  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &HeroCanvas::refresh);
+}
+
+HeroCanvas::~HeroCanvas() { ticker_->stop(); }
+
+void HeroCanvas::setDrawing(QSizeF size, Draw draw) {
+  size_ = size;
+  draw_ = std::move(draw);
+  setImplicitSize(size.width(), size.height());
+  update();
+}
+
+void HeroCanvas::setNow(Now now) {
+  now_ = std::move(now);
+  refresh();
+}
+
+void HeroCanvas::setUpdateStart(const QDateTime& start) {
+  if (start == start_) return;
+  start_ = start;
+  hasClock_ = false;  // a new timeline: even a paused picture shows its new start
+  Q_EMIT sceneChanged();
+  refresh();
+}
+
+void HeroCanvas::setUpdateArrived(bool arrived) {
+  if (arrived == arrived_) return;
+  arrived_ = arrived;
+  Q_EMIT sceneChanged();
+  refresh();
+}
+
+void HeroCanvas::setMotionPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  Q_EMIT sceneChanged();
+  refresh();
+}
+
+void HeroCanvas::setOldVersion(const QString& version) {
+  if (version == versions_.oldVersion) return;
+  versions_.oldVersion = version;
+  Q_EMIT sceneChanged();
+  refresh();
+}
+
+void HeroCanvas::setNewVersion(const QString& version) {
+  if (version == versions_.newVersion) return;
+  versions_.newVersion = version;
+  Q_EMIT sceneChanged();
+  refresh();
+}
+
+bool HeroCanvas::ticking() const { return ticker_->state() == QAbstractAnimation::Running; }
+
+bool HeroCanvas::reduceMotion() const { return design::SystemTraits::shared().reduceMotion(); }
+
+bool HeroCanvas::wantsFrames() const {
+  return !paused_ && !reduceMotion() && window() != nullptr && isVisible() && isComponentComplete();
+}
+
+void HeroCanvas::refreshColors() {
+  const design::Palette& palette = design::Palette::shared();
+  const design::AppStyle look = design::Look::shared().style();
+  const core::MacTraits traits = design::SystemTraits::shared().traits();
+  colors_.clear();
+  for (const QString& name : palette.names())
+    colors_.insert(name, palette.color(name, look, traits));
+}
+
+void HeroCanvas::refresh() {
+  const bool wanted = wantsFrames();
+  if (wanted != ticking()) {
+    if (wanted)
+      ticker_->start();
+    else
+      ticker_->stop();
+    Q_EMIT tickingChanged();
+  }
+  frame();
+}
+
+void HeroCanvas::frame() {
+  const bool rm = reduceMotion();
+  // Paused, the picture keeps its last time; it reads the clock again once resumed.
+  if (rm || !paused_ || !hasClock_) {
+    pending_.clock = clockAt(now_(), start_, rm, arrived_);
+    hasClock_ = !rm;
+  }
+  pending_.clock.arrived = arrived_;
+  pending_.versions = versions_;
+  pending_.colors = colors_;
+  const core::L10n& l10n = core::L10n::shared();
+  pending_.fonts =
+      design::FontContext{l10n.lang(), design::Look::shared().style(), l10n.hasVazirmatn(),
+                          design::SystemTraits::shared().typeSize()};
+  update();
+}
+
+void HeroCanvas::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  refresh();
+}
+
+void HeroCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickPaintedItem::itemChange(change, value);
+  if (change == ItemSceneChange || change == ItemVisibleHasChanged) refresh();
+}
+
+QSGNode* HeroCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) {
+  // The UI thread is blocked here; paint() may run later on the render thread.
+  painting_ = pending_;
+  return QQuickPaintedItem::updatePaintNode(old, data);
+}
+
+void HeroCanvas::paint(QPainter* painter) {
+  if (!draw_) return;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->translate((width() - size_.width()) / 2, (height() - size_.height()) / 2);
+  draw_(*painter, painting_);
+  painter->restore();
+}
+
+}  // namespace illustration

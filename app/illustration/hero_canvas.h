@@ -1,0 +1,102 @@
+// The frame of every update illustration: a painted item on a fixed w × h drawing space, driven
+// by the illustration clock while neither paused nor under reduce motion.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+#include <QQuickPaintedItem>
+
+#include "illustration/scene.h"
+
+class QAbstractAnimation;
+
+namespace illustration {
+
+// The screen root hands down `updateStart`, `updateArrived` and `motionPaused`. Each frame
+// the clock is read on the UI thread with a snapshot of palette, language and type; painting
+// (on the render thread under a threaded loop) sees only that snapshot. The drawing is laid
+// out left to right in every language: a drawing mirrors itself where its meaning has a
+// direction.
+class HeroCanvas : public QQuickPaintedItem {
+  Q_OBJECT
+  Q_PROPERTY(QDateTime updateStart READ updateStart WRITE setUpdateStart NOTIFY sceneChanged)
+  Q_PROPERTY(bool updateArrived READ updateArrived WRITE setUpdateArrived NOTIFY sceneChanged)
+  Q_PROPERTY(bool motionPaused READ motionPaused WRITE setMotionPaused NOTIFY sceneChanged)
+  Q_PROPERTY(QString oldVersion READ oldVersion WRITE setOldVersion NOTIFY sceneChanged)
+  Q_PROPERTY(QString newVersion READ newVersion WRITE setNewVersion NOTIFY sceneChanged)
+  Q_PROPERTY(bool ticking READ ticking NOTIFY tickingChanged)
+
+ public:
+  // Draws one frame into the w × h space.
+  using Draw = std::function<void(QPainter&, const Scene&)>;
+  using Now = std::function<QDateTime()>;
+
+  explicit HeroCanvas(QQuickItem* parent = nullptr);
+  HeroCanvas(QSizeF size, Draw draw, QQuickItem* parent = nullptr);
+  ~HeroCanvas() override;
+
+  // The drawing space; the item's implicit size. A larger item centres it.
+  void setDrawing(QSizeF size, Draw draw);
+  // Where the clock reads the time; the wall clock unless a test sets another.
+  void setNow(Now now);
+
+  [[nodiscard]] QDateTime updateStart() const { return start_; }
+  void setUpdateStart(const QDateTime& start);
+  [[nodiscard]] bool updateArrived() const { return arrived_; }
+  void setUpdateArrived(bool arrived);
+  [[nodiscard]] bool motionPaused() const { return paused_; }
+  void setMotionPaused(bool paused);
+  [[nodiscard]] QString oldVersion() const { return versions_.oldVersion; }
+  void setOldVersion(const QString& version);
+  [[nodiscard]] QString newVersion() const { return versions_.newVersion; }
+  void setNewVersion(const QString& version);
+
+  // Whether frames are being asked for.
+  [[nodiscard]] bool ticking() const;
+  // The scene the next paint will see.
+  [[nodiscard]] const Scene& scene() const { return pending_; }
+
+  void paint(QPainter* painter) override;
+
+ Q_SIGNALS:
+  void sceneChanged();
+  void tickingChanged();
+
+ protected:
+  void componentComplete() override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+ private:
+  class Ticker;
+  friend class Ticker;
+
+  // Reads the clock (unless paused or still) and the shared values, and asks for a paint.
+  void frame();
+  // Starts or stops the frames for the current conditions, then draws once.
+  void refresh();
+  void refreshColors();
+  [[nodiscard]] bool reduceMotion() const;
+  [[nodiscard]] bool wantsFrames() const;
+
+  QSizeF size_;
+  Draw draw_;
+  Now now_;
+  QDateTime start_;
+  bool arrived_ = false;
+  bool paused_ = false;
+  UpdateVersions versions_;
+  QHash<QString, QColor> colors_;
+  bool hasClock_ = false;
+  Scene pending_;   // UI thread
+  Scene painting_;  // taken over while the UI thread waits on the scene graph's sync
+  std::unique_ptr<Ticker> ticker_;
+};
+
+// Makes HeroCanvas and the update text style importable as "Tolvo.Illustration". Call once,
+// before the first QML engine loads a view, after design::registerQmlTypes().
+void registerQmlTypes();
+
+}  // namespace illustration
