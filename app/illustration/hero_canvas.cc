@@ -1,7 +1,7 @@
 #include "illustration/hero_canvas.h"
 
-#include <QAbstractAnimation>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include "core/l10n.h"
 #include "design/look.h"
@@ -10,26 +10,10 @@
 
 namespace illustration {
 
-// Asks for a frame on every tick of the animation timer, which Qt Quick drives from the
-// window's frames; runs until stopped.
-class HeroCanvas::Ticker final : public QAbstractAnimation {
- public:
-  explicit Ticker(HeroCanvas& canvas) : canvas_(canvas) {}
-  [[nodiscard]] int duration() const override { return -1; }
-
- protected:
-  void updateCurrentTime(int /*ms*/) override { canvas_.frame(); }
-
- private:
-  HeroCanvas& canvas_;
-};
-
 HeroCanvas::HeroCanvas(QQuickItem* parent) : HeroCanvas(QSizeF(), Draw(), parent) {}
 
 HeroCanvas::HeroCanvas(QSizeF size, Draw draw, QQuickItem* parent)
-    : QQuickPaintedItem(parent),
-      now_([] { return QDateTime::currentDateTimeUtc(); }),
-      ticker_(std::make_unique<Ticker>(*this)) {
+    : QQuickPaintedItem(parent), now_([] { return QDateTime::currentDateTimeUtc(); }) {
   setAntialiasing(true);
   setDrawing(size, std::move(draw));
   refreshColors();
@@ -45,7 +29,7 @@ HeroCanvas::HeroCanvas(QSizeF size, Draw draw, QQuickItem* parent)
   connect(&core::L10n::shared(), &core::L10n::langChanged, this, &HeroCanvas::refresh);
 }
 
-HeroCanvas::~HeroCanvas() { ticker_->stop(); }
+HeroCanvas::~HeroCanvas() { QObject::disconnect(frames_); }
 
 void HeroCanvas::setDrawing(QSizeF size, Draw draw) {
   size_ = size;
@@ -95,8 +79,6 @@ void HeroCanvas::setNewVersion(const QString& version) {
   refresh();
 }
 
-bool HeroCanvas::ticking() const { return ticker_->state() == QAbstractAnimation::Running; }
-
 bool HeroCanvas::reduceMotion() const { return design::SystemTraits::shared().reduceMotion(); }
 
 bool HeroCanvas::wantsFrames() const {
@@ -112,15 +94,19 @@ void HeroCanvas::refreshColors() {
     colors_.insert(name, palette.color(name, look, traits));
 }
 
-void HeroCanvas::refresh() {
-  const bool wanted = wantsFrames();
-  if (wanted != ticking()) {
-    if (wanted)
-      ticker_->start();
-    else
-      ticker_->stop();
+void HeroCanvas::followFrames(bool on) {
+  QObject::disconnect(frames_);
+  // After the window's animations, before it syncs the scene: the frame then drawn reads the
+  // clock of its own moment.
+  if (on) frames_ = connect(window(), &QQuickWindow::afterAnimating, this, &HeroCanvas::frame);
+  if (on != ticking_) {
+    ticking_ = on;
     Q_EMIT tickingChanged();
   }
+}
+
+void HeroCanvas::refresh() {
+  followFrames(wantsFrames());
   frame();
 }
 

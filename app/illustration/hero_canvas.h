@@ -1,16 +1,13 @@
 // The frame of every update illustration: a painted item on a fixed w × h drawing space, driven
-// by the illustration clock while neither paused nor under reduce motion.
+// by the window's frames while neither paused nor under reduce motion.
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <QDateTime>
 #include <QQuickPaintedItem>
 
 #include "illustration/scene.h"
-
-class QAbstractAnimation;
 
 namespace illustration {
 
@@ -54,7 +51,7 @@ class HeroCanvas : public QQuickPaintedItem {
   void setNewVersion(const QString& version);
 
   // Whether frames are being asked for.
-  [[nodiscard]] bool ticking() const;
+  [[nodiscard]] bool ticking() const { return ticking_; }
   // The scene the next paint will see.
   [[nodiscard]] const Scene& scene() const { return pending_; }
 
@@ -70,9 +67,6 @@ class HeroCanvas : public QQuickPaintedItem {
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
  private:
-  class Ticker;
-  friend class Ticker;
-
   // Reads the clock (unless paused or still) and the shared values, and asks for a paint.
   void frame();
   // Starts or stops the frames for the current conditions, then draws once.
@@ -80,6 +74,7 @@ class HeroCanvas : public QQuickPaintedItem {
   void refreshColors();
   [[nodiscard]] bool reduceMotion() const;
   [[nodiscard]] bool wantsFrames() const;
+  void followFrames(bool on);
 
   QSizeF size_;
   Draw draw_;
@@ -92,7 +87,9 @@ class HeroCanvas : public QQuickPaintedItem {
   bool hasClock_ = false;
   Scene pending_;   // UI thread
   Scene painting_;  // taken over while the UI thread waits on the scene graph's sync
-  std::unique_ptr<Ticker> ticker_;
+  // While ticking, every frame of the window reads the clock and asks for the next frame.
+  bool ticking_ = false;
+  QMetaObject::Connection frames_;
 };
 
 // Makes HeroCanvas and the update text style importable as "Tolvo.Illustration". Call once,

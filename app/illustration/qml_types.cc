@@ -6,6 +6,7 @@
 #include "design/look.h"
 #include "design/system_traits.h"
 #include "illustration/hero_canvas.h"
+#include "illustration/svg_path.h"
 
 namespace illustration {
 
@@ -31,6 +32,8 @@ UTextStyle UTypeObject::style(double base, int weight, double line, double rtlLi
             context);
 }
 
+QString SVGObject::absolute(const QString& d) { return SVG::absolute(d); }
+
 void registerQmlTypes() {
   static constexpr auto kUri = "Tolvo.Illustration";
   qmlRegisterType<HeroCanvas>(kUri, 1, 0, "HeroCanvas");
@@ -38,6 +41,7 @@ void registerQmlTypes() {
   qmlRegisterSingletonInstance(kUri, 1, 0, "UType",
                                new UTypeObject(core::L10n::shared(), design::Look::shared(),
                                                design::SystemTraits::shared()));
+  qmlRegisterSingletonInstance(kUri, 1, 0, "SVG", new SVGObject());
 }
 
 }  // namespace illustration

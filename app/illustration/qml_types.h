@@ -1,4 +1,5 @@
-// The update text style as QML reads it: the singleton "UType" of Tolvo.Illustration.
+// What QML reads of the update illustrations: the text style (singleton "UType") and path data
+// written out for static shapes (singleton "SVG") of Tolvo.Illustration.
 #pragma once
 
 #include <QFont>
@@ -50,6 +51,15 @@ class UTypeObject final : public QObject {
   design::Look& look_;
   design::SystemTraits& traits_;
   int revision_ = 0;
+};
+
+// `SVG.absolute(d)`: our reading of path data for a PathSvg, in absolute commands.
+class SVGObject final : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE [[nodiscard]] static QString absolute(const QString& d);
 };
 
 }  // namespace illustration
