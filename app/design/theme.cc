@@ -56,16 +56,16 @@ void registerQmlTypes() {
   static constexpr auto kUri = "Tolvo.Design";
   Look& look = Look::shared();
   SystemTraits& traits = SystemTraits::shared();
-  // Singletons for the process; the engine does not own them.
-  qmlRegisterSingletonInstance(kUri, 1, 0, "P", new PaletteMap(Palette::shared(), look, traits));
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Look", &look);
-  qmlRegisterSingletonInstance(kUri, 1, 0, "SystemTraits", &traits);
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Tokens", new TokensObject(Tokens::shared()));
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Sz", new SzObject(Sz::shared()));
-  qmlRegisterSingletonInstance(kUri, 1, 0, "RingSize", new RingSizeObject());
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Typography",
-                               new TypographyObject(core::L10n::shared(), look, traits,
-                                                    core::L10n::shared().hasVazirmatn()));
+  // Singletons for the process; no engine owns them.
+  registerProcessSingleton(kUri, "P", new PaletteMap(Palette::shared(), look, traits));
+  registerProcessSingleton(kUri, "Look", &look);
+  registerProcessSingleton(kUri, "SystemTraits", &traits);
+  registerProcessSingleton(kUri, "Tokens", new TokensObject(Tokens::shared()));
+  registerProcessSingleton(kUri, "Sz", new SzObject(Sz::shared()));
+  registerProcessSingleton(kUri, "RingSize", new RingSizeObject());
+  registerProcessSingleton(kUri, "Typography",
+                           new TypographyObject(core::L10n::shared(), look, traits,
+                                                core::L10n::shared().hasVazirmatn()));
 }
 
 }  // namespace design

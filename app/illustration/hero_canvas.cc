@@ -112,12 +112,14 @@ void HeroCanvas::refresh() {
 
 void HeroCanvas::frame() {
   const bool rm = reduceMotion();
+  const UClock before = pending_.clock;
   // Paused, the picture keeps its last time; it reads the clock again once resumed.
   if (rm || !paused_ || !hasClock_) {
     pending_.clock = clockAt(now_(), start_, rm, arrived_);
     hasClock_ = !rm;
   }
   pending_.clock.arrived = arrived_;
+  pending_.size = size_.isEmpty() ? QSizeF(width(), height()) : size_;
   pending_.versions = versions_;
   pending_.colors = colors_;
   const core::L10n& l10n = core::L10n::shared();
@@ -125,6 +127,7 @@ void HeroCanvas::frame() {
       design::FontContext{l10n.lang(), design::Look::shared().style(), l10n.hasVazirmatn(),
                           design::SystemTraits::shared().typeSize()};
   update();
+  if (pending_.clock != before) Q_EMIT clockChanged();
 }
 
 void HeroCanvas::componentComplete() {
@@ -140,15 +143,19 @@ void HeroCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
 QSGNode* HeroCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) {
   // The UI thread is blocked here; paint() may run later on the render thread.
   painting_ = pending_;
+  painting_.size = size_.isEmpty() ? QSizeF(width(), height()) : size_;
+  paintingDraw_ = draw_;
+  paintingItem_ = QSizeF(width(), height());
   return QQuickPaintedItem::updatePaintNode(old, data);
 }
 
 void HeroCanvas::paint(QPainter* painter) {
-  if (!draw_) return;
+  if (!paintingDraw_) return;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
-  painter->translate((width() - size_.width()) / 2, (height() - size_.height()) / 2);
-  draw_(*painter, painting_);
+  painter->translate((paintingItem_.width() - painting_.size.width()) / 2,
+                     (paintingItem_.height() - painting_.size.height()) / 2);
+  paintingDraw_(*painter, painting_);
   painter->restore();
 }
 

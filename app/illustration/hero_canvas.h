@@ -24,6 +24,9 @@ class HeroCanvas : public QQuickPaintedItem {
   Q_PROPERTY(QString oldVersion READ oldVersion WRITE setOldVersion NOTIFY sceneChanged)
   Q_PROPERTY(QString newVersion READ newVersion WRITE setNewVersion NOTIFY sceneChanged)
   Q_PROPERTY(bool ticking READ ticking NOTIFY tickingChanged)
+  // The clock of the last frame, for texts that follow the same timeline.
+  Q_PROPERTY(double t READ t NOTIFY clockChanged)
+  Q_PROPERTY(bool rm READ rm NOTIFY clockChanged)
 
  public:
   // Draws one frame into the w × h space.
@@ -34,7 +37,8 @@ class HeroCanvas : public QQuickPaintedItem {
   HeroCanvas(QSizeF size, Draw draw, QQuickItem* parent = nullptr);
   ~HeroCanvas() override;
 
-  // The drawing space; the item's implicit size. A larger item centres it.
+  // The drawing space, which becomes the item's implicit size (a larger item centres it);
+  // an empty size draws into the item's whole size. UI thread.
   void setDrawing(QSizeF size, Draw draw);
   // Where the clock reads the time; the wall clock unless a test sets another.
   void setNow(Now now);
@@ -52,6 +56,8 @@ class HeroCanvas : public QQuickPaintedItem {
 
   // Whether frames are being asked for.
   [[nodiscard]] bool ticking() const { return ticking_; }
+  [[nodiscard]] double t() const { return pending_.clock.t; }
+  [[nodiscard]] bool rm() const { return pending_.clock.rm; }
   // The scene the next paint will see.
   [[nodiscard]] const Scene& scene() const { return pending_; }
 
@@ -60,6 +66,7 @@ class HeroCanvas : public QQuickPaintedItem {
  Q_SIGNALS:
   void sceneChanged();
   void tickingChanged();
+  void clockChanged();
 
  protected:
   void componentComplete() override;
@@ -85,8 +92,11 @@ class HeroCanvas : public QQuickPaintedItem {
   UpdateVersions versions_;
   QHash<QString, QColor> colors_;
   bool hasClock_ = false;
-  Scene pending_;   // UI thread
-  Scene painting_;  // taken over while the UI thread waits on the scene graph's sync
+  Scene pending_;  // UI thread
+  // Taken over while the UI thread waits on the scene graph's sync.
+  Scene painting_;
+  Draw paintingDraw_;
+  QSizeF paintingItem_;
   // While ticking, every frame of the window reads the clock and asks for the next frame.
   bool ticking_ = false;
   QMetaObject::Connection frames_;

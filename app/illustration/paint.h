@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include <QFont>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QVector>
@@ -43,6 +45,17 @@ inline void setDashes(QPen& pen, std::initializer_list<qreal> units, qreal phase
   for (qreal u : units) pattern.push_back(u / width);
   pen.setDashPattern(pattern);
   pen.setDashOffset(phase / width);
+}
+
+// A face whose em is `units` of the drawing, whatever the resolution of the device: a point
+// size is device-dependent, the drawings' sizes are not.
+inline QFont fontInUnits(const QString& family, QFont::Weight weight, qreal units,
+                         const QPainter& painter) {
+  QFont font(family);
+  font.setWeight(weight);
+  const int dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 72;
+  font.setPointSizeF(units * 72.0 / (dpi > 0 ? dpi : 72));
+  return font;
 }
 
 }  // namespace illustration::paint

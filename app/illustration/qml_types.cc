@@ -5,7 +5,9 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "design/system_traits.h"
+#include "design/theme.h"
 #include "illustration/hero_canvas.h"
+#include "illustration/instrument_items.h"
 #include "illustration/svg_path.h"
 
 namespace illustration {
@@ -37,11 +39,16 @@ QString SVGObject::absolute(const QString& d) { return SVG::absolute(d); }
 void registerQmlTypes() {
   static constexpr auto kUri = "Tolvo.Illustration";
   qmlRegisterType<HeroCanvas>(kUri, 1, 0, "HeroCanvas");
-  // A singleton for the process; the engine does not own it.
-  qmlRegisterSingletonInstance(kUri, 1, 0, "UType",
-                               new UTypeObject(core::L10n::shared(), design::Look::shared(),
-                                               design::SystemTraits::shared()));
-  qmlRegisterSingletonInstance(kUri, 1, 0, "SVG", new SVGObject());
+  qmlRegisterType<IReadout>(kUri, 1, 0, "IReadout");
+  qmlRegisterType<IScope>(kUri, 1, 0, "IScope");
+  qmlRegisterType<IStrip>(kUri, 1, 0, "IStrip");
+  qmlRegisterType<IArrow>(kUri, 1, 0, "IArrow");
+  qmlRegisterType<ITileItem>(kUri, 1, 0, "ITile");
+  design::registerProcessSingleton(kUri, "UType",
+                                   new UTypeObject(core::L10n::shared(), design::Look::shared(),
+                                                   design::SystemTraits::shared()));
+  design::registerProcessSingleton(kUri, "SVG", new SVGObject());
+  design::registerProcessSingleton(kUri, "Instrument", new InstrumentObject());
 }
 
 }  // namespace illustration

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSizeF>
 #include <QString>
 
 #include "design/enums.h"
@@ -28,6 +29,8 @@ struct UpdateVersions {
 
 struct Scene {
   UClock clock;
+  // The drawing space: the canvas's fixed w × h, or the item's size when it has none.
+  QSizeF size;
   UpdateVersions versions;
   // The palette's tokens as the look and appearance resolve them now.
   QHash<QString, QColor> colors;

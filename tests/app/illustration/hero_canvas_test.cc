@@ -10,6 +10,7 @@
 
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
+#include "app/illustration/qml_setup.h"
 #include "core/l10n.h"
 #include "design/fonts.h"
 #include "design/look.h"
@@ -25,16 +26,7 @@ using namespace Qt::StringLiterals;
 
 class HeroCanvasTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static const bool once = [] {
-      design::Fonts::substituteSystemFonts();
-      ui::exposeL10n(core::L10n::shared());
-      design::registerQmlTypes();
-      illustration::registerQmlTypes();
-      return true;
-    }();
-    (void)once;
-  }
+  static void SetUpTestSuite() { testing::registerOnce(); }
   void SetUp() override {
     window.resize(100, 80);
     canvas = new HeroCanvas(

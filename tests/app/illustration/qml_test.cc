@@ -9,6 +9,7 @@
 
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
+#include "app/illustration/qml_setup.h"
 #include "core/l10n.h"
 #include "design/fonts.h"
 #include "design/system_traits.h"
@@ -33,16 +34,7 @@ QUrl writeQml(const QTemporaryDir& dir, const char* text) {
 
 class UpdateQml : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static const bool once = [] {
-      design::Fonts::substituteSystemFonts();
-      ui::exposeL10n(core::L10n::shared());
-      design::registerQmlTypes();
-      illustration::registerQmlTypes();
-      return true;
-    }();
-    (void)once;
-  }
+  static void SetUpTestSuite() { testing::registerOnce(); }
   void TearDown() override {
     design::SystemTraits::shared().overrideReduceMotion(std::nullopt);
     core::L10n::shared().setLang(u"en"_s);
@@ -78,6 +70,7 @@ Item {
   // QFont keeps spacing in 64ths of a point.
   EXPECT_NEAR(title.letterSpacing(), -0.02 * title.pointSizeF(), 1.0 / 64);
   EXPECT_EQ(title.weight(), QFont::Bold);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The rising block's content, where it stands and how opaque it is.
@@ -146,6 +139,63 @@ Window {
   EXPECT_EQ(image.pixelColor(20, 25), QColor(Qt::black)) << "inside the half disc";
   EXPECT_EQ(image.pixelColor(20, 35), QColor(Qt::white)) << "below its flat side";
   EXPECT_EQ(image.pixelColor(5, 25), QColor(Qt::white)) << "beside it";
+}
+
+// The instrument card, strip and tile as the update screens place them.
+constexpr auto kInstrument = R"(import QtQuick
+import Tolvo.Ui
+import Tolvo.Illustration
+Window {
+  width: 400; height: 420; visible: true
+  property string oldVersion: "2.4"
+  property alias card: card
+  Localized {
+    anchors.fill: parent
+    Column {
+      width: 380; spacing: 12
+      HeroI { id: card; width: 380; oldVersion: root.oldVersion; newVersion: "2.10" }
+      HeroI { small: true; width: 380; oldVersion: "1.0"; newVersion: "1.1-beta" }
+      ITile {}
+    }
+  }
+  id: root
+})";
+
+// The texts of the card's first row that are shown.
+QStringList shownTexts(QQuickItem* item) {
+  QStringList texts;
+  for (QQuickItem* child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    const QVariant text = child->property("text");
+    if (text.isValid() && child->metaObject()->indexOfProperty("base") >= 0)
+      texts << text.toString() + u'@' + QString::number(child->opacity());
+    texts << shownTexts(child);
+  }
+  return texts;
+}
+
+TEST_F(UpdateQml, InstrumentViewsDrawInBothDirectionsWithoutWarnings) {
+  design::SystemTraits::shared().overrideReduceMotion(true);
+  for (const char* lang : {"en", "fa"}) {
+    core::L10n::shared().setLang(QString::fromUtf8(lang));
+    QTemporaryDir dir;
+    harness::QmlView view(writeQml(dir, kInstrument));
+    ASSERT_NE(view.root(), nullptr) << lang;
+    ASSERT_TRUE(view.waitForFrame()) << lang;
+    auto* card = view.root()->property("card").value<QQuickItem*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_NEAR(card->height(), 14 + 42 + 12 + (380 - 28) / 2.421875 + 14, 1)
+        << "readout 42 high, the scope at 310 : 128";
+    // Under reduce motion the new version stands in accent; the old one is struck through.
+    const QString isolate = u"\u2066%1\u2069"_s;
+    EXPECT_EQ(shownTexts(card),
+              (QStringList{isolate.arg(u"2.4"_s) + u"@1"_s, isolate.arg(u"2.10"_s) + u"@0"_s,
+                           isolate.arg(u"2.10"_s) + u"@1"_s}))
+        << lang;
+    // Equal versions: neither the old text nor the arrow.
+    view.root()->setProperty("oldVersion", u"2.10"_s);
+    EXPECT_EQ(shownTexts(card).size(), 2) << lang;
+  }
 }
 
 }  // namespace
