@@ -32,4 +32,8 @@ enum class TypeSize {
 };
 Q_ENUM_NS(TypeSize)
 
+// The kinds of the standard button, in the order a screen ranks them.
+enum class ButtonKind { primary, secondary, tertiary, destructive, destructiveText };
+Q_ENUM_NS(ButtonKind)
+
 }  // namespace design

@@ -1,5 +1,15 @@
 #include "design/theme.h"
 
+#include "design/button_style.h"
+#include "design/countdown.h"
+#include "design/dot_grid.h"
+#include "design/focus_taker.h"
+#include "design/hover.h"
+#include "design/logo.h"
+#include "design/otp_input.h"
+#include "design/view_environment.h"
+
+#include <QJSEngine>
 #include <QMetaEnum>
 #include <QQmlEngine>
 
@@ -52,20 +62,43 @@ QFont TypographyObject::font(const QString& style, int weight, bool numeric, boo
   return vxFont(typeStyleFrom(style), w, numeric, mono, context()).font();
 }
 
+namespace {
+
+constexpr auto kUri = "Tolvo.Design";
+
+// A process object as the singleton of every engine that asks: engines come and go (each
+// view test and each screenshot has its own), the object stays, and no engine owns it.
+template <class T>
+void registerShared(const char* name, T* object) {
+  registerProcessSingleton(kUri, name, object);
+}
+
+}  // namespace
+
 void registerQmlTypes() {
-  static constexpr auto kUri = "Tolvo.Design";
   Look& look = Look::shared();
   SystemTraits& traits = SystemTraits::shared();
-  // Singletons for the process; no engine owns them.
-  registerProcessSingleton(kUri, "P", new PaletteMap(Palette::shared(), look, traits));
-  registerProcessSingleton(kUri, "Look", &look);
-  registerProcessSingleton(kUri, "SystemTraits", &traits);
-  registerProcessSingleton(kUri, "Tokens", new TokensObject(Tokens::shared()));
-  registerProcessSingleton(kUri, "Sz", new SzObject(Sz::shared()));
-  registerProcessSingleton(kUri, "RingSize", new RingSizeObject());
-  registerProcessSingleton(kUri, "Typography",
-                           new TypographyObject(core::L10n::shared(), look, traits,
-                                                core::L10n::shared().hasVazirmatn()));
+  registerShared("P", new PaletteMap(Palette::shared(), look, traits));
+  registerShared("Look", &look);
+  registerShared("SystemTraits", &traits);
+  registerShared("Tokens", new TokensObject(Tokens::shared()));
+  registerShared("Sz", new SzObject(Sz::shared()));
+  registerShared("RingSize", new RingSizeObject());
+  registerShared("Typography", new TypographyObject(core::L10n::shared(), look, traits,
+                                                    core::L10n::shared().hasVazirmatn()));
+  // The design system's enumerations by name ("Design.ButtonKind.primary"), and the
+  // shared controls' view-models.
+  qmlRegisterUncreatableMetaObject(design::staticMetaObject, kUri, 1, 0, "Design",
+                                   QStringLiteral("The design system's enumerations only"));
+  qmlRegisterType<ButtonStyle>(kUri, 1, 0, "VxButtonStyle");
+  qmlRegisterType<HoverTint>(kUri, 1, 0, "HoverTint");
+  qmlRegisterType<Countdown>(kUri, 1, 0, "Countdown");
+  qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
+  qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
+  qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
+  qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
+  qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
+                                              QStringLiteral("Attached to items only"));
 }
 
 }  // namespace design

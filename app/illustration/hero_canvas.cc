@@ -7,6 +7,7 @@
 #include "design/look.h"
 #include "design/palette.h"
 #include "design/system_traits.h"
+#include "design/view_environment.h"
 
 namespace illustration {
 
@@ -81,8 +82,22 @@ void HeroCanvas::setNewVersion(const QString& version) {
 
 bool HeroCanvas::reduceMotion() const { return design::SystemTraits::shared().reduceMotion(); }
 
+bool HeroCanvas::paused() const { return paused_ || environmentPaused_; }
+
+void HeroCanvas::followEnvironment() {
+  QObject::disconnect(environment_);
+  design::ViewEnvironment* env = design::ViewEnvironment::of(this, true);
+  environmentPaused_ = env != nullptr && env->motionPaused();
+  if (env != nullptr)
+    environment_ = connect(env, &design::ViewEnvironment::motionPausedChanged, this, [this, env] {
+      environmentPaused_ = env->motionPaused();
+      refresh();
+    });
+}
+
 bool HeroCanvas::wantsFrames() const {
-  return !paused_ && !reduceMotion() && window() != nullptr && isVisible() && isComponentComplete();
+  return !paused() && !reduceMotion() && window() != nullptr && isVisible() &&
+         isComponentComplete();
 }
 
 void HeroCanvas::refreshColors() {
@@ -114,7 +129,7 @@ void HeroCanvas::frame() {
   const bool rm = reduceMotion();
   const UClock before = pending_.clock;
   // Paused, the picture keeps its last time; it reads the clock again once resumed.
-  if (rm || !paused_ || !hasClock_) {
+  if (rm || !paused() || !hasClock_) {
     pending_.clock = clockAt(now_(), start_, rm, arrived_);
     hasClock_ = !rm;
   }
@@ -132,6 +147,8 @@ void HeroCanvas::frame() {
 
 void HeroCanvas::componentComplete() {
   QQuickPaintedItem::componentComplete();
+  // Made by QML: it has an environment to inherit.
+  followEnvironment();
   refresh();
 }
 

@@ -11,7 +11,8 @@
 
 namespace illustration {
 
-// The screen root hands down `updateStart`, `updateArrived` and `motionPaused`. Each frame
+// The screen root hands down `updateStart`, `updateArrived` and `motionPaused`; made by QML,
+// the canvas also stands still while its inherited `Environment.motionPaused` is set. Each frame
 // the clock is read on the UI thread with a snapshot of palette, language and type; painting
 // (on the render thread under a threaded loop) sees only that snapshot. The drawing is laid
 // out left to right in every language: a drawing mirrors itself where its meaning has a
@@ -80,6 +81,10 @@ class HeroCanvas : public QQuickPaintedItem {
   void refresh();
   void refreshColors();
   [[nodiscard]] bool reduceMotion() const;
+  // Paused by its own flag or by the one its window hands down.
+  [[nodiscard]] bool paused() const;
+  // Watches the flag the item inherits; its attached object follows the item's parents.
+  void followEnvironment();
   [[nodiscard]] bool wantsFrames() const;
   void followFrames(bool on);
 
@@ -100,6 +105,8 @@ class HeroCanvas : public QQuickPaintedItem {
   // While ticking, every frame of the window reads the clock and asks for the next frame.
   bool ticking_ = false;
   QMetaObject::Connection frames_;
+  QMetaObject::Connection environment_;
+  bool environmentPaused_ = false;
 };
 
 // Makes HeroCanvas and the update text style importable as "Tolvo.Illustration". Call once,

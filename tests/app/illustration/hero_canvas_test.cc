@@ -161,5 +161,33 @@ Window {
   EXPECT_EQ(hero->scene().versions.newVersion, u"1.0"_s);
 }
 
+TEST_F(HeroCanvasTest, TheWindowsInheritedPauseStopsItToo) {
+  design::SystemTraits::shared().overrideReduceMotion(false);
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Design
+import Tolvo.Illustration
+Window {
+  width: 100; height: 100; visible: true
+  property alias canvas: hero
+  property bool inactive: false
+  Item {
+    anchors.fill: parent
+    Environment.motionPaused: inactive
+    Item { HeroCanvas { id: hero; width: 50; height: 50 } }
+  }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* hero = view.root()->property("canvas").value<HeroCanvas*>();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(hero->ticking());
+  view.root()->setProperty("inactive", true);
+  EXPECT_FALSE(hero->ticking());
+  view.root()->setProperty("inactive", false);
+  EXPECT_TRUE(hero->ticking());
+  hero->setMotionPaused(true);
+  EXPECT_FALSE(hero->ticking()) << "its own flag pauses it as well";
+}
+
 }  // namespace
 }  // namespace illustration
