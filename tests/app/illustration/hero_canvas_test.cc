@@ -23,6 +23,7 @@ namespace illustration {
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing::writeQml;
 
 class HeroCanvasTest : public ::testing::Test {
  protected:
@@ -125,14 +126,6 @@ TEST_F(HeroCanvasTest, TheSnapshotCarriesVersionsLanguageAndType) {
   EXPECT_EQ(scene.fonts.hasVazirmatn, core::L10n::shared().hasVazirmatn());
   EXPECT_EQ(scene.updateDesign(), UpdateDesign::H);
   EXPECT_EQ(scene.color(u"no such token"_s), design::Palette::kMissing);
-}
-
-QUrl writeQml(const QTemporaryDir& dir, const char* text) {
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
-    ADD_FAILURE() << "cannot write " << path.toStdString();
-  return QUrl::fromLocalFile(path);
 }
 
 TEST_F(HeroCanvasTest, RendersOffscreenInQmlWithoutWarnings) {

@@ -23,14 +23,7 @@ namespace illustration {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QUrl writeQml(const QTemporaryDir& dir, const char* text) {
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
-    ADD_FAILURE() << "cannot write " << path.toStdString();
-  return QUrl::fromLocalFile(path);
-}
+using testing::writeQml;
 
 class UpdateQml : public ::testing::Test {
  protected:
