@@ -74,13 +74,9 @@ constexpr auto kUri = "Tolvo.Design";
 
 // A process object as the singleton of every engine that asks: engines come and go (each
 // view test and each screenshot has its own), the object stays, and no engine owns it.
-// An instance registration would serve the first engine only.
 template <class T>
 void registerShared(const char* name, T* object) {
-  qmlRegisterSingletonType<T>(kUri, 1, 0, name, [object](QQmlEngine*, QJSEngine*) -> QObject* {
-    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-    return object;
-  });
+  registerProcessSingleton(kUri, name, object);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "design/palette.h"
 #include "design/theme.h"
 #include "design/tokens.h"
+#include "illustration/hero_canvas.h"
 #include "mac/desktop_shims.h"
 #include "mac/first_frame.h"
 #include "ui/l10n_binding.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   design::Fonts::substituteSystemFonts();
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
+  illustration::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));
