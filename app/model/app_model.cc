@@ -55,6 +55,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
   load();
   reconcile();
   wire();
+  wireServerKind();
   offerBundledRoutes();
 
   // The handler runs on the monitor's thread; the monitor is stopped before the model
@@ -91,7 +92,7 @@ void AppModel::load() {
   stealthOn_ = d_.value(keys::stealthOn);
   tryNormalAfter_ = d_.get(keys::tryNormalAfter);
   serverType_ = d_.value(keys::serverType);
-  switchBack_ = d_.get(keys::serverTypeSwitchBack).value_or(true);
+  switchBack_ = shared::AutoMemory::switchBack(d_);
   switchDuring_ = shared::AutoMemory::switchDuring(d_);
   notifyMoves_ = shared::AutoMemory::notify(d_);
   killSwitch_ = d_.value(keys::killSwitch);
@@ -173,7 +174,9 @@ void AppModel::offerBundledRoutes() {
 
 void AppModel::takePath(bool satisfied, const QString& interfaceKind) {
   setOnline(satisfied);
+  const bool moved = interfaceType_ != interfaceKind;
   interfaceType_ = interfaceKind;
+  if (moved) Q_EMIT effectiveKindChanged();
 }
 
 Stage AppModel::stage() const {
@@ -474,7 +477,7 @@ void AppModel::setStealthOn(bool value) {
   if (!was && value) snoozeTry(kStealthSnooze);
 }
 
-void AppModel::setServerType(QString value) {
+void AppModel::assignServerType(QString value) {
   assign(serverType_, std::move(value), &AppModel::serverTypeChanged);
   d_.set(core::keys::serverType, serverType_);
   if (serverType_ == u"stealth" && !stealthOn_) setStealthOn(true);
@@ -616,10 +619,6 @@ void AppModel::report(const QString& name, QVariantList args, std::function<void
 
 void AppModel::refreshNormalTry(const QDateTime& now) {
   report(QStringLiteral("refreshNormalTry"), {now});
-}
-
-void AppModel::restart(std::function<void()> start) {
-  report(QStringLiteral("restart"), {}, std::move(start));
 }
 
 void AppModel::connectTo(std::optional<core::RowKey> row) {

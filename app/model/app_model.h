@@ -33,7 +33,9 @@
 #include "model/path_monitor.h"
 #include "model/values.h"
 #include "shared/auto_entry.h"
+#include "shared/auto_mode.h"
 #include "shared/secret_store.h"
+#include "tunnelstate/latency.h"
 
 namespace model {
 
@@ -99,6 +101,10 @@ class AppModel final : public QObject {
   Q_PROPERTY(
       QDateTime blockedUntil READ blockedUntil WRITE setBlockedUntil NOTIFY blockedUntilChanged)
   Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+  Q_PROPERTY(bool autoOn READ autoOn NOTIFY entitlementChanged)
+  Q_PROPERTY(QString effectiveKind READ effectiveKind NOTIFY effectiveKindChanged)
+  Q_PROPERTY(bool stealthSetting READ stealthSetting NOTIFY effectiveKindChanged)
+  Q_PROPERTY(QString networkKind READ networkKind NOTIFY effectiveKindChanged)
 
  public:
   // Everything the model reads of the world. Tests pass fakes; the composition of
@@ -115,6 +121,9 @@ class AppModel final : public QObject {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // A pause, for the model's timed work.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
+    // The latency of a location's probe target in milliseconds; none without an answer.
+    std::function<QCoro::Task<std::optional<int>>(QString host, int port)> measure =
+        [](QString host, int port) { return tunnelstate::Latency::measure(std::move(host), port); };
     // The running build number.
     qint64 build = 0;
     // The direct-route list shipped with the application, and where the kept one lives.
@@ -272,7 +281,9 @@ class AppModel final : public QObject {
   void setProtocolPref(QString value);
   void setStealthOn(bool value);
   void setTryNormalAfter(std::optional<QDateTime> value);
-  void setServerType(QString value);
+  // The field serverType itself, with the stealth switch kept in step: "stealth" turns
+  // it on, "normal" off. Screens call setServerType(), which also reacts.
+  void assignServerType(QString value);
   void setSwitchBack(bool value);
   void setSwitchDuring(bool value);
   void setNotifyMoves(bool value);
@@ -336,9 +347,72 @@ class AppModel final : public QObject {
   // Withdraws the tunnel side's connect-on-demand rule where the state asks for it.
   QCoro::Task<> releaseHold();
 
+  // ---- Locations, latency and the fastest choice ----
+
+  // Fetches the location list, unless `force` is false and the last attempt ended
+  // less than 60 s ago; not forced, it asks for changes only. Rows that vanished
+  // leave the selections; favourites, recents and latencies keep them.
+  QCoro::Task<> loadLocations(bool force);
+  // Measures every location whose row was last probed more than 300 s ago, 6 at a
+  // time, unless a tunnel is up or changing. Returns when all have answered.
+  QCoro::Task<> probeLatency();
+  // The selected row of the kind in force.
+  [[nodiscard]] std::optional<core::RowKey> selection() const;
+  // The locations of the kind in force, in list order.
+  [[nodiscard]] QList<core::Location> rows() const;
+  // The first location that the row names.
+  [[nodiscard]] std::optional<core::Location> location(
+      const std::optional<core::RowKey>& row) const;
+  void toggleFavorite(const core::RowKey& row);
+  // The location of `kind` to use when none is chosen: of the recommended unlocked
+  // ones the lowest latency (else the first of them); otherwise the lowest load of
+  // the available unlocked ones, then of any unlocked one. Ties keep list order.
+  static std::optional<core::Location> fastest(const QList<core::Location>& locations,
+                                               const QString& kind,
+                                               const QMap<core::RowKey, int>& latency);
+
+  // ---- Server type and the kind in force ----
+
+  // The service offers the server type "auto".
+  [[nodiscard]] bool autoOn() const;
+  // Whether the settings ask for stealth on the current network.
+  [[nodiscard]] bool stealthSetting() const;
+  // The kind remembered for the current network, "normal" or "stealth".
+  [[nodiscard]] QString networkKind() const;
+  // The kind in force, "normal" or "stealth": the setting, unless this cycle's stealth
+  // allowance is used up.
+  [[nodiscard]] QString effectiveKind() const;
+  // The server type the user chose ("normal", "stealth" or "auto"); the same value
+  // changes nothing. Also the property's writer.
+  void setServerType(QString value);
+  // The stealth switch of accounts without the server type "auto".
+  void setStealth(bool on);
+  // After a setting change: reloads the locations, and moves the tunnel to the kind
+  // now in force (keeps it, restarts it, or only disarms while it is down).
+  void kindChanged(const QString& from);
+  // Once, when the service first offers "auto": the stealth switch becomes the
+  // per-network memory. Stays pending while "auto" is not offered.
+  void migrateServerType(const QDateTime& now);
+  // Stores, per kind, the location the tunnel side would use for it.
+  void publishTargets();
+
+  // ---- Connect road ----
+
+  // The automatic-mode facts of a live entitlement at `now`.
+  [[nodiscard]] shared::AutoGate gate(const std::optional<core::Entitlement>& entitlement,
+                                      const QDateTime& now) const;
+  // The row to use for `kind` given a selected row: the row itself when listed in its
+  // own kind; the same location in the other kind only when available and unlocked.
+  [[nodiscard]] std::optional<core::RowKey> autoTarget(
+      const QString& kind, const std::optional<core::RowKey>& row) const;
+  // Stops the tunnel and runs `start` once it is down (or after about 5 s), unless
+  // another attempt began meanwhile.
+  void restart(std::function<void()> start);
+  // Reads the stored per-network memory into autoNetworks.
+  void reloadAuto();
+
   // Members that later work builds.
   void refreshNormalTry(const QDateTime& now);
-  void restart(std::function<void()> start);
   void connectTo(std::optional<core::RowKey> row);
   void clearSession();
   void afterSuccess(std::optional<qint64> hostsVersion);
@@ -417,6 +491,11 @@ class AppModel final : public QObject {
   void shieldUnreachableChanged();
   void blockedUntilChanged();
   void activeChanged();
+  // An input of effectiveKind, stealthSetting or networkKind changed: the settings,
+  // the entitlement, the memory, the interface or its stored network.
+  void effectiveKindChanged();
+  void rowsChanged();
+  void selectionChanged();
 
  private:
   enum class Notify { onChange, always };
@@ -449,12 +528,16 @@ class AppModel final : public QObject {
   void wire();
   void offerBundledRoutes();
   void takePath(bool satisfied, const QString& interfaceKind);
+  void wireServerKind();
 
   // The reactions that go to the tunnel back end.
   void arm();
   void disarm();
   QCoro::Task<> armTunnel();
   QCoro::Task<> disarmTunnel();
+  QCoro::Task<> keepTunnel(core::ConnectResult result, QString configRef);
+  QCoro::Task<> startWhenDown(int attempt, std::function<void()> start);
+  QCoro::Task<> probe(core::RowKey row, core::Location::Probe target);
   void sessionRevoked();
   void accountBlocked();
 
