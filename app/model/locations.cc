@@ -7,9 +7,9 @@
 namespace model {
 namespace {
 
-constexpr qint64 kFreshMsecs = 60'000;  // the list is asked for at most once a minute
-constexpr qint64 kProbeAgeSecs = 300;   // a row is measured again after five minutes
-constexpr qsizetype kProbesAtOnce = 6;  // so that a long list does not flood the network
+constexpr qint64 kFreshMsecs = 60'000;      // the list is asked for at most once a minute
+constexpr qint64 kProbeAgeMsecs = 300'000;  // a row is measured again after five minutes
+constexpr qsizetype kProbesAtOnce = 6;      // so that a long list does not flood the network
 
 // The location with the lowest value of `measure` among those that have one; the
 // earlier one on a tie.
@@ -72,7 +72,7 @@ QCoro::Task<> AppModel::probeLatency() {
   for (const core::Location& l : locations_) {
     if (!l.probe) continue;
     const auto last = ledger_.latencyAt.constFind(l.id());
-    if (last != ledger_.latencyAt.cend() && last->secsTo(now) <= kProbeAgeSecs) continue;
+    if (last != ledger_.latencyAt.cend() && last->msecsTo(now) <= kProbeAgeMsecs) continue;
     due.push_back(l);
   }
   // Marked before any probe starts, so an overlapping call leaves these rows alone.
