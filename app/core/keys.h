@@ -105,6 +105,8 @@ inline const Key<QDateTime> lastSyncAt{QStringLiteral("lastSyncAt")};
 // The highest build the service has offered.
 inline const KeyOr<qint64> appUpdateSeen{{QStringLiteral("appUpdateSeen")}, 0};
 inline const Key<QString> directRoutesETag{QStringLiteral("directRoutesETag")};
+// When the direct-route list was last fetched successfully (a 304 too).
+inline const Key<QDateTime> directRoutesFetchedAt{QStringLiteral("directRoutesFetchedAt")};
 // A shared::ApiHostsPayload: the signed host list's verified copy.
 inline const Key<Json> apiHosts{QStringLiteral("apiHosts")};
 inline const Key<QString> lastGoodHost{QStringLiteral("lastGoodHost")};

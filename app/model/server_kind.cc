@@ -31,10 +31,6 @@ void AppModel::wireServerKind() {
   });
 }
 
-bool AppModel::autoOn() const {
-  return entitlement_ && entitlement_->features && entitlement_->features->autoServerType == true;
-}
-
 QString AppModel::networkKind() const {
   const QString key = shared::AutoMemory::networkKey(interfaceType_, d_);
   // The list as held: pins and next tries play no part here.

@@ -31,12 +31,12 @@ QByteArray listBody(const QList<core::Location>& all) {
   return core::JSONEncoder::api().encode(list).value();
 }
 
-shared::Result answer(int status, QByteArray body = {}, shared::HeaderFields headers = {}) {
-  return shared::Answer{std::move(body), shared::Response{status, std::move(headers)}};
-}
+using api::fake::answer;
 
 class LocationsTest : public ::testing::Test {
  protected:
+  LocationsTest() { bench.instantService = true; }
+
   std::unique_ptr<AppModel> make() {
     auto m = bench.make();
     // The list is asked for with the user's credentials only under the current terms.
@@ -47,7 +47,7 @@ class LocationsTest : public ::testing::Test {
   void load(AppModel& m, bool force) { QCoro::waitFor(m.loadLocations(force)); }
 
   [[nodiscard]] std::optional<QByteArray> tagSent(qsizetype request) const {
-    return shared::headerField(bench.requests.at(request).headers, "If-None-Match");
+    return bench.service.calls.at(request).header("If-None-Match");
   }
 
   ModelBench bench;
@@ -56,14 +56,14 @@ class LocationsTest : public ::testing::Test {
 TEST_F(LocationsTest, TheListIsAskedForAtMostOnceAMinuteFromEveryAttempt) {
   const auto listed = locations({{"de-fra", "normal"}, {"nl-ams", "stealth"}});
   bench.defaults->setCodable(core::keys::locations, listed);  // a stored list is no fresh one
-  bench.answer = [&](const ModelBench::Request&) {
+  bench.service.answer = [&](const api::fake::Call&) {
     return answer(200, listBody(listed), {{"ETag", "\"v1\""}});
   };
   const auto m = make();
   QSignalSpy loading(m.get(), &AppModel::loadingLocationsChanged);
   load(*m, false);
-  ASSERT_EQ(bench.requests.size(), 1);
-  EXPECT_EQ(bench.requests[0].path, QStringLiteral("/v1/locations"));
+  ASSERT_EQ(bench.service.calls.size(), 1);
+  EXPECT_EQ(bench.service.calls[0].path, QStringLiteral("/v1/locations"));
   EXPECT_FALSE(tagSent(0));
   EXPECT_EQ(m->locations(), listed);
   EXPECT_TRUE(m->locationsLoaded());
@@ -72,35 +72,35 @@ TEST_F(LocationsTest, TheListIsAskedForAtMostOnceAMinuteFromEveryAttempt) {
 
   bench.now = bench.now.addSecs(59);
   load(*m, false);
-  EXPECT_EQ(bench.requests.size(), 1);
+  EXPECT_EQ(bench.service.calls.size(), 1);
   bench.now = bench.now.addSecs(1);
   load(*m, false);
-  ASSERT_EQ(bench.requests.size(), 2);
+  ASSERT_EQ(bench.service.calls.size(), 2);
   EXPECT_EQ(tagSent(1), QByteArray("\"v1\""));  // changes only
 
   // Forced: at once, and the whole list.
   load(*m, true);
-  ASSERT_EQ(bench.requests.size(), 3);
+  ASSERT_EQ(bench.service.calls.size(), 3);
   EXPECT_FALSE(tagSent(2));
 
   // Unchanged, or a failure: nothing changes, but the attempt counts.
   for (const auto& reply : {answer(304), answer(500, R"({"error":{"code":"INTERNAL"}})")}) {
-    bench.answer = [reply](const ModelBench::Request&) { return reply; };
+    bench.service.answer = [reply](const api::fake::Call&) { return reply; };
     bench.now = bench.now.addSecs(60);
-    const int before = static_cast<int>(bench.requests.size());
+    const int before = static_cast<int>(bench.service.calls.size());
     load(*m, false);
-    EXPECT_EQ(bench.requests.size(), before + 1);
+    EXPECT_EQ(bench.service.calls.size(), before + 1);
     EXPECT_EQ(m->locations(), listed);
     bench.now = bench.now.addSecs(59);
     load(*m, false);
-    EXPECT_EQ(bench.requests.size(), before + 1);
+    EXPECT_EQ(bench.service.calls.size(), before + 1);
   }
 }
 
 TEST_F(LocationsTest, AListWithoutASelectedRowDropsOnlyThatSelection) {
   const auto before = locations({{"de-fra", "normal"}, {"nl-ams", "stealth"}});
   const auto after = locations({{"de-fra", "normal"}, {"nl-ams", "normal"}});
-  bench.answer = [&](const ModelBench::Request&) { return answer(200, listBody(after)); };
+  bench.service.answer = [&](const api::fake::Call&) { return answer(200, listBody(after)); };
   const auto m = make();
   m->setLocations(before);
   m->setSelections(

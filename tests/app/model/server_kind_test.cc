@@ -52,6 +52,8 @@ core::ConnectResult running(const char* id, const char* kind) {
 
 class ServerKindTest : public ::testing::Test {
  protected:
+  ServerKindTest() { bench.instantService = true; }
+
   core::Defaults& d() { return *bench.defaults; }
 
   // Connect requests the model made, each as its row's id and kind (empty: automatic).
@@ -168,7 +170,7 @@ TEST_F(ServerKindTest, TheSameServerTypeChangesNothing) {
   m->setServerNotice(ServerNotice::toNormal(rowKey("de-fra", "normal"), u"wifi|AS7"_s));
   m->setServerType(u"auto"_s);
   drainEvents();
-  EXPECT_EQ(bench.serviceRequests, 0);
+  EXPECT_TRUE(bench.service.calls.isEmpty());
   EXPECT_EQ(bench.tunnel->disarms, 0);
   EXPECT_TRUE(m->serverNotice());
 }
@@ -197,10 +199,10 @@ TEST_F(ServerKindTest, AChangeThatKeepsTheKindOnlyReloadsTheLocations) {
   // Without "auto" on offer the server type changes no kind.
   m->setServerType(u"stealth"_s);
   drainEvents();
-  ASSERT_FALSE(bench.requests.isEmpty());
-  for (const auto& request : bench.requests) {  // a GET without an answer goes twice
+  ASSERT_FALSE(bench.service.calls.isEmpty());
+  for (const auto& request : bench.service.calls) {  // a GET without an answer goes twice
     EXPECT_EQ(request.path, u"/v1/locations"_s);
-    EXPECT_FALSE(shared::headerField(request.headers, "If-None-Match"));  // forced
+    EXPECT_FALSE(request.header("If-None-Match"));  // forced
   }
   EXPECT_EQ(bench.tunnel->stops + bench.tunnel->disarms, 0);
   EXPECT_TRUE(bench.tunnel->kept.isEmpty());
