@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/hex.h"
+
 namespace base {
 namespace {
 
@@ -108,12 +110,11 @@ std::string V4String(const std::uint8_t* b) {
 }
 
 void AppendHex(std::string& out, unsigned v) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   bool started = false;
   for (int shift = 12; shift >= 0; shift -= 4) {
     const unsigned d = v >> shift & 0xF;
     if (d != 0 || started || shift == 0) {
-      out += kDigits[d];
+      out += kHexDigits[d];
       started = true;
     }
   }

@@ -59,7 +59,7 @@ std::string AppJSON(const macsock::Allowed& allowed) {
 base::Result<void> CopyFile(const std::filesystem::path& source,
                             const std::filesystem::path& destination, mode_t mode) {
   sys::Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.Valid()) return base::Fail("open " + source.string() + ": " + std::strerror(errno));
+  if (!in.Valid()) return std::unexpected(base::Errno("open " + source.string()));
   std::error_code ec;
   std::filesystem::create_directories(destination.parent_path(), ec);
   if (ec) return base::Fail("mkdir " + destination.parent_path().string() + ": " + ec.message());
@@ -67,26 +67,26 @@ base::Result<void> CopyFile(const std::filesystem::path& source,
   ::unlink(tmp.c_str());
   sys::Fd out(
       ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (!out.Valid()) return base::Fail("create " + tmp + ": " + std::strerror(errno));
+  if (!out.Valid()) return std::unexpected(base::Errno("create " + tmp));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(in.Get(), buf, sizeof(buf));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return base::Fail("read " + source.string() + ": " + std::strerror(errno));
+    if (n < 0) return std::unexpected(base::Errno("read " + source.string()));
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(out.Get(), buf + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return base::Fail("write " + tmp + ": " + std::strerror(errno));
+      if (w <= 0) return std::unexpected(base::Errno("write " + tmp));
       done += w;
     }
   }
-  if (::fsync(out.Get()) != 0) return base::Fail("sync " + tmp + ": " + std::strerror(errno));
+  if (::fsync(out.Get()) != 0) return std::unexpected(base::Errno("sync " + tmp));
   out.Reset();
   OwnRoot(tmp);
   ::chmod(tmp.c_str(), mode);
   if (::rename(tmp.c_str(), destination.c_str()) != 0) {
-    return base::Fail("rename " + tmp + ": " + std::strerror(errno));
+    return std::unexpected(base::Errno("rename " + tmp));
   }
   return {};
 }

@@ -119,7 +119,7 @@ DaemonEnv DaemonEnvOf(System& system, bool development) {
       .groups = *system.groups,
       .join_group = [](std::int64_t gid) -> base::Result<void> {
         const gid_t g = static_cast<gid_t>(gid);
-        if (::setgid(g) != 0) return base::Fail("setgid: " + std::string(std::strerror(errno)));
+        if (::setgid(g) != 0) return std::unexpected(base::Errno("setgid"));
         (void)::setgroups(1, &g);
         tolvocore::Process().SetGroup(g);
         return {};

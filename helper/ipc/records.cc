@@ -1,6 +1,7 @@
 #include "ipc/records.h"
 
 #include "proto/connect.h"
+#include "proto/step.h"
 
 namespace ipc {
 
@@ -34,7 +35,8 @@ bool ValidAccount(const Account& a) {
 }
 
 bool ValidPrefs(const Prefs& p) {
-  return p.protocol == "auto" || p.protocol == "wireguard" || p.protocol == "vless-reality";
+  return p.protocol == proto::kAutoProtocol || p.protocol == proto::kWireGuard ||
+         p.protocol == proto::kVless;
 }
 
 bool ValidAuto(const std::optional<Auto>& a) {

@@ -52,7 +52,7 @@ base::Result<void> WaitFd(const base::Context& ctx, int fd, short events) {
     pollfd p{fd, events, 0};
     const int rc = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(Millis(ctx), 100)));
     if (rc > 0) return {};
-    if (rc < 0 && errno != EINTR) return base::Fail(std::string("poll: ") + std::strerror(errno));
+    if (rc < 0 && errno != EINTR) return std::unexpected(base::Errno("poll"));
   }
 }
 
@@ -65,19 +65,19 @@ base::Result<std::string> LookUp(const base::Context& ctx, const std::string& se
   auto to = base::AddrPort::Parse(server);
   if (!to || !to->addr.Is4()) return base::Fail("dns: bad server " + server);
   sys::Fd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.Valid()) return base::Fail(std::string("socket: ") + std::strerror(errno));
+  if (!fd.Valid()) return std::unexpected(base::Errno("socket"));
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<std::uint16_t>(to->port));
   std::memcpy(&sa.sin_addr, to->addr.Bytes().data(), 4);
   if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 ||
       ::send(fd.Get(), query->data(), query->size(), 0) < 0) {
-    return base::Fail(std::string("dns: ") + std::strerror(errno));
+    return std::unexpected(base::Errno("dns"));
   }
   if (auto w = WaitFd(ctx, fd.Get(), POLLIN); !w) return std::unexpected(w.error());
   std::string answer(65536, '\0');
   const ssize_t n = ::recv(fd.Get(), answer.data(), answer.size(), 0);
-  if (n <= 0) return base::Fail(std::string("dns: ") + std::strerror(errno));
+  if (n <= 0) return std::unexpected(base::Errno("dns"));
   answer.resize(static_cast<std::size_t>(n));
   return hosts::FirstAddress(answer, host);
 }
@@ -87,20 +87,20 @@ base::Result<sys::Fd> Connect(const base::Context& ctx, const std::string& addre
   auto a = base::Addr::Parse(address);
   if (!a || !a->Is4()) return base::Fail("dial: not an IPv4 address " + address);
   sys::Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.Valid()) return base::Fail(std::string("socket: ") + std::strerror(errno));
+  if (!fd.Valid()) return std::unexpected(base::Errno("socket"));
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(443);
   std::memcpy(&sa.sin_addr, a->Bytes().data(), 4);
   if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 &&
       errno != EINPROGRESS) {
-    return base::Fail(std::string("dial: ") + std::strerror(errno));
+    return std::unexpected(base::Errno("dial"));
   }
   if (auto w = WaitFd(ctx, fd.Get(), POLLOUT); !w) return std::unexpected(w.error());
   int err = 0;
   socklen_t len = sizeof(err);
   ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &err, &len);
-  if (err != 0) return base::Fail(std::string("dial: ") + std::strerror(err));
+  if (err != 0) return std::unexpected(base::Errno("dial", err));
   return fd;
 }
 

@@ -14,10 +14,12 @@
 
 namespace proto {
 
+// Protocols, and the preference that lets the record's order decide.
 inline constexpr char kWireGuard[] = "wireguard";
 inline constexpr char kVless[] = "vless-reality";
 inline constexpr char kRaw[] = "raw";
 inline constexpr char kXhttp[] = "xhttp";
+inline constexpr char kAutoProtocol[] = "auto";
 
 // Server kinds of a connection record.
 inline constexpr char kNormal[] = "normal";

@@ -34,12 +34,12 @@ base::Result<Conn> Conn::Dial(const std::string& path) {
   if (path.size() >= sizeof(addr.sun_path)) return base::Fail("dial " + path + ": path too long");
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd.Valid()) return base::Fail(std::string("socket: ") + std::strerror(errno));
+  if (!fd.Valid()) return std::unexpected(base::Errno("socket"));
   int rc;
   do {
     rc = ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return base::Fail("dial " + path + ": " + std::strerror(errno));
+  if (rc != 0) return std::unexpected(base::Errno("dial " + path));
   return Conn(std::move(fd));
 }
 
@@ -56,7 +56,7 @@ base::Result<void> Conn::Wait(short events) {
     pollfd p{fd_.Get(), events, 0};
     const int rc = ::poll(&p, 1, timeout);
     if (rc > 0) return {};
-    if (rc < 0 && errno != EINTR) return base::Fail(std::string("poll: ") + std::strerror(errno));
+    if (rc < 0 && errno != EINTR) return std::unexpected(base::Errno("poll"));
   }
 }
 
@@ -65,8 +65,7 @@ base::Result<std::size_t> Conn::Peek(std::span<char> buf) {
     if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR && errno != EAGAIN)
-      return base::Fail(std::string("read: ") + std::strerror(errno));
+    if (errno != EINTR && errno != EAGAIN) return std::unexpected(base::Errno("read"));
   }
 }
 
@@ -80,7 +79,7 @@ base::Result<void> Conn::Consume(std::size_t n) {
     } else if (got == 0) {
       return base::Fail("EOF");
     } else if (errno != EINTR && errno != EAGAIN) {
-      return base::Fail(std::string("read: ") + std::strerror(errno));
+      return std::unexpected(base::Errno("read"));
     }
   }
   return {};
@@ -91,8 +90,7 @@ base::Result<std::size_t> Conn::Read(std::span<char> buf) {
     if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_DONTWAIT);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR && errno != EAGAIN)
-      return base::Fail(std::string("read: ") + std::strerror(errno));
+    if (errno != EINTR && errno != EAGAIN) return std::unexpected(base::Errno("read"));
   }
 }
 
@@ -109,7 +107,7 @@ base::Result<std::size_t> Conn::ReadFrom(std::span<char> buf, std::optional<Send
     const ssize_t n = ::recvmsg(fd_.Get(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      return base::Fail(std::string("read: ") + std::strerror(errno));
+      return std::unexpected(base::Errno("read"));
     }
     sender.reset();
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
@@ -131,7 +129,7 @@ base::Result<void> Conn::WriteAll(std::string_view data) {
     if (n > 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-      return base::Fail(std::string("write: ") + std::strerror(errno));
+      return std::unexpected(base::Errno("write"));
     }
   }
   return {};

@@ -9,18 +9,15 @@
 #include "sys/conn.h"
 
 namespace sys {
-namespace {
-base::Error Errno(const std::string& what) { return {what + ": " + std::strerror(errno)}; }
-}  // namespace
 
 base::Result<void> WriteFile(const std::filesystem::path& path, std::string_view data,
                              mode_t mode) {
   const std::string tmp = path.string() + ".new";
   ::unlink(tmp.c_str());  // a leftover (or a planted link) never receives our data
   Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (!fd.Valid()) return std::unexpected(Errno("create " + tmp));
+  if (!fd.Valid()) return std::unexpected(base::Errno("create " + tmp));
   auto fail = [&](const std::string& what) {
-    base::Error e = Errno(what + " " + tmp);
+    base::Error e = base::Errno(what + " " + tmp);
     ::unlink(tmp.c_str());
     return std::unexpected(e);
   };
@@ -40,16 +37,16 @@ base::Result<void> WriteFile(const std::filesystem::path& path, std::string_view
 
 base::Result<std::string> ReadFile(const std::filesystem::path& path, std::size_t max_bytes) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd.Valid()) return std::unexpected(Errno("open " + path.string()));
+  if (!fd.Valid()) return std::unexpected(base::Errno("open " + path.string()));
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) return std::unexpected(Errno("stat " + path.string()));
+  if (::fstat(fd.Get(), &st) != 0) return std::unexpected(base::Errno("stat " + path.string()));
   if (!S_ISREG(st.st_mode)) return base::Fail("read " + path.string() + ": not a regular file");
   std::string out;
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(Errno("read " + path.string()));
+    if (n < 0) return std::unexpected(base::Errno("read " + path.string()));
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
     if (out.size() > max_bytes) return base::Fail("read " + path.string() + ": too large");

@@ -341,7 +341,7 @@ constexpr int kGroups =
     RTMGRP_LINK | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
 
 std::string Errno(const char* what, int err) {
-  return std::string("netlink: ") + what + ": " + std::strerror(err);
+  return base::Errno(std::string("netlink: ") + what, err).text;
 }
 
 // An error number, or a value.

@@ -22,8 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Errno(const std::string& what, int err) { return what + ": " + std::strerror(err); }
-
 struct Pipe {
   Fd read;
   Fd write;
@@ -31,7 +29,7 @@ struct Pipe {
 
 base::Result<Pipe> MakePipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return base::Fail(Errno("pipe", errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(base::Errno("pipe", errno));
   return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
@@ -124,7 +122,7 @@ base::Result<Output> ProcessRunner::Run(const Command& command) {
     in_write = std::move(p->write);
   } else {
     in_read = Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (!in_read.Valid()) return base::Fail(Errno("/dev/null", errno));
+    if (!in_read.Valid()) return std::unexpected(base::Errno("/dev/null", errno));
   }
   auto out = MakePipe();
   if (!out) return std::unexpected(out.error());
@@ -159,7 +157,7 @@ base::Result<Output> ProcessRunner::Run(const Command& command) {
   pid_t pid = 0;
   if (const int rc = ::posix_spawn(&pid, name.c_str(), &s.actions_, &s.attr_, argv.data(), environ);
       rc != 0) {
-    return base::Fail(Errno(name, rc));
+    return std::unexpected(base::Errno(name, rc));
   }
   in_read.Reset();
   out->write.Reset();
@@ -204,7 +202,7 @@ base::Result<Output> ProcessRunner::Run(const Command& command) {
     if (rc < 0 && errno != EINTR) {
       const int e = errno;
       KillAndReap(pid);
-      return base::Fail(Errno("poll", e));
+      return std::unexpected(base::Errno("poll", e));
     }
     if (in_poll != nullptr && in_poll->revents != 0) {
       const ssize_t w =
@@ -229,7 +227,7 @@ base::Result<Output> ProcessRunner::Run(const Command& command) {
       while ((got = ::waitpid(pid, &wstatus, WNOHANG)) < 0 && errno == EINTR) {
       }
       // Someone else reaped the child: its status is unknown, which is no success.
-      if (got < 0) return base::Fail(Errno(name + ": wait", errno));
+      if (got < 0) return std::unexpected(base::Errno(name + ": wait", errno));
       exited = got == pid;
     }
   }

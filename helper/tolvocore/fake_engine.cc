@@ -68,13 +68,13 @@ FakeProxyEngine::DialFn FakeProxyEngine::ToLoopback(std::uint16_t port) {
       [port](const base::Context& ctx, const std::string&, std::uint16_t) -> base::Result<sys::Fd> {
         if (ctx.Done()) return std::unexpected(ctx.Err());
         sys::Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (!fd.Valid()) return base::Fail(std::string("fake: socket: ") + std::strerror(errno));
+        if (!fd.Valid()) return std::unexpected(base::Errno("fake: socket"));
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-          return base::Fail(std::string("fake: connect: ") + std::strerror(errno));
+          return std::unexpected(base::Errno("fake: connect"));
         }
         return fd;
       };

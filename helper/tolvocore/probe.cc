@@ -80,7 +80,7 @@ base::Result<void> Handshake(const base::Context& ctx, int fd, const std::string
       }
       pollfd p{fd, static_cast<short>(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
       if (::poll(&p, 1, wait) < 0 && errno != EINTR) {
-        return base::Fail(std::string("tls: poll: ") + std::strerror(errno));
+        return std::unexpected(base::Errno("tls: poll"));
       }
       continue;
     }

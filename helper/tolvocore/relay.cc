@@ -19,7 +19,7 @@ namespace tolvocore {
 namespace {
 
 base::Error Errno(const char* what) {
-  return {fmt::format("tolvocore: relay: {}: {}", what, std::strerror(errno))};
+  return base::Errno(std::string("tolvocore: relay: ") + what);
 }
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "tunnel/network.h"
-#include "tunnel/session.h"
+#include "tunnel/road.h"
 
 namespace tunnel {
 namespace {
@@ -39,49 +39,26 @@ base::Time StealthUntil(const ipc::Start& start) {
   return base::Time::FromUnix(start.automatic->stealth_until);
 }
 
-void Session::setChanged() {
-  std::lock_guard lock(mu_);
-  changed_ = true;
-}
-
-bool Session::changed() {
-  std::lock_guard lock(mu_);
-  return changed_;
-}
-
-bool Session::trying() {
-  std::lock_guard lock(mu_);
-  return trying_;
-}
-
-Seen Session::seen() {
-  std::lock_guard lock(mu_);
-  return {seen_, pid_, owner_};
-}
-
-void Session::kinds(const KindStep& step) {
+void Connection::kinds(const KindStep& step) {
   const auto cls = core_.Interface().first;
-  std::lock_guard lock(mu_);
-  if (!start_) return;
-  const auto now = settings_.now();
-  const auto key = NetworkOf(*start_, cls).key;
-  const auto fallback = proto::Kind(start_->kinds, key, now, StealthUntil(*start_));
-  auto list = proto::With(start_->kinds, key, fallback, step(now), now);
-  auto copy = std::make_shared<ipc::Start>(*start_);
-  copy->kinds = list;
-  start_ = std::move(copy);
-  batch_.kinds = std::move(list);
+  board_.amend([&](ipc::Start& start, ipc::Batch& batch) {
+    const auto now = settings_.now();
+    const auto key = NetworkOf(start, cls).key;
+    const auto fallback = proto::Kind(start.kinds, key, now, StealthUntil(start));
+    start.kinds = proto::With(start.kinds, key, fallback, step(now), now);
+    batch.kinds = start.kinds;
+  });
 }
 
-std::string Session::again(const base::Context& ctx) {
-  set(ipc::Status::kReasserting);
+std::string Connection::again(const base::Context& ctx) {
+  board_.set(ipc::Status::kReasserting);
   auto code = runOrder(ctx, true, nullptr, std::nullopt);
-  if (code.empty()) set(ipc::Status::kConnected);
+  if (code.empty()) board_.set(ipc::Status::kConnected);
   return code;
 }
 
-std::string Session::first(const base::Context& ctx) {
-  const auto [start, record] = config();
+std::string Connection::first(const base::Context& ctx) {
+  const auto [start, record] = board_.records();
   if (!start || !record) return kTunnelFailed;
 
   if (!start->automatic || record->kind != proto::kNormal) {
@@ -97,7 +74,7 @@ std::string Session::first(const base::Context& ctx) {
   }
 
   const auto& a = *start->automatic;
-  Watcher network(*this, ctx);
+  Watcher network(board_, ctx);
   const auto t0 = settings_.now();
   std::optional<base::Time> deadline;
   if (a.move_back) deadline = t0.Add(scaled(kMoveBack));
@@ -109,8 +86,8 @@ std::string Session::first(const base::Context& ctx) {
   if (code.empty()) {
     if (a.move_back) {
       kinds([](const base::Time& t) { return proto::MovedBack(t); });
-      setChanged();
-      tell(ipc::Notice::kAutoNormal);
+      changed_ = true;
+      board_.tell(ipc::Notice::kAutoNormal);
     } else if (a.dead_stealth.empty()) {
       kinds([](const base::Time& t) { return proto::Running(proto::kNormal, t); });
     }
@@ -129,49 +106,48 @@ std::string Session::first(const base::Context& ctx) {
   if (ctx.Done()) return code;
   if (!fetched.record || fetched.record->kind != proto::kStealth) return StopCode(fetched.code);
 
-  use(fetched.record);
+  board_.use(fetched.record);
   code = runOrder(ctx, false, nullptr, std::nullopt);
   if (!code.empty()) return code;
   if (a.move_back) {
     kinds([](const base::Time& t) { return proto::BackFailed(t); });
   } else {
     kinds([](const base::Time& t) { return proto::ToStealth(t); });
-    setChanged();
-    tell(ipc::Notice::kAutoStealth);
+    changed_ = true;
+    board_.tell(ipc::Notice::kAutoStealth);
   }
   return "";
 }
 
-void Session::waitLook(const base::Context& ctx) {
+void Connection::waitLook(const base::Context& ctx) {
   auto [child, source] = ctx.WithCancel();
-  auto& box = rerun();
-  box.Wake(source);
+  rerun_->Wake(source);
   settings_.sleep(child, settings_.tick / 10);
-  box.Wake(std::nullopt);
+  rerun_->Wake(std::nullopt);
 }
 
-std::pair<bool, std::string> Session::retry(const base::Context& ctx) {
+std::pair<bool, std::string> Connection::retry(const base::Context& ctx) {
   const auto on_demand = [this] {
-    const auto start = config().first;
+    const auto start = board_.records().first;
     return start && start->prefs.on_demand;
   };
   if (!on_demand()) return {false, kServerUnreachable};
-  if (trying()) tell(ipc::Notice::kTryFailed);
+  if (board_.snapshot().trying) board_.tell(ipc::Notice::kTryFailed);
   // A try the ended monitor never took is over with that notice; left queued, it would block
   // the next try and run later for a second notice.
-  (void)tries().TryTake();
-  setAuto(false);
+  (void)tries_->TryTake();
+  auto_rows_ = false;
 
-  Watcher network(*this, ctx);
+  Watcher network(board_, ctx);
   auto back = network.look().second;
   int counted = 0;
   while (counted < kAttempts) {
-    set(ipc::Status::kReasserting);
+    board_.set(ipc::Status::kReasserting);
     const auto wait = scaled(counted == 0 ? kFirstWait : kLaterWait);
     auto until = settings_.now().Add(wait);
     while (settings_.now() < until) {
       if (!on_demand()) return {false, kServerUnreachable};
-      const auto owner = seen();
+      const auto owner = board_.snapshot().owner;
       if (settings_.now().Sub(owner.at) > settings_.lease && !core_.Alive(owner.pid, owner.owner)) {
         return {false, ""};  // the application is gone: end quietly
       }
@@ -182,10 +158,10 @@ std::pair<bool, std::string> Session::retry(const base::Context& ctx) {
         back = since;
         break;  // the network came back: try at once
       }
-      if (rerun().TryTake()) break;
+      if (rerun_->TryTake()) break;
       waitLook(ctx);
       if (ctx.Done()) return {false, ""};
-      if (rerun().TryTake()) break;
+      if (rerun_->TryTake()) break;
     }
 
     const auto t = settings_.now();

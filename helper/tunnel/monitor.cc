@@ -43,12 +43,12 @@ std::string ReconnectCode(const std::string& service_code) {
 
 }  // namespace
 
-std::string Session::monitor(const base::Context& ctx) {
-  Watcher network(*this, ctx);
+std::string Connection::monitor(const base::Context& ctx) {
+  Watcher network(board_, ctx);
   Watch w;
   w.handshake_at = w.last_check = settings_.now();
-  auto& rerun_box = rerun();
-  auto& tries_box = tries();
+  auto& rerun_box = *rerun_;
+  auto& tries_box = *tries_;
 
   for (w.cycle = 1;; ++w.cycle) {
     const auto began = settings_.now();
@@ -71,17 +71,11 @@ std::string Session::monitor(const base::Context& ctx) {
 
     // A cycle that took far longer than a tick slept with the machine: the owner had no
     // chance to call meanwhile, so its lease starts afresh.
-    std::shared_ptr<const ipc::Start> start;
-    std::string protocol;
-    Seen owner;
-    {
-      std::lock_guard lock(mu_);
-      const auto now = settings_.now();
-      if (now.Sub(began) > kSleptTicks * settings_.tick) seen_ = now;
-      owner = {seen_, pid_, owner_};
-      protocol = protocol_;
-      start = start_;
-    }
+    if (settings_.now().Sub(began) > kSleptTicks * settings_.tick) board_.renew();
+    const auto seen = board_.snapshot();
+    const auto& owner = seen.owner;
+    const auto& protocol = seen.protocol;
+    const auto& start = seen.records.first;
     if (!start) return "";
     if (settings_.now().Sub(owner.at) > settings_.lease && !core_.Alive(owner.pid, owner.owner)) {
       return "";  // the application is gone: end quietly
@@ -89,7 +83,7 @@ std::string Session::monitor(const base::Context& ctx) {
 
     const auto [present, back] = network.look();
     if (!present) {
-      set(ipc::Status::kReasserting);
+      board_.set(ipc::Status::kReasserting);
       continue;
     }
     if (back != w.last_back) {
@@ -97,7 +91,7 @@ std::string Session::monitor(const base::Context& ctx) {
       w.last_back = back;
       w.last_check = w.handshake_at = settings_.now();
       w.probe_fails = 0;
-      if (w.rebuilds == 0) set(ipc::Status::kConnected);
+      if (w.rebuilds == 0) board_.set(ipc::Status::kConnected);
       continue;
     }
 
@@ -112,7 +106,7 @@ std::string Session::monitor(const base::Context& ctx) {
     }
 
     const bool well = healthy(ctx, w, network, *start, protocol);
-    if (auto location = switchDuring(w); !location.empty() && claimTry()) {
+    if (auto location = switchDuring(w); !location.empty() && board_.claimTry()) {
       auto code = tryNormal(ctx, w, network, location);
       if (!code.empty() || ctx.Done()) return code;
       w.switch_tried = true;
@@ -127,16 +121,8 @@ std::string Session::monitor(const base::Context& ctx) {
   }
 }
 
-bool Session::claimTry() {
-  // The application's own try, asked for since the samples were read, goes first.
-  std::lock_guard lock(mu_);
-  if (trying_) return false;
-  trying_ = auto_try_ = true;
-  return true;
-}
-
-bool Session::healthy(const base::Context& ctx, Watch& w, Watcher& network, const ipc::Start& start,
-                      const std::string& protocol) {
+bool Connection::healthy(const base::Context& ctx, Watch& w, Watcher& network,
+                         const ipc::Start& start, const std::string& protocol) {
   if (protocol == proto::kWireGuard) {
     const auto handshake = core_.Stats().handshake;
     if (handshake != w.last_handshake) {
@@ -157,8 +143,8 @@ bool Session::healthy(const base::Context& ctx, Watch& w, Watcher& network, cons
   return false;
 }
 
-std::string Session::checkEntitlement(const base::Context& ctx, Watch& w, Watcher& network,
-                                      bool calm) {
+std::string Connection::checkEntitlement(const base::Context& ctx, Watch& w, Watcher& network,
+                                         bool calm) {
   w.last_check = settings_.now();
   // A calm tunnel carries the request; a doubtful one must not be relied on.
   const auto e = entitlement(ctx, calm);
@@ -169,7 +155,7 @@ std::string Session::checkEntitlement(const base::Context& ctx, Watch& w, Watche
   const bool counts = !calm && network.counts(ctx, w.last_check);
   if (ctx.Done()) return "";
 
-  const auto [start, record] = config();
+  const auto [start, record] = board_.records();
   if (!start || !record) return "";
   const auto verdict = proto::SelfCheck({.code = e.code,
                                          .unreachable = e.unreached,
@@ -203,13 +189,13 @@ std::string Session::checkEntitlement(const base::Context& ctx, Watch& w, Watche
       stealth = start->automatic->dead_stealth;
     }
   }
-  setAuto(!stealth.empty());
+  auto_rows_ = !stealth.empty();
   auto code = reconnect(ctx, false, stealth);
   w.on_up = nullptr;
   if (!stealth.empty() && code.empty()) {
     w.on_up = [this, &w] { stealthMove(w); };
   } else {
-    setAuto(false);
+    auto_rows_ = false;
   }
   if (code == kNoAnswer) {
     // Silence on a network that is still finding its feet is no verdict: ask again later.
@@ -220,7 +206,7 @@ std::string Session::checkEntitlement(const base::Context& ctx, Watch& w, Watche
   return rebuild(ctx, w, network);
 }
 
-std::string Session::rebuild(const base::Context& ctx, Watch& w, Watcher& network) {
+std::string Connection::rebuild(const base::Context& ctx, Watch& w, Watcher& network) {
   const auto t = settings_.now();
   const auto code = again(ctx);
   if (ctx.Done()) return "";
@@ -232,7 +218,7 @@ std::string Session::rebuild(const base::Context& ctx, Watch& w, Watcher& networ
     w.last_handshake = 0;
     w.handshake_at = now;
     if (auto up = std::exchange(w.on_up, nullptr)) up();
-    if (w.notice) tell(*std::exchange(w.notice, std::nullopt));
+    if (w.notice) board_.tell(*std::exchange(w.notice, std::nullopt));
     return "";
   }
   if (code == kTunnelFailed) return code;
@@ -242,7 +228,7 @@ std::string Session::rebuild(const base::Context& ctx, Watch& w, Watcher& networ
   return "";
 }
 
-std::string Session::recover(const base::Context& ctx, Watch& w, Watcher& network) {
+std::string Connection::recover(const base::Context& ctx, Watch& w, Watcher& network) {
   auto code = rebuild(ctx, w, network);
   // After a failed try of a normal server, the stealth record may have gone stale meanwhile.
   if (code.empty() || code == kTunnelFailed || w.notice != ipc::Notice::kTryFailed || w.tried)
@@ -255,26 +241,24 @@ std::string Session::recover(const base::Context& ctx, Watch& w, Watcher& networ
   return rebuild(ctx, w, network);
 }
 
-void Session::stealthMove(Watch& w) {
-  setAuto(false);
+void Connection::stealthMove(Watch& w) {
+  auto_rows_ = false;
   const auto cls = core_.Interface().first;
   std::string before;
-  {
-    std::lock_guard lock(mu_);
-    if (start_) {
-      const auto key = NetworkOf(*start_, cls).key;
-      before = proto::Kind(start_->kinds, key, settings_.now(), StealthUntil(*start_));
-    }
+  if (const auto start = board_.records().first) {
+    const auto key = NetworkOf(*start, cls).key;
+    before = proto::Kind(start->kinds, key, settings_.now(), StealthUntil(*start));
   }
   kinds([](const base::Time& t) { return proto::ToStealth(t); });
   // This session moved the network: no automatic try of a normal server may undo it.
-  setChanged();
+  changed_ = true;
   if (before == proto::kNormal) w.notice = ipc::Notice::kAutoStealth;
 }
 
-std::string Session::reconnect(const base::Context& ctx, bool through, const std::string& stealth) {
-  set(ipc::Status::kReasserting);
-  const auto record = config().second;
+std::string Connection::reconnect(const base::Context& ctx, bool through,
+                                  const std::string& stealth) {
+  board_.set(ipc::Status::kReasserting);
+  const auto record = board_.records().second;
   if (!record) return kTunnelFailed;
   const auto& location = stealth.empty() ? record->location_id : stealth;
   const std::string kind = stealth.empty() ? record->kind : proto::kStealth;
@@ -284,12 +268,12 @@ std::string Session::reconnect(const base::Context& ctx, bool through, const std
     fetched = connect(ctx, location, kind, through);
   }
   if (!fetched.record) return ReconnectCode(fetched.code);
-  use(std::move(fetched.record));
+  board_.use(std::move(fetched.record));
   return "";
 }
 
-std::string Session::cutover(const base::Context& ctx, bool through) {
-  const auto start = config().first;
+std::string Connection::cutover(const base::Context& ctx, bool through) {
+  const auto start = board_.records().first;
   if (!start || start->fallback.Empty()) return proto::kStealthAllowanceUsed;
   auto parsed = proto::ParseConnect(start->fallback.text);
   if (!parsed || parsed->kind != proto::kNormal) return proto::kStealthAllowanceUsed;
@@ -297,7 +281,7 @@ std::string Session::cutover(const base::Context& ctx, bool through) {
   // A fresh record is better, but the one the application kept will do.
   auto fetched = connect(ctx, fallback->location_id, proto::kNormal, through);
   const bool fresh = fetched.record && fetched.record->kind == proto::kNormal;
-  use(fresh ? std::move(fetched.record) : std::move(fallback));
+  board_.use(fresh ? std::move(fetched.record) : std::move(fallback));
   return "";
 }
 

@@ -9,7 +9,7 @@
 
 #include "base/time.h"
 #include "proto/netkind.h"
-#include "tunnel/session.h"
+#include "tunnel/road.h"
 
 namespace tunnel {
 

@@ -11,14 +11,14 @@
 
 namespace tunnel {
 
-class Session;
+class Board;
 
 // Tells the session's loops whether a failure happened on a steady network. It looks
 // once a tenth of a tick on a task of its own, from construction until it is destroyed
 // or `ctx` ends; the owner looks too whenever it needs a fresh answer.
 class Watcher {
  public:
-  Watcher(Session& s, const base::Context& ctx);
+  Watcher(Board& s, const base::Context& ctx);
   ~Watcher();
   Watcher(const Watcher&) = delete;
   Watcher& operator=(const Watcher&) = delete;
@@ -33,7 +33,7 @@ class Watcher {
   bool counts(const base::Context& ctx, const base::Time& t);
 
  private:
-  Session& s_;
+  Board& s_;
   std::mutex mu_;  // guards the three below
   bool down_ = false;
   base::Time looked_;

@@ -6,7 +6,7 @@
 #include "hosts/http_date.h"
 #include "json/json.h"
 #include "proto/answers.h"
-#include "tunnel/session.h"
+#include "tunnel/road.h"
 
 namespace tunnel {
 namespace {
@@ -18,11 +18,11 @@ constexpr auto kConnectTimeout = 12s;
 
 }  // namespace
 
-std::optional<hosts::Response> Session::call(const base::Context& ctx, const std::string& method,
-                                             const std::string& path,
-                                             std::chrono::milliseconds timeout, bool through,
-                                             const std::string& body) {
-  const auto start = config().first;
+std::optional<hosts::Response> Connection::call(const base::Context& ctx, const std::string& method,
+                                                const std::string& path,
+                                                std::chrono::milliseconds timeout, bool through,
+                                                const std::string& body) {
+  const auto start = board_.records().first;
   if (!start) return std::nullopt;
 
   hosts::Request req;
@@ -48,21 +48,18 @@ std::optional<hosts::Response> Session::call(const base::Context& ctx, const std
   if (answer->response.OK()) {
     const auto now = settings_.now();
     const auto date = hosts::ParseHTTPDate(answer->response.Get("Date"), now);
-    std::lock_guard lock(mu_);
     // The record current now, not the one the request began with: an update that
     // arrived meanwhile is kept.
-    if (start_) {
-      auto copy = std::make_shared<ipc::Start>(*start_);
-      copy->hosts.last_good = answer->host;
-      copy->hosts.last_good_at = now;
-      start_ = std::move(copy);
-    }
-    last_sync_ = date.value_or(now);
+    board_.amend([&](ipc::Start& current, ipc::Batch&) {
+      current.hosts.last_good = answer->host;
+      current.hosts.last_good_at = now;
+    });
+    board_.synced(date.value_or(now));
   }
   return std::move(answer->response);
 }
 
-Entitlement Session::entitlement(const base::Context& ctx, bool through) {
+Entitlement Connection::entitlement(const base::Context& ctx, bool through) {
   Entitlement e;
   const auto response = call(ctx, "GET", "/v1/me/entitlement", kEntitlementTimeout, through);
   if (!response) {
@@ -81,9 +78,9 @@ Entitlement Session::entitlement(const base::Context& ctx, bool through) {
   return e;
 }
 
-Fetched Session::connect(const base::Context& ctx, const std::string& location_id,
-                         const std::string& kind, bool through) {
-  const auto start = config().first;
+Fetched Connection::connect(const base::Context& ctx, const std::string& location_id,
+                            const std::string& kind, bool through) {
+  const auto start = board_.records().first;
   if (!start) return {};
   // Keys in ascending order; the service reads "ZZ" (country unknown) as no country.
   json::Value body = json::Value::object();
@@ -99,7 +96,7 @@ Fetched Session::connect(const base::Context& ctx, const std::string& location_i
   auto record = proto::ParseConnect(response->body);
   if (!record) return {nullptr, proto::kInternal};
   // The application keeps every record the daemon fetched, used or not.
-  add([&](ipc::Batch& b) { b.configs.push_back(json::Raw{response->body}); });
+  board_.add([&](ipc::Batch& b) { b.configs.push_back(json::Raw{response->body}); });
   return {std::make_shared<const proto::ConnectResult>(std::move(*record)), ""};
 }
 

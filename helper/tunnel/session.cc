@@ -4,7 +4,7 @@
 #include <future>
 #include <random>
 
-#include "proto/direct_routes.h"
+#include "proto/codes.h"
 #include "proto/report.h"
 
 namespace tunnel {
@@ -161,7 +161,7 @@ base::Result<void> Session::begin(const std::string& uid, std::uint32_t pid,
     result_ = std::move(result);
     running_ = true;
     tries_ = std::make_shared<Mailbox<std::string>>();
-    trying_ = auto_rows_ = auto_try_ = changed_ = false;
+    trying_ = auto_try_ = false;
     status_ = ipc::Status::kConnecting;
     protocol_.clear();
     connected_at_ = base::Time{};
@@ -317,7 +317,7 @@ void Session::Task(std::stop_token stop) {
   } else if (!stop.stop_requested()) {  // a first connection cut short never counts as up
     up();
     code = road_->Monitor(*this, ctx);
-    if (code == kServerUnreachable && !stop.stop_requested()) {
+    if (code == proto::kServerUnreachable && !stop.stop_requested()) {
       auto [back, retry_code] = road_->Retry(*this, ctx);
       code = back ? road_->Monitor(*this, ctx) : retry_code;
     }
@@ -355,10 +355,30 @@ void Session::stopped(const std::string& code) {
   add([&](ipc::Batch& b) { b.stop_reason = code; });
 }
 
-std::pair<std::shared_ptr<const ipc::Start>, std::shared_ptr<const proto::ConnectResult>>
-Session::config() {
+Records Session::records() {
   std::lock_guard lock(mu_);
   return {start_, result_};
+}
+
+Snapshot Session::snapshot() {
+  std::lock_guard lock(mu_);
+  return {.records = {start_, result_},
+          .status = status_,
+          .protocol = protocol_,
+          .trying = trying_,
+          .stable_since = stable_since_,
+          .base_bytes = base_up_ + base_down_,
+          .owner = {seen_, pid_, owner_}};
+}
+
+void Session::renew() {
+  std::lock_guard lock(mu_);
+  seen_ = settings_.now();
+}
+
+void Session::use(std::shared_ptr<const proto::ConnectResult> record) {
+  std::lock_guard lock(mu_);
+  result_ = std::move(record);
 }
 
 void Session::set(ipc::Status status) {
@@ -379,34 +399,28 @@ void Session::tell(ipc::Notice notice) {
   auto_try_ = false;
 }
 
-void Session::add(const std::function<void(ipc::Batch&)>& change) {
-  std::lock_guard lock(mu_);
-  change(batch_);
+void Session::Bound() {
   batch_.reports = proto::PruneReports(batch_.reports, settings_.now());
   BoundConfigs(batch_.configs);
 }
 
-void Session::report(const proto::ConnectResult& record, const std::string& protocol,
-                     const std::string& transport, bool success, base::Time at,
-                     const std::string& country, const std::string& network) {
-  proto::Report r;
-  r.machine_id = record.machine_id;
-  r.kind = record.kind;
-  r.protocol = protocol;
-  r.transport = transport;
-  r.outcome = success ? "success" : "failure";
-  r.at = at.UTC();
-  r.country_code = country;
-  r.network = network;
+void Session::add(const std::function<void(ipc::Batch&)>& change) {
   std::lock_guard lock(mu_);
-  r.automatic = auto_rows_;
-  batch_.reports.push_back(std::move(r));
-  batch_.reports = proto::PruneReports(batch_.reports, settings_.now());
+  change(batch_);
+  Bound();
 }
 
-void Session::use(std::shared_ptr<const proto::ConnectResult> record) {
+void Session::amend(const std::function<void(ipc::Start&, ipc::Batch&)>& change) {
   std::lock_guard lock(mu_);
-  result_ = std::move(record);
+  if (!start_) return;
+  auto copy = std::make_shared<ipc::Start>(*start_);
+  change(*copy, batch_);
+  start_ = std::move(copy);
+}
+
+void Session::synced(base::Time at) {
+  std::lock_guard lock(mu_);
+  last_sync_ = at;
 }
 
 void Session::setProtocol(const std::string& protocol) {
@@ -415,24 +429,36 @@ void Session::setProtocol(const std::string& protocol) {
   ++engine_;
 }
 
-void Session::setAuto(bool on) {
+void Session::fold(const Counters& last) {
   std::lock_guard lock(mu_);
-  auto_rows_ = on;
+  base_up_ += last.up;
+  base_down_ += last.down;
+  ++folds_;
+  ++engine_;
+  protocol_.clear();
 }
 
-void Session::routes(const ipc::Start& start, const base::Addr& server) {
-  // The server stays reachable outside the tunnel.
-  std::vector<base::Prefix> prefixes{base::Prefix{server, server.BitLen()}};
-  if (start.routes && start.country == "IR" && start.prefs.direct_sites &&
-      !start.prefs.kill_switch) {
-    for (auto& p : proto::Prefixes(*start.routes)) prefixes.push_back(std::move(p));
-  }
-  std::shared_ptr<Mailbox<bool>> rerun;
-  {
-    std::lock_guard lock(mu_);
-    rerun = rerun_;
-  }
-  core_.Routes(std::move(prefixes), [rerun] { rerun->TryPut(true); });
+std::shared_ptr<Mailbox<bool>> Session::rerun() {
+  std::lock_guard lock(mu_);
+  return rerun_;
+}
+
+std::shared_ptr<Mailbox<std::string>> Session::tries() {
+  std::lock_guard lock(mu_);
+  return tries_;
+}
+
+bool Session::claimTry() {
+  // The application's own try, asked for since the samples were read, goes first.
+  std::lock_guard lock(mu_);
+  if (trying_) return false;
+  trying_ = auto_try_ = true;
+  return true;
+}
+
+bool Session::isAutoTry() {
+  std::lock_guard lock(mu_);
+  return auto_try_;
 }
 
 NoteState Session::Note() {

@@ -1,4 +1,5 @@
-// The daemon's one tunnel session: requests, ownership, state replies and the batch.
+// The daemon's one tunnel session: requests, ownership, the kill-switch block, state replies
+// and the batch. Its road does the connecting and sees it only as a Board.
 #pragma once
 
 #include <chrono>
@@ -10,88 +11,18 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <string_view>
 #include <thread>
-#include <utility>
 
-#include "base/context.h"
 #include "base/error.h"
 #include "base/time.h"
-#include "hosts/request.h"
 #include "ipc/records.h"
 #include "ipc/words.h"
 #include "proto/connect.h"
-#include "proto/netkind.h"
+#include "tunnel/board.h"
 #include "tunnel/core.h"
 #include "tunnel/mailbox.h"
-#include "tunnel/steps.h"
 
 namespace tunnel {
-
-class Session;
-class Watcher;
-struct Watch;
-
-// What a session does between its start and its end: the first connection, the
-// watch over the running tunnel, and the on-demand retry. Each answers a stop
-// code (empty: none) and must return promptly once the context ends.
-class Road {
- public:
-  virtual ~Road() = default;
-  virtual std::string First(Session& s, const base::Context& ctx) = 0;
-  virtual std::string Monitor(Session& s, const base::Context& ctx) = 0;
-  // Tries to bring the tunnel back after "SERVER_UNREACHABLE": (back up, code).
-  virtual std::pair<bool, std::string> Retry(Session& s, const base::Context& ctx) = 0;
-};
-
-// The account's entitlement as the daemon reads it.
-struct Entitlement {
-  std::string code;        // the service's error code; empty when it answered well
-  bool unreached = false;  // no host answered
-  bool serving = false;    // the plan serves traffic now
-  bool stealth_exhausted = false;
-  bool throttled = false;  // normal traffic is slowed under the fair-use rule
-};
-
-// A connect answer: the record, or the service's error code (empty: no answer).
-struct Fetched {
-  std::shared_ptr<const proto::ConnectResult> record;
-  std::string code;
-};
-
-// When the owning application was last seen, and by which process.
-struct Seen {
-  base::Time at;
-  std::uint32_t pid = 0;
-  std::string owner;
-};
-
-// A transition of the current network's entry, made for the time it is applied at.
-using KindStep = std::function<proto::KindChange(const base::Time& now)>;
-
-// Until when a network without an entry counts as stealth; zero: never.
-base::Time StealthUntil(const ipc::Start& start);
-
-// Whether the current network's entry in the start's list is normal and pinned at `now`.
-bool PinnedNormal(const ipc::Start& start, Core& core, const base::Time& now);
-
-struct Settings {
-  std::chrono::nanoseconds tick = std::chrono::seconds(10);
-  std::int64_t scale = 1;
-  std::chrono::nanoseconds lease = std::chrono::seconds(60);
-  std::chrono::nanoseconds patience = std::chrono::seconds(20);
-  // How long one reading of the engine's counters serves state replies; zero: not at all.
-  std::chrono::nanoseconds fresh_counters = std::chrono::seconds(1);
-  std::function<base::Time()> now = [] { return base::Time::Now(); };
-  // Waits `d` (already divided by `scale`) or until `ctx` ends; true when the whole wait
-  // passed. Tests replace it together with `now` by a clock of their own.
-  std::function<bool(const base::Context& ctx, std::chrono::nanoseconds d)> sleep =
-      [](const base::Context& ctx, std::chrono::nanoseconds d) { return !ctx.Sleep(d); };
-  // Event log; the error is given when there is one.
-  std::function<void(const std::string& event, const base::Error* error)> log;
-  // Called when a session does not end within `patience`; the daemon exits there.
-  std::function<void()> abort;
-};
 
 // Who the block note should name, from the owner's own state.
 struct NoteState {
@@ -101,7 +32,7 @@ struct NoteState {
   bool operator==(const NoteState&) const = default;
 };
 
-class Session {
+class Session final : public Board {
  public:
   Session(Core& core, std::string build, std::unique_ptr<Road> road, Settings settings = {});
   ~Session();
@@ -117,95 +48,6 @@ class Session {
   NoteState Note();
 
   [[nodiscard]] const std::string& RunID() const { return run_; }
-  [[nodiscard]] const Settings& Config() const { return settings_; }
-  Core& core() { return core_; }
-
-  // ---- used by the road while a session runs ----
-  std::pair<std::shared_ptr<const ipc::Start>, std::shared_ptr<const proto::ConnectResult>>
-  config();
-  void set(ipc::Status status);
-  void tell(ipc::Notice notice);
-  void add(const std::function<void(ipc::Batch&)>& change);
-  void report(const proto::ConnectResult& record, const std::string& protocol,
-              const std::string& transport, bool success, base::Time at, const std::string& country,
-              const std::string& network);
-  void use(std::shared_ptr<const proto::ConnectResult> record);
-  // Installs the server's host route and, when they apply, the direct routes.
-  void routes(const ipc::Start& start, const base::Addr& server);
-  Mailbox<bool>& rerun() { return *rerun_; }
-  Mailbox<std::string>& tries() { return *tries_; }
-  void setProtocol(const std::string& protocol);
-  void setAuto(bool on);
-  // This session moved the network to another server kind.
-  void setChanged();
-  [[nodiscard]] bool changed();
-  [[nodiscard]] bool trying();
-  [[nodiscard]] Seen seen();
-  [[nodiscard]] base::Time now() const { return settings_.now(); }
-  // Applies the transition to the current network's entry of the per-network list and
-  // hands the whole new list to the application in the batch.
-  void kinds(const KindStep& step);
-
-  // ---- the daemon's own service calls (no lock is held while they travel) ----
-  // One request with the device's credentials, through the tunnel or outside it; none
-  // when no host answered. A 2xx or 304 answer makes its host the last good one and
-  // sets the last sync from its "Date" header.
-  std::optional<hosts::Response> call(const base::Context& ctx, const std::string& method,
-                                      const std::string& path, std::chrono::milliseconds timeout,
-                                      bool through, const std::string& body = {});
-  Entitlement entitlement(const base::Context& ctx, bool through);
-  // Fetches a record for the location and kind; every valid record joins the batch's
-  // configs, but only `use` makes it current.
-  Fetched connect(const base::Context& ctx, const std::string& location_id, const std::string& kind,
-                  bool through);
-
-  // ---- the first connection and the on-demand retry ----
-  // The first connection, with the automatic choice between normal and stealth servers;
-  // empty when the tunnel is up.
-  std::string first(const base::Context& ctx);
-  // After "SERVER_UNREACHABLE", and only with on-demand: waits and re-runs until the
-  // tunnel is back (true) or three counted attempts failed.
-  std::pair<bool, std::string> retry(const base::Context& ctx);
-  // One re-run of the steps, "reasserting" meanwhile and "connected" when it worked.
-  std::string again(const base::Context& ctx);
-
-  // ---- the watch over the running tunnel ----
-  // Checks the tunnel once a tick and re-establishes it as the findings demand, until the
-  // session ends; answers a stop code, empty when the session is to end without one
-  // (stopped or replaced, or the owner's application gone).
-  std::string monitor(const base::Context& ctx);
-  // Fetches a fresh record for the current location and kind, or for the stealth location
-  // when one is given, and makes it current: empty then, else a stop code or kNoAnswer.
-  std::string reconnect(const base::Context& ctx, bool through, const std::string& stealth);
-  // A stealth session whose allowance is used up moves to the start's normal fallback:
-  // empty when the session now holds a normal record.
-  std::string cutover(const base::Context& ctx, bool through);
-  // Whether the running try of a normal server was started by the session itself.
-  [[nodiscard]] bool isAutoTry();
-
-  // ---- the step runner ----
-  // Brings the tunnel up from the current connection record, trying its protocol steps in
-  // order; empty when a step came up, else kTunnelFailed or kServerUnreachable. `rerun`:
-  // every run but a session's first. `pending`: only a try of a normal server, which
-  // decides later what becomes of the reports and memory changes of failed steps.
-  // `deadline`: only a move back to normal; no step begins after it.
-  std::string runOrder(const base::Context& ctx, bool rerun, Pending* pending,
-                       std::optional<base::Time> deadline);
-  // The running engine is about to be replaced: its counters join the base counters and
-  // the protocol is cleared at once, so no reply counts the engine twice or not at all.
-  void foldCounters();
-  // Applies the change to a copy of the start record's memory, which replaces the record.
-  void remember(const MemoryChange& change);
-  // Waits `d` divided by the scale; false when `ctx` ended first.
-  bool sleep(const base::Context& ctx, std::chrono::nanoseconds d);
-  // A fixed duration divided by the scale.
-  [[nodiscard]] std::chrono::nanoseconds scaled(std::chrono::nanoseconds d) const;
-  // The API host that probes of the tunnel aim at: the first of the start's host order.
-  std::string probeHost(const ipc::Start& start) const;
-
-  // Kill-switch operations the road uses.
-  void hold();
-  void up();
 
   // The most connection answers a batch collects, and their total size; the newest
   // are kept so that a batch always fits in a reply.
@@ -215,44 +57,40 @@ class Session {
  private:
   struct Done;
 
+  // Board: what the road reads and changes.
+  Core& core() override { return core_; }
+  [[nodiscard]] const Settings& settings() const override { return settings_; }
+  Records records() override;
+  Snapshot snapshot() override;
+  void renew() override;
+  void use(std::shared_ptr<const proto::ConnectResult> record) override;
+  void set(ipc::Status status) override;
+  void tell(ipc::Notice notice) override;
+  void add(const std::function<void(ipc::Batch&)>& change) override;
+  void amend(const std::function<void(ipc::Start&, ipc::Batch&)>& change) override;
+  void synced(base::Time at) override;
+  void setProtocol(const std::string& protocol) override;
+  void fold(const Counters& last) override;
+  std::shared_ptr<Mailbox<bool>> rerun() override;
+  std::shared_ptr<Mailbox<std::string>> tries() override;
+  bool claimTry() override;
+  bool isAutoTry() override;
+
   ipc::State ErrorReply(const std::string& error) const;
   base::Result<void> begin(const std::string& uid, std::uint32_t pid, const ipc::Start& start);
   void end();
   bool update(const std::string& uid, const ipc::Update& u);
   ipc::State state();
-  void Wipe();  // drops the previous user's data; mu held
+  void Wipe();   // drops the previous user's data; mu held
+  void Bound();  // keeps the batch within its bounds; mu held
   void Task(std::stop_token stop);
   void stopped(const std::string& code);
 
-  // The engine start for one step; none when the record does not offer the step.
-  std::optional<StepStart> step(const proto::Step& s, const ipc::Start& start,
-                                const proto::ConnectResult& record);
-  // Whether the tunnel started at t0 carries traffic within the step's budget.
-  bool waitUp(const base::Context& ctx, const proto::Step& s, bool pinned, const ipc::Start& start,
-              base::Time t0, std::optional<base::Time> deadline);
-  // Probes `host` until one answers or the limit (session time) passes.
-  bool probeUntil(const base::Context& ctx, const std::string& host, base::Time limit);
-  // Waits one look of the network watcher, cut short by a re-run request.
-  void waitLook(const base::Context& ctx);
-
-  // The monitor's parts: one cycle's health verdict, the entitlement check, a rebuild of
-  // the tunnel and the recovery around it, and the move of the network to stealth.
-  bool healthy(const base::Context& ctx, Watch& w, Watcher& network, const ipc::Start& start,
-               const std::string& protocol);
-  std::string checkEntitlement(const base::Context& ctx, Watch& w, Watcher& network, bool calm);
-  std::string rebuild(const base::Context& ctx, Watch& w, Watcher& network);
-  std::string recover(const base::Context& ctx, Watch& w, Watcher& network);
-  void stealthMove(Watch& w);
-  // Tries the normal location during a stealth session; a stop code, or empty while the
-  // watch goes on (on the normal tunnel, or on the stealth one again).
-  std::string tryNormal(const base::Context& ctx, Watch& w, Watcher& network,
-                        const std::string& location);
-  // Takes a traffic sample; the normal location to try on the session's own accord, or empty.
-  std::string switchDuring(Watch& w);
-  // Marks an automatic try as running; false when another try runs already.
-  bool claimTry();
-
+  // The kill-switch block: raised by holds, lifted when a tunnel comes up, by "open", by
+  // the owner, and by the lease once the owner's application is gone.
   bool owns(const std::string& uid);
+  void hold();
+  void up();
   void unblock();
   void lift();
   void open();
@@ -289,7 +127,7 @@ class Session {
   base::Time connected_at_;
   std::int64_t base_up_ = 0;
   std::int64_t base_down_ = 0;
-  std::uint64_t folds_ = 0;  // counts foldCounters, so a reply never counts an engine twice
+  std::uint64_t folds_ = 0;  // counts folds, so a reply never counts an engine twice
   // The engine's counters as a state reply last read them: replies within a second of it
   // reuse them instead of asking the engine each time. `engine` names the engine they came
   // from by the value of engine_ then, which changes whenever the counting engine may.
@@ -306,27 +144,12 @@ class Session {
   std::shared_ptr<Mailbox<bool>> rerun_ = std::make_shared<Mailbox<bool>>();
   std::shared_ptr<Mailbox<std::string>> tries_ = std::make_shared<Mailbox<std::string>>();
   bool trying_ = false;
-  base::Time stable_since_;
-  bool auto_rows_ = false;
   bool auto_try_ = false;
-  bool changed_ = false;
+  base::Time stable_since_;
 
   std::condition_variable_any guard_cv_;  // wakes the guard when guarded_ is raised
   std::jthread task_;                     // replaced only under ops_
   std::jthread guard_;                    // last: started after every field above
-};
-
-// Marks the reports of the work in its scope as automatic or not, and clears the mark when
-// the scope ends.
-class AutoMarker {
- public:
-  AutoMarker(Session& s, bool on) : s_(s) { s_.setAuto(on); }
-  ~AutoMarker() { s_.setAuto(false); }
-  AutoMarker(const AutoMarker&) = delete;
-  AutoMarker& operator=(const AutoMarker&) = delete;
-
- private:
-  Session& s_;
 };
 
 }  // namespace tunnel

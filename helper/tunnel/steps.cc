@@ -6,7 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "tunnel/session.h"
+#include "proto/report.h"
+#include "tunnel/road.h"
 
 namespace tunnel {
 namespace {
@@ -56,40 +57,30 @@ Network NetworkOf(const ipc::Start& start, std::string_view interface_class) {
   return n;
 }
 
-std::chrono::nanoseconds Session::scaled(std::chrono::nanoseconds d) const {
-  return d / std::max<std::int64_t>(settings_.scale, 1);
+std::chrono::nanoseconds Connection::scaled(std::chrono::nanoseconds d) const {
+  return Scaled(settings_, d);
 }
 
-bool Session::sleep(const base::Context& ctx, std::chrono::nanoseconds d) {
+bool Connection::sleep(const base::Context& ctx, std::chrono::nanoseconds d) {
   return settings_.sleep(ctx, scaled(d));
 }
 
-std::string Session::probeHost(const ipc::Start& start) const {
+std::string Connection::probeHost(const ipc::Start& start) const {
   const auto order = start.hosts.Order(settings_.now());
   return order.empty() ? std::string() : order.front();
 }
 
-void Session::foldCounters() {
-  const auto c = core_.Stats();
-  std::lock_guard lock(mu_);
-  base_up_ += c.up;
-  base_down_ += c.down;
-  ++folds_;
-  ++engine_;
-  protocol_.clear();
+void Connection::foldCounters() { board_.fold(core_.Stats()); }
+
+void Connection::remember(const MemoryChange& change) {
+  board_.amend([&](ipc::Start& start, ipc::Batch&) {
+    start.memory = change(start.memory, settings_.now());
+  });
 }
 
-void Session::remember(const MemoryChange& change) {
-  std::lock_guard lock(mu_);
-  if (!start_) return;
-  auto copy = std::make_shared<ipc::Start>(*start_);
-  copy->memory = change(copy->memory, settings_.now());
-  start_ = std::move(copy);
-}
-
-std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pending,
-                              std::optional<base::Time> deadline) {
-  const auto current = config();
+std::string Connection::runOrder(const base::Context& ctx, bool rerun, Pending* pending,
+                                 std::optional<base::Time> deadline) {
+  const auto current = board_.records();
   const auto& start = current.first;
   const auto& record = current.second;
   if (!start || !record) return kTunnelFailed;
@@ -99,7 +90,7 @@ std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pen
   const auto order = proto::Steps(record->kind, start->prefs.protocol, record->order, remembered);
 
   if (rerun) foldCounters();
-  setProtocol("");
+  board_.setProtocol("");
   std::string code = kTunnelFailed;
   // Re-runs replace a tunnel that was up: nothing may leak while the next one starts.
   const bool gate = rerun || start->prefs.kill_switch;
@@ -159,7 +150,7 @@ std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pen
     }
 
     if (up) {
-      setProtocol(s.protocol);
+      board_.setProtocol(s.protocol);
       return "";
     }
     code = kServerUnreachable;
@@ -167,8 +158,8 @@ std::string Session::runOrder(const base::Context& ctx, bool rerun, Pending* pen
   return code;
 }
 
-std::optional<StepStart> Session::step(const proto::Step& s, const ipc::Start& start,
-                                       const proto::ConnectResult& record) {
+std::optional<StepStart> Connection::step(const proto::Step& s, const ipc::Start& start,
+                                          const proto::ConnectResult& record) {
   const auto normal = proto::Normalized(s);
   const bool kill_switch = start.prefs.kill_switch;
   if (normal == proto::WireGuardStep()) {
@@ -192,8 +183,9 @@ std::optional<StepStart> Session::step(const proto::Step& s, const ipc::Start& s
                    }};
 }
 
-bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned,
-                     const ipc::Start& start, base::Time t0, std::optional<base::Time> deadline) {
+bool Connection::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned,
+                        const ipc::Start& start, base::Time t0,
+                        std::optional<base::Time> deadline) {
   auto budget = scaled(pinned ? kPinnedBudget : kBudget);
   if (s.protocol == proto::kWireGuard) {
     // No probe can pass before the first handshake; waiting for it is cheaper.
@@ -217,7 +209,7 @@ bool Session::waitUp(const base::Context& ctx, const proto::Step& s, bool pinned
   return probeUntil(ctx, probeHost(start), Limit(t0, budget, deadline));
 }
 
-bool Session::probeUntil(const base::Context& ctx, const std::string& host, base::Time limit) {
+bool Connection::probeUntil(const base::Context& ctx, const std::string& host, base::Time limit) {
   if (host.empty()) return false;
   const auto bounded = ctx.WithTimeout(limit.Sub(settings_.now()));
   while (!bounded.Done()) {

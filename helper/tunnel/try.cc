@@ -23,23 +23,18 @@ constexpr std::chrono::nanoseconds kSampleSpan = 180s;
 
 }  // namespace
 
-bool Session::isAutoTry() {
-  std::lock_guard lock(mu_);
-  return auto_try_;
-}
-
-std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& network,
-                               const std::string& location) {
-  const auto stealth = config().second;
+std::string Connection::tryNormal(const base::Context& ctx, Watch& w, Watcher& network,
+                                  const std::string& location) {
+  const auto stealth = board_.records().second;
   const bool present = network.look().first;
   // A try needs a running stealth tunnel to come back to, on a network that is there.
   if (!present || w.rebuilds > 0 || !stealth || stealth->kind != proto::kStealth) {
-    tell(ipc::Notice::kTryVoid);
+    board_.tell(ipc::Notice::kTryVoid);
     return "";
   }
 
   const auto t = settings_.now();
-  set(ipc::Status::kReasserting);
+  board_.set(ipc::Status::kReasserting);
   auto fetched = connect(ctx, location, proto::kNormal, true);
   if (!fetched.record && fetched.code == kProvisionTimeout) {
     fetched = connect(ctx, location, proto::kNormal, true);
@@ -51,16 +46,16 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
                                            .kind = stealth->kind,
                                            .quiet = true});
     if (verdict.action == proto::CheckAction::kStop) return verdict.code;
-    set(ipc::Status::kConnected);  // the stealth tunnel never stopped
+    board_.set(ipc::Status::kConnected);  // the stealth tunnel never stopped
     const bool counts = network.counts(ctx, t);
     if (ctx.Done()) return "";
-    tell(counts ? ipc::Notice::kTryNotFetched : ipc::Notice::kTryVoid);
+    board_.tell(counts ? ipc::Notice::kTryNotFetched : ipc::Notice::kTryVoid);
     return "";
   }
 
   const auto normal = fetched.record;
-  use(normal);
-  const bool automatic = isAutoTry();
+  board_.use(normal);
+  const bool automatic = board_.isAutoTry();
   AutoMarker marker(*this, automatic);
   Pending pending;
   auto code = runOrder(ctx, true, &pending, std::nullopt);
@@ -69,7 +64,7 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
   if (code.empty()) {
     // Up is not enough: some networks let a handshake through and then choke the flow.
     const bool settled = sleep(ctx, kSettle);
-    const auto start = config().first;
+    const auto start = board_.records().first;
     const auto host = start ? probeHost(*start) : std::string();
     const bool carries =
         settled && !host.empty() && core_.Probe(ctx.WithTimeout(scaled(kTryProbeLimit)), host);
@@ -82,18 +77,18 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
       w.probe_fails = 0;
       w.last_handshake = 0;
       w.handshake_at = now;
-      set(ipc::Status::kConnected);
-      if (isAutoTry()) {
+      board_.set(ipc::Status::kConnected);
+      if (board_.isAutoTry()) {
         kinds([](const base::Time& at) { return proto::MovedBack(at); });
-        setChanged();
+        changed_ = true;
       }
-      tell(ipc::Notice::kTryWorked);
+      board_.tell(ipc::Notice::kTryWorked);
       return "";
     }
     // The step that came up is reported failed after all and forgotten.
     const auto failed_at = settings_.now();
     pending.push_back([this, normal, failed_at] {
-      const auto current = config().first;
+      const auto current = board_.records().first;
       if (!current) return;
       const auto net = NetworkOf(*current, core_.Interface().first);
       const auto step = proto::RememberedStep(current->memory, net.key, normal->kind, failed_at);
@@ -109,50 +104,39 @@ std::string Session::tryNormal(const base::Context& ctx, Watch& w, Watcher& netw
 
   if (code == kTunnelFailed || network.counts(ctx, t)) {
     for (const auto& action : pending) action();
-    setAuto(false);
-    if (isAutoTry()) kinds([](const base::Time& at) { return proto::BackFailed(at); });
-    use(stealth);
+    auto_rows_ = false;
+    if (board_.isAutoTry()) kinds([](const base::Time& at) { return proto::BackFailed(at); });
+    board_.use(stealth);
     w.notice = ipc::Notice::kTryFailed;
     w.rebuilds = kFinalRebuild;
     w.tried = false;
     return recover(ctx, w, network);
   }
   // On an unsteady network the failure says nothing about normal servers: no trace.
-  use(stealth);
+  board_.use(stealth);
   w.rebuilds = 1;
-  tell(ipc::Notice::kTryVoid);
+  board_.tell(ipc::Notice::kTryVoid);
   return "";
 }
 
-std::string Session::switchDuring(Watch& w) {
-  const auto start = config().first;
+std::string Connection::switchDuring(Watch& w) {
+  const auto start = board_.records().first;
   if (!start || !start->automatic || !start->automatic->switch_during ||
       start->automatic->normal.empty()) {
     return "";
   }
   const auto counters = core_.Stats();
-  base::Time now;
-  base::Time stable;
-  std::string kind;
-  ipc::Status status = ipc::Status::kDisconnected;
-  bool trying = false;
-  bool changed = false;
-  std::int64_t total = 0;
-  {
-    std::lock_guard lock(mu_);
-    now = settings_.now();
-    total = base_up_ + base_down_ + counters.up + counters.down;
-    stable = stable_since_;
-    kind = result_ ? result_->kind : std::string();
-    status = status_;
-    trying = trying_;
-    changed = changed_;
-  }
+  const auto seen = board_.snapshot();
+  const auto now = settings_.now();
+  const std::int64_t total = seen.base_bytes + counters.up + counters.down;
+  const auto stable = seen.stable_since;
+  const auto& record = seen.records.second;
+  const std::string kind = record ? record->kind : std::string();
   std::erase_if(w.samples, [&](const proto::Sample& s) { return now.Sub(s.at) > kSampleSpan; });
   w.samples.push_back({now, total});
 
-  if (w.switch_tried || changed || trying || kind != proto::kStealth ||
-      status != ipc::Status::kConnected) {
+  if (w.switch_tried || changed_ || seen.trying || kind != proto::kStealth ||
+      seen.status != ipc::Status::kConnected) {
     return "";
   }
   if (w.have_entitlement &&

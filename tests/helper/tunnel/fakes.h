@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "tunnel/session.h"
+#include "tunnel/board.h"
+#include "tunnel/road.h"
 
 namespace tunnel::testing {
 
@@ -209,12 +210,12 @@ class FakeCore : public Core {
 // First and Monitor wait until the test answers them (or the session is stopped).
 class ScriptRoad : public Road {
  public:
-  std::string First(Session&, const base::Context& ctx) override { return Wait(first_, ctx); }
-  std::string Monitor(Session&, const base::Context& ctx) override {
+  std::string First(Board&, const base::Context& ctx) override { return Wait(first_, ctx); }
+  std::string Monitor(Board&, const base::Context& ctx) override {
     ++monitors;
     return Wait(monitor_, ctx);
   }
-  std::pair<bool, std::string> Retry(Session&, const base::Context&) override {
+  std::pair<bool, std::string> Retry(Board&, const base::Context&) override {
     return {false, "SERVER_UNREACHABLE"};
   }
 
@@ -244,26 +245,33 @@ class ScriptRoad : public Road {
   std::optional<std::string> monitor_;
 };
 
-// Runs the test's own functions as the road; without one, First answers "" at once and
-// Monitor waits for the end of the session.
+// Runs the test's own functions on the run's Connection; without one, First answers "" at
+// once and Monitor waits for the end of the session.
 class FnRoad : public Road {
  public:
-  using Fn = std::function<std::string(Session&, const base::Context&)>;
+  using Fn = std::function<std::string(Connection&, const base::Context&)>;
 
-  std::string First(Session& s, const base::Context& ctx) override {
-    return first ? first(s, ctx) : "";
+  std::string First(Board& board, const base::Context& ctx) override {
+    run_.emplace(board);
+    return first ? first(*run_, ctx) : "";
   }
-  std::string Monitor(Session& s, const base::Context& ctx) override {
-    if (monitor) return monitor(s, ctx);
+  std::string Monitor(Board&, const base::Context& ctx) override {
+    if (monitor) return monitor(*run_, ctx);
     while (!ctx.Done()) ctx.Sleep(std::chrono::hours(1));
     return "";
   }
-  std::pair<bool, std::string> Retry(Session&, const base::Context&) override {
+  std::pair<bool, std::string> Retry(Board&, const base::Context&) override {
     return {false, "SERVER_UNREACHABLE"};
   }
 
+  // The latest run's connection; read it on the session's task or once the run has ended.
+  Connection& connection() { return *run_; }
+
   Fn first;  // set before the session starts
   Fn monitor;
+
+ private:
+  std::optional<Connection> run_;
 };
 
 // A clock the test moves by hand: Advance moves it, then runs `at` with the new time. It is

@@ -63,7 +63,7 @@ class FirstTest : public testing::ServiceHarness {
 
   std::string First(const ipc::Start& start) {
     return Run<std::string>(start,
-                            [](Session& s, const base::Context& ctx) { return s.first(ctx); });
+                            [](Connection& s, const base::Context& ctx) { return s.first(ctx); });
   }
 
   std::optional<proto::NetKind> Entry(const ipc::Batch& b) {
@@ -90,7 +90,7 @@ TEST_F(FirstTest, AutomaticStartFallsBackToStealthOnASteadyNetwork) {
   EXPECT_EQ(state.kind, "stealth");
   EXPECT_EQ(state.location_id, "de-fra-s");
   EXPECT_EQ(state.protocol, "vless-reality");
-  EXPECT_TRUE(session->changed());
+  EXPECT_TRUE(road->connection().changed());
 
   const auto batch = TakeBatch();
   EXPECT_EQ(batch.notice, "AUTO_STEALTH");
@@ -106,7 +106,7 @@ TEST_F(FirstTest, AutomaticStartFallsBackToStealthOnASteadyNetwork) {
   EXPECT_FALSE(batch.reports[1].automatic);
   EXPECT_TRUE(batch.reports[2].automatic);
   // The session's own record carries the new list too.
-  EXPECT_EQ(session->config().first->kinds, *batch.kinds);
+  EXPECT_EQ(board().records().first->kinds, *batch.kinds);
 }
 
 // "Forget all networks" reaches the session as an empty list; the session's own older
@@ -126,7 +126,7 @@ class ForgetTest : public FirstTest {
     auto forget = Op("update");
     forget.update = ipc::Update{.kinds = proto::Kinds{}};
     EXPECT_EQ(session->Handle("501", 100, forget).error, "");
-    EXPECT_TRUE(session->config().first->kinds.empty());
+    EXPECT_TRUE(board().records().first->kinds.empty());
 
     const auto s = State();
     ASSERT_TRUE(s.batch);
@@ -159,7 +159,7 @@ TEST_F(FirstTest, AMoveBackThatMissesItsDeadlineReturnsToStealth) {
   ASSERT_EQ(core.Engines(), (Engines{"wireguard", "xray raw"}));
   EXPECT_EQ(launches[1].at.Sub(began), 13s + 2s);  // the deadline, then the steadiness check
   EXPECT_EQ(State().kind, "stealth");
-  EXPECT_FALSE(session->changed());
+  EXPECT_FALSE(road->connection().changed());
 
   const auto batch = TakeBatch();
   EXPECT_EQ(batch.notice, "");
@@ -217,7 +217,7 @@ TEST_F(FirstTest, ASuccessfulNormalStartWritesTheKindItRunsOn) {
     session.reset();
     core.carries = c.carries;
     EXPECT_EQ(First(MakeStart(c.automatic, c.config)), "");
-    EXPECT_EQ(session->changed(), c.changed);
+    EXPECT_EQ(road->connection().changed(), c.changed);
     const auto batch = TakeBatch();
     EXPECT_EQ(batch.notice, c.notice);
     EXPECT_TRUE(batch.configs.empty());  // nothing was fetched
@@ -342,7 +342,7 @@ class RetryTest : public testing::ServiceHarness {
 
   std::pair<bool, std::string> Retry(const ipc::Start& start) {
     return Run<std::pair<bool, std::string>>(
-        start, [](Session& s, const base::Context& ctx) { return s.retry(ctx); });
+        start, [](Connection& s, const base::Context& ctx) { return s.retry(ctx); });
   }
 
   // When each engine start was asked for, from the retry's beginning.
@@ -416,7 +416,7 @@ TEST_F(RetryTest, EndsEarlyWhenTheAttemptCannotStartTheAppIsGoneOrOnDemandIsOff)
          Once(20s, [this] {
            ipc::Request r = Op("update");
            r.update = ipc::Update{};
-           r.update->prefs = session->config().first->prefs;
+           r.update->prefs = board().records().first->prefs;
            r.update->prefs->on_demand = false;
            session->Handle("501", 100, r);
          });
@@ -441,17 +441,17 @@ TEST_F(RetryTest, EndsEarlyWhenTheAttemptCannotStartTheAppIsGoneOrOnDemandIsOff)
 TEST_F(RetryTest, ATryTheMonitorNeverTookIsOverOnceTheTunnelIsBack) {
   core.handshake_after = 0s;
   core.carries = {"wireguard"};
-  const auto back =
-      Run<std::pair<bool, std::string>>(OnDemand(), [](Session& s, const base::Context& ctx) {
-        EXPECT_TRUE(s.tries().TryPut("de-fra"));  // asked for while the monitor still ran
+  const auto back = Run<std::pair<bool, std::string>>(
+      OnDemand(), [this](Connection& s, const base::Context& ctx) {
+        EXPECT_TRUE(board().tries()->TryPut("de-fra"));  // asked for while the monitor still ran
         return s.retry(ctx);
       });
   EXPECT_EQ(back, std::make_pair(true, std::string()));
-  EXPECT_FALSE(session->tries().TryTake()) << "the old try would run in the next monitor";
+  EXPECT_FALSE(board().tries()->TryTake()) << "the old try would run in the next monitor";
 }
 
 TEST_F(RetryTest, ARerunRequestStartsTheAttemptAtOnce) {
-  Once(3s, [this] { session->rerun().TryPut(true); });
+  Once(3s, [this] { board().rerun()->TryPut(true); });
   Retry(OnDemand());
   const auto starts = Starts();
   ASSERT_FALSE(starts.empty());

@@ -89,11 +89,11 @@ class MonitorHarness : public ServiceHarness {
       watched_ = base::Time{};
     }
     auto ended = std::make_shared<std::promise<std::string>>();
-    road->first = [this](Session& s, const base::Context& ctx) {
+    road->first = [this](Connection& s, const base::Context& ctx) {
       driver = std::this_thread::get_id();
       return s.first(ctx);
     };
-    road->monitor = [this, ended](Session& s, const base::Context& ctx) {
+    road->monitor = [this, ended](Connection& s, const base::Context& ctx) {
       auto [child, stop] = ctx.WithCancel();
       {
         std::lock_guard lock(events_mu_);

@@ -373,7 +373,7 @@ TEST_F(MonitorTest, AfterMovingTheNetworkToStealthTheSessionTriesNoNormalServerO
   At(5s, [this] { FreezeHandshake(); });
   bool changed = false;
   At(600s, [&] {
-    changed = session->changed();
+    changed = road->connection().changed();
     Stop();
   });
   // The stealth tunnel, up from 192 s, stays idle for far longer than three minutes.

@@ -125,11 +125,11 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
   // Starts a session for `start` and runs `body` on its task as the first connection;
   // answers what the body gave once it has.
   template <typename T>
-  T Run(const ipc::Start& start, std::function<T(Session&, const base::Context&)> body,
+  T Run(const ipc::Start& start, std::function<T(Connection&, const base::Context&)> body,
         std::string* code = nullptr) {
     Make();
     auto done = std::make_shared<std::promise<T>>();
-    road->first = [this, body, done, code](Session& s, const base::Context& ctx) {
+    road->first = [this, body, done, code](Connection& s, const base::Context& ctx) {
       driver = std::this_thread::get_id();
       began = Now();
       T out = body(s, ctx);
@@ -170,6 +170,8 @@ class ServiceHarness : public ::testing::Test, protected testing::HandClock {
   }
 
   ipc::State State() { return session->Handle("501", 100, Op("state")); }
+  // The session as its road sees it.
+  Board& board() { return *session; }
 
   // Everything the batches hold now, each acknowledged as the application does, so that the
   // next call sees only newer results. A reply the test did not read (the start's own) may

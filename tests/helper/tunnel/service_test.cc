@@ -23,7 +23,7 @@ ipc::Start MakeStart(const std::string& country = "DE") {
 class ServiceTest : public testing::ServiceHarness {
  protected:
   Fetched Connect(const ipc::Start& start, bool through = false) {
-    return Run<Fetched>(start, [through](Session& s, const base::Context& ctx) {
+    return Run<Fetched>(start, [through](Connection& s, const base::Context& ctx) {
       return s.connect(ctx, "de-fra", "stealth", through);
     });
   }
@@ -49,8 +49,9 @@ TEST_F(ServiceTest, ConnectSendsTheDeviceCredentialsAndAnExactKeyOrderedBody) {
   }
 
   session.reset();
-  Run<Entitlement>(MakeStart(),
-                   [](Session& s, const base::Context& ctx) { return s.entitlement(ctx, false); });
+  Run<Entitlement>(MakeStart(), [](Connection& s, const base::Context& ctx) {
+    return s.entitlement(ctx, false);
+  });
   const auto seen = Requests().back();
   EXPECT_EQ(seen.method, "GET");
   EXPECT_EQ(seen.target, "/v1/me/entitlement");
@@ -92,7 +93,7 @@ TEST_F(ServiceTest, SuccessfulAnswersSetTheLastGoodHostAndTheLastSync) {
     session.reset();
     server.reset();
     Serve([c](const Seen&) { return Reply{.status = c.status, .fields = c.fields}; });
-    const auto status = Run<int>(MakeStart(), [](Session& s, const base::Context& ctx) {
+    const auto status = Run<int>(MakeStart(), [](Connection& s, const base::Context& ctx) {
       auto r = s.call(ctx, "GET", "/v1/me/entitlement", 5s, false);
       return r ? r->status : 0;
     });
@@ -114,7 +115,7 @@ TEST_F(ServiceTest, TheAnsweringHostBecomesLastGoodAndLeadsTheNextOrder) {
   // Only the second built-in host resolves.
   Serve([](const Seen&) { return Reply{.status = 200, .body = "{}"}; });
   Route({{std::string(hosts::kBuiltinHosts[1]), "127.0.0.1"}});
-  Run<int>(MakeStart(), [](Session& s, const base::Context& ctx) {
+  Run<int>(MakeStart(), [](Connection& s, const base::Context& ctx) {
     s.call(ctx, "GET", "/v1/me/entitlement", 5s, true);
     s.call(ctx, "GET", "/v1/me/entitlement", 5s, true);
     return 0;
@@ -122,7 +123,7 @@ TEST_F(ServiceTest, TheAnsweringHostBecomesLastGoodAndLeadsTheNextOrder) {
   const auto seen = Requests();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(State().last_good, hosts::kBuiltinHosts[1]);
-  const auto order = session->config().first->hosts.Order(Now());
+  const auto order = board().records().first->hosts.Order(Now());
   EXPECT_EQ(order.front(), hosts::kBuiltinHosts[1]);
 }
 
@@ -132,9 +133,9 @@ TEST_F(ServiceTest, PublicResolversAreAskedOnlyOutsideTheTunnel) {
   for (const bool through : {false, true}) {
     SCOPED_TRACE(through ? "through" : "outside");
     session.reset();
-    const auto got = Run<Entitlement>(MakeStart(), [through](Session& s, const base::Context& ctx) {
-      return s.entitlement(ctx, through);
-    });
+    const auto got = Run<Entitlement>(
+        MakeStart(),
+        [through](Connection& s, const base::Context& ctx) { return s.entitlement(ctx, through); });
     EXPECT_TRUE(got.unreached);
     EXPECT_EQ(got.code, "");
     EXPECT_TRUE(State().last_sync_at.IsZero());
@@ -172,8 +173,9 @@ TEST_F(ServiceTest, EntitlementAnswers) {
     session.reset();
     server.reset();
     Serve([c](const Seen&) { return c.reply; });
-    const auto got = Run<Entitlement>(
-        MakeStart(), [](Session& s, const base::Context& ctx) { return s.entitlement(ctx, true); });
+    const auto got = Run<Entitlement>(MakeStart(), [](Connection& s, const base::Context& ctx) {
+      return s.entitlement(ctx, true);
+    });
     EXPECT_EQ(got.code, c.want.code);
     EXPECT_EQ(got.unreached, c.want.unreached);
     EXPECT_EQ(got.serving, c.want.serving);

@@ -13,6 +13,7 @@
 #include "fakes.h"
 #include "ipc/framing.h"
 #include "json/json.h"
+#include "tunnel/road.h"
 
 namespace tunnel {
 namespace {
@@ -99,6 +100,8 @@ class SessionTest : public ::testing::Test {
   ipc::State Call(const std::string& uid, const ipc::Request& r, std::uint32_t pid = 100) {
     return session->Handle(uid, pid, r);
   }
+  // The session as its road sees it.
+  Board& board() { return *session; }
   std::string Status(const std::string& uid = "501") { return Call(uid, Op("state")).status; }
   // Starts a session for uid 501 and brings its tunnel up.
   void Connect(bool kill_switch, const std::string& kind = "normal") {
@@ -171,7 +174,7 @@ TEST_F(SessionTest, AnotherUserIsBusyWhileASessionRunsAndMayStartAfter) {
 
 TEST_F(SessionTest, AUserChangeWipesThePreviousUsersData) {
   Connect(false);
-  session->add([](ipc::Batch& b) { b.notice = "TRY_VOID"; });
+  board().add([](ipc::Batch& b) { b.notice = "TRY_VOID"; });
   Call("501", Op("stop"));
   ASSERT_EQ(Status(), "disconnected");
   // 501 never took the batch; 502 must not see it, nor 501's record or memory.
@@ -184,13 +187,13 @@ TEST_F(SessionTest, AUserChangeWipesThePreviousUsersData) {
 
 TEST_F(SessionTest, BatchesRepeatUntilAcknowledgedAndNewResultsWait) {
   Connect(false);
-  session->add([](ipc::Batch& b) { b.notice = "TRY_VOID"; });
+  board().add([](ipc::Batch& b) { b.notice = "TRY_VOID"; });
   auto first = Call("501", Op("state"));
   ASSERT_TRUE(first.batch);
   EXPECT_EQ(first.batch->id.size(), 26u);
   EXPECT_EQ(first.batch->notice, "TRY_VOID");
 
-  session->add([](ipc::Batch& b) { b.notice = "TRY_FAILED"; });
+  board().add([](ipc::Batch& b) { b.notice = "TRY_FAILED"; });
   auto again = Call("501", Op("state"));
   ASSERT_TRUE(again.batch);
   EXPECT_EQ(again.batch->id, first.batch->id);
@@ -219,7 +222,13 @@ TEST_F(SessionTest, ANewStartDropsTheOldOutcomeFromAHandedOutBatch) {
   ASSERT_TRUE(out.batch);
   EXPECT_EQ(out.batch->stop_reason, "PLAN_EXPIRED");
   // A report made meanwhile waits for the next batch.
-  session->report({.machine_id = "m"}, "wireguard", "", true, clock.Now(), "DE", "");
+  board().add([&](ipc::Batch& b) {
+    b.reports.push_back({.machine_id = "m",
+                         .protocol = "wireguard",
+                         .outcome = "success",
+                         .at = clock.Now().UTC(),
+                         .country_code = "DE"});
+  });
 
   auto restarted = Call("501", StartOp(MakeStart(false)));
   ASSERT_TRUE(restarted.batch);
@@ -357,19 +366,19 @@ TEST_F(SessionTest, UpdatesRerunOnlyForKillSwitchAndDirectSites) {
   auto update = [&](auto change) {
     auto r = Op("update");
     r.update = ipc::Update{};
-    auto [start, _] = session->config();
+    auto [start, _] = board().records();
     r.update->prefs = start->prefs;
     change(*r.update->prefs);
     return Call("501", r);
   };
   EXPECT_EQ(update([](ipc::Prefs& p) { p.protocol = "wireguard"; }).error, "");
   EXPECT_EQ(update([](ipc::Prefs& p) { p.on_demand = true; }).error, "");
-  EXPECT_FALSE(session->rerun().TryTake());
+  EXPECT_FALSE(board().rerun()->TryTake());
   update([](ipc::Prefs& p) { p.direct_sites = !p.direct_sites; });
-  EXPECT_TRUE(session->rerun().TryTake());
+  EXPECT_TRUE(board().rerun()->TryTake());
   update([](ipc::Prefs& p) { p.kill_switch = !p.kill_switch; });
-  EXPECT_TRUE(session->rerun().TryTake());
-  EXPECT_EQ(session->config().first->prefs.protocol, "wireguard");
+  EXPECT_TRUE(board().rerun()->TryTake());
+  EXPECT_EQ(board().records().first->prefs.protocol, "wireguard");
 }
 
 TEST_F(SessionTest, UpdateKindsReplacesEvenWithAnEmptyList) {
@@ -379,9 +388,9 @@ TEST_F(SessionTest, UpdateKindsReplacesEvenWithAnEmptyList) {
   auto r = Op("update");
   r.update = ipc::Update{.kinds = proto::Kinds{}};
   EXPECT_EQ(Call("501", r).error, "");
-  EXPECT_TRUE(session->config().first->kinds.empty());
+  EXPECT_TRUE(board().records().first->kinds.empty());
   r.update = ipc::Update{};  // absent: unchanged
-  session->config();
+  board().records();
   EXPECT_EQ(Call("501", r).error, "");
 }
 
@@ -409,8 +418,8 @@ TEST_F(SessionTest, TriesApplyOnlyOnAConnectedStealthSession) {
   EXPECT_TRUE(ok.trying);
   EXPECT_TRUE(ok.stable_since.IsZero());             // left out while a try runs
   EXPECT_EQ(Call("501", attempt).error, "invalid");  // one try at a time
-  EXPECT_EQ(session->tries().TryTake(), "de-fra");
-  session->tell(ipc::Notice::kTryWorked);
+  EXPECT_EQ(board().tries()->TryTake(), "de-fra");
+  board().tell(ipc::Notice::kTryWorked);
   auto after = Call("501", Op("state"));
   EXPECT_FALSE(after.trying);
   EXPECT_FALSE(after.stable_since.IsZero());
@@ -433,7 +442,7 @@ TEST_F(SessionTest, StateCountsTheEngineAndReplacedEngines) {
   Connect(false);
   core.counters = {.up = 10, .down = 20};
   EXPECT_EQ(Call("501", Op("state")).up, 0);  // nothing counts before a protocol is up
-  session->setProtocol("wireguard");
+  board().setProtocol("wireguard");
   auto s = Call("501", Op("state"));
   EXPECT_EQ(s.protocol, "wireguard");
   EXPECT_EQ(s.up, 10);
@@ -453,7 +462,7 @@ TEST_F(SessionTest, StateReusesAReadingOfTheEngineForASecondAndNeverAcrossEngine
     core.counters = {.up = n, .down = n};
   };
 
-  session->setProtocol("wireguard");
+  board().setProtocol("wireguard");
   set(10);
   EXPECT_EQ(up(), 10);
   set(30);
@@ -468,13 +477,13 @@ TEST_F(SessionTest, StateReusesAReadingOfTheEngineForASecondAndNeverAcrossEngine
   EXPECT_EQ(reads, 3);
 
   // A replaced engine is read at once, and its predecessor is counted once.
-  session->foldCounters();  // reads the old engine: 30 joins the base
-  session->setProtocol("xray");
+  board().fold(core.Stats());  // reads the old engine: 30 joins the base
+  board().setProtocol("xray");
   set(5);
   EXPECT_EQ(up(), 35);
   set(7);
   EXPECT_EQ(up(), 35);
-  session->setProtocol("wireguard");
+  board().setProtocol("wireguard");
   EXPECT_EQ(up(), 37);
   EXPECT_EQ(reads, 6);
 }
@@ -502,13 +511,13 @@ TEST_F(SessionTest, RoutesAddDirectPrefixesOnlyWhenTheyApply) {
   start.prefs.direct_sites = true;
   start.routes = proto::DirectRoutes{
       .version = 1, .country_code = "IR", .ipv4 = {"5.22.0.0/17", "2.144.0.0/14"}};
-  session->routes(start, *base::Addr::Parse("203.0.113.10"));
+  Connection(board()).routes(start, *base::Addr::Parse("203.0.113.10"));
   EXPECT_EQ(core.routes,
             (std::vector<std::string>{"203.0.113.10/32", "2.144.0.0/14", "5.22.0.0/17"}));
   ASSERT_TRUE(core.route_changed);
 
   start.prefs.kill_switch = true;
-  session->routes(start, *base::Addr::Parse("2001:db8::1"));
+  Connection(board()).routes(start, *base::Addr::Parse("2001:db8::1"));
   EXPECT_EQ(core.routes, (std::vector<std::string>{"2001:db8::1/128"}));
 }
 
@@ -516,7 +525,7 @@ TEST_F(SessionTest, BatchConfigsStayWithinTheirBoundKeepingTheNewest) {
   const std::string big(100 * 1024, 'x');
   Call("501", Op("state"));  // the batch belongs to this user from now on
   for (int i = 0; i < 20; ++i) {
-    session->add([&](ipc::Batch& b) {
+    board().add([&](ipc::Batch& b) {
       b.configs.push_back({"{\"n\":" + std::to_string(i) + ",\"pad\":\"" + big + "\"}"});
     });
   }

@@ -13,6 +13,7 @@
 #include "fakes.h"
 #include "hosts/builtin.h"
 #include "json/json.h"
+#include "tunnel/road.h"
 #include "tunnel/session.h"
 
 namespace tunnel {
@@ -64,7 +65,7 @@ const proto::Step kXhttp = proto::VlessXhttpStep();
 
 // A run of the whole order, neither held back nor cut at a deadline unless given one.
 Body Plain(bool rerun = false, std::optional<base::Time> deadline = std::nullopt) {
-  return [rerun, deadline](Session& s, const base::Context& ctx) {
+  return [rerun, deadline](Connection& s, const base::Context& ctx) {
     return s.runOrder(ctx, rerun, nullptr, deadline);
   };
 }
@@ -122,7 +123,8 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
   Outcome Later(const ipc::Start& start, Body body) {
     Make();
     auto done = std::make_shared<std::promise<Outcome>>();
-    road->monitor = [run = Recording(std::move(body), done)](Session& s, const base::Context& ctx) {
+    road->monitor = [run = Recording(std::move(body), done)](Connection& s,
+                                                             const base::Context& ctx) {
       run(s, ctx);
       while (!ctx.Done()) ctx.Sleep(1h);
       return std::string();
@@ -133,7 +135,7 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
 
   // `body`, noting what it gave and the core's calls while it ran.
   Body Recording(Body body, std::shared_ptr<std::promise<Outcome>> done) {
-    return [this, body = std::move(body), done](Session& s, const base::Context& ctx) {
+    return [this, body = std::move(body), done](Connection& s, const base::Context& ctx) {
       Outcome r;
       r.began = Now();
       core.Clear();
@@ -154,6 +156,8 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
   }
 
   ipc::State State() { return session->Handle("501", 100, Op("state")); }
+  // The session as its road sees it.
+  Board& board() { return *session; }
 
   // The reports handed out since the last call.
   std::vector<proto::Report> Reports() {
@@ -165,7 +169,7 @@ class RunnerTest : public ::testing::Test, protected testing::HandClock {
     return s.batch->reports;
   }
 
-  proto::Memory Memory() { return session->config().first->memory; }
+  proto::Memory Memory() { return board().records().first->memory; }
 
   std::vector<std::string> Logged() {
     std::lock_guard lock(mu);
@@ -679,7 +683,7 @@ TEST_F(RunnerTest, ACancelledWaitLeavesNoReportAndNoMemoryChange) {
       if (!(now < when)) cancel.request_stop();
     };
   }
-  const auto run = First(start, [&](Session& s, const base::Context& ctx) {
+  const auto run = First(start, [&](Connection& s, const base::Context& ctx) {
     auto [child, source] = ctx.WithCancel();
     cancel = source;
     return s.runOrder(child, false, nullptr, std::nullopt);
@@ -703,13 +707,13 @@ TEST_F(RunnerTest, ATryHoldsBackFailuresAndTheMemoryChange) {
   std::size_t held = 0;
   std::vector<proto::Report> before;
   proto::Memory memory_before;
-  const auto run = First(start, [&](Session& s, const base::Context& ctx) {
+  const auto run = First(start, [&](Connection& s, const base::Context& ctx) {
     Pending pending;
     // The remembered raw step fails, WireGuard comes up: only its report leaves now.
     auto code = s.runOrder(ctx, true, &pending, std::nullopt);
     held = pending.size();
     before = Reports();
-    memory_before = s.config().first->memory;
+    memory_before = board().records().first->memory;
     for (auto& action : pending) action();
     return code;
   });
@@ -734,7 +738,7 @@ TEST_F(RunnerTest, CountersOfAReplacedEngineAreKept) {
   core.carries = {"wireguard"};
   core.handshake_after = 0s;
   core.counters = {.up = 50, .down = 60};  // not this session's: the first run folds nothing
-  const auto run = Later(start, [&](Session& s, const base::Context& ctx) {
+  const auto run = Later(start, [&](Connection& s, const base::Context& ctx) {
     EXPECT_EQ(State().up, 0);
     {
       std::lock_guard lock(core.mu);
@@ -771,7 +775,7 @@ TEST_F(RunnerTest, AReplyNeverCountsAnEngineTwice) {
   {
     std::lock_guard lock(core.mu);
     core.on_stats = [&] {
-      if (!std::exchange(folded, true)) session->foldCounters();
+      if (!std::exchange(folded, true)) board().fold(core.Stats());
     };
   }
   const auto s = State();

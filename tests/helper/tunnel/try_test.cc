@@ -171,7 +171,7 @@ TEST_F(TryTest, AWorkingTryRemembersItsStepOnlyOnceItsProbePassed) {
   At(35s, [&] {
     during = State();
     remembered_during =
-        proto::RememberedStep(session->config().first->memory, kNetwork, "normal", Now());
+        proto::RememberedStep(board().records().first->memory, kNetwork, "normal", Now());
   });
   ipc::State after;
   At(60s, [&] {
@@ -242,7 +242,7 @@ TEST_F(TryTest, AnIdleStealthSessionTriesTheNormalLocationOnItsOwn) {
     });
     bool changed = false;
     At(400s, [&] {
-      changed = session->changed();
+      changed = road->connection().changed();
       Stop();
     });
     ipc::Auto automatic;
