@@ -53,6 +53,12 @@ inline const KeyOr<bool> showRecents{{QStringLiteral("showRecents")}, true};
 // "system", "light" or "dark".
 inline const KeyOr<QString> theme{{QStringLiteral("theme")}, QStringLiteral("system")};
 
+// ---- the application's own store: the language of its menus and dialogs ----
+// Kept in line with the application's language; read by the platform at the next launch.
+inline const Key<QStringList> appleLanguages{QStringLiteral("AppleLanguages")};
+inline const Key<bool> appleTextDirection{QStringLiteral("AppleTextDirection")};
+inline const Key<bool> forceRightToLeft{QStringLiteral("NSForceRightToLeftWritingDirection")};
+
 // ---- the application model's own state ----
 inline const KeyOr<bool> onboarded{{QStringLiteral("onboarded")}, false};
 // The version of the privacy terms the user accepted.
