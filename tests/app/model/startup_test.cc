@@ -114,6 +114,8 @@ TEST_F(StartupTest, OfTwoActionsBeforeTheFirstRefreshOnlyTheLaterRunsAfterIt) {
   ASSERT_EQ(names.count(u"connectTo"_qs), 1);
   EXPECT_TRUE(targetsFirst);
   EXPECT_FALSE(m->ledger().pendingAction);
+  // Requests still in flight would outlive the model's client.
+  spinFor(std::chrono::milliseconds(50));
 }
 
 TEST_F(StartupTest, AnActionQueuedBeforeASignedOutStartIsDropped) {
