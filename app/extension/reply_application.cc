@@ -39,8 +39,7 @@ void takeNetworks(const QByteArray& data, const QDateTime& now, core::Defaults& 
   const auto theirs = core::JSONDecoder::api().decode<QList<shared::AutoEntry>>(data);
   if (!theirs) return;
   const core::Key<core::Json>& key = core::keys::serverTypeNetworks;
-  const auto ours =
-      defaults.codable<QList<shared::AutoEntry>>(key).value_or(QList<shared::AutoEntry>{});
+  const auto ours = shared::AutoMemory::networks(defaults);
   defaults.setCodable(key,
                       shared::AutoRules::pruned(tunnelstate::AutoMerge::merge(ours, *theirs), now));
 }

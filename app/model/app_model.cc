@@ -55,6 +55,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
   load();
   reconcile();
   wire();
+  wireServerKind();
   offerBundledRoutes();
 
   // The handler runs on the monitor's thread; the monitor is stopped before the model
@@ -91,7 +92,7 @@ void AppModel::load() {
   stealthOn_ = d_.value(keys::stealthOn);
   tryNormalAfter_ = d_.get(keys::tryNormalAfter);
   serverType_ = d_.value(keys::serverType);
-  switchBack_ = d_.get(keys::serverTypeSwitchBack).value_or(true);
+  switchBack_ = shared::AutoMemory::switchBack(d_);
   switchDuring_ = shared::AutoMemory::switchDuring(d_);
   notifyMoves_ = shared::AutoMemory::notify(d_);
   killSwitch_ = d_.value(keys::killSwitch);
@@ -176,7 +177,9 @@ void AppModel::offerRoutes(const shared::DirectRoutes& routes) {
 
 void AppModel::takePath(bool satisfied, const QString& interfaceKind) {
   setOnline(satisfied);
+  const bool moved = interfaceType_ != interfaceKind;
   interfaceType_ = interfaceKind;
+  if (moved) Q_EMIT effectiveKindChanged();
 }
 
 Stage AppModel::stage() const {
@@ -477,7 +480,7 @@ void AppModel::setStealthOn(bool value) {
   if (!was && value) snoozeTry(kStealthSnooze);
 }
 
-void AppModel::setServerType(QString value) {
+void AppModel::assignServerType(QString value) {
   assign(serverType_, std::move(value), &AppModel::serverTypeChanged);
   d_.set(core::keys::serverType, serverType_);
   if (serverType_ == u"stealth" && !stealthOn_) setStealthOn(true);
@@ -647,11 +650,6 @@ QCoro::Task<> AppModel::handleStopReason(QString code) {
   co_return;
 }
 
-QCoro::Task<> AppModel::loadLocations(bool force) {
-  report(QStringLiteral("loadLocations"), {force});
-  co_return;
-}
-
 QCoro::Task<> AppModel::loadShield(bool force) {
   report(QStringLiteral("loadShield"), {force});
   co_return;
@@ -661,8 +659,6 @@ QCoro::Task<> AppModel::loadBroadcasts() {
   report(QStringLiteral("loadBroadcasts"));
   co_return;
 }
-
-void AppModel::publishTargets() { report(QStringLiteral("publishTargets")); }
 
 QCoro::Task<bool> AppModel::registerDevice(std::optional<QString> replacing) {
   report(QStringLiteral("registerDevice"), {replacing ? QVariant(*replacing) : QVariant()});
@@ -676,16 +672,8 @@ QCoro::Task<> AppModel::reissueConnectToken(QString deviceID) {
 
 void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
 
-void AppModel::migrateServerType(const QDateTime& now) {
-  report(QStringLiteral("migrateServerType"), {now});
-}
-
 void AppModel::refreshNormalTry(const QDateTime& now) {
   report(QStringLiteral("refreshNormalTry"), {now});
-}
-
-void AppModel::restart(std::function<void()> start) {
-  report(QStringLiteral("restart"), {}, std::move(start));
 }
 
 void AppModel::connectTo(std::optional<core::RowKey> row) {
@@ -705,16 +693,8 @@ void AppModel::tunnelChanged(core::TunnelStatus status) {
   report(QStringLiteral("tunnelChanged"), {core::tunnelStatusWord(status)});
 }
 
-QString AppModel::effectiveKind() const { return QStringLiteral("normal"); }
-
-std::optional<core::RowKey> AppModel::selection() const { return std::nullopt; }
-
-std::optional<core::Location> AppModel::location(const std::optional<core::RowKey>&) const {
-  return std::nullopt;
-}
-
-std::optional<core::Location> AppModel::fastestLocation(const QString&) const {
-  return std::nullopt;
+std::optional<core::Location> AppModel::fastestLocation(const QString& kind) const {
+  return fastest(locations_, kind, latency_);
 }
 
 std::optional<QString> AppModel::shieldCardText() const { return std::nullopt; }
@@ -733,8 +713,6 @@ QCoro::Task<> AppModel::ackShieldDefaults(bool open) {
   report(QStringLiteral("ackShieldDefaults"), {open});
   co_return;
 }
-
-bool AppModel::stealthSetting() const { return false; }
 
 PlanCard AppModel::planCard() const { return PlanCard::loading(); }
 

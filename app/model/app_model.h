@@ -36,8 +36,10 @@
 #include "model/retry_after.h"
 #include "model/values.h"
 #include "shared/auto_entry.h"
+#include "shared/auto_mode.h"
 #include "shared/direct_routes.h"
 #include "shared/secret_store.h"
+#include "tunnelstate/latency.h"
 
 namespace model {
 
@@ -103,6 +105,10 @@ class AppModel final : public QObject, public HomeModel {
   Q_PROPERTY(
       QDateTime blockedUntil READ blockedUntil WRITE setBlockedUntil NOTIFY blockedUntilChanged)
   Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+  Q_PROPERTY(bool autoOn READ autoOn NOTIFY entitlementChanged)
+  Q_PROPERTY(QString effectiveKind READ effectiveKind NOTIFY effectiveKindChanged)
+  Q_PROPERTY(bool stealthSetting READ stealthSetting NOTIFY effectiveKindChanged)
+  Q_PROPERTY(QString networkKind READ networkKind NOTIFY effectiveKindChanged)
 
  public:
   // Everything the model reads of the world. Tests pass fakes; the composition of
@@ -119,6 +125,9 @@ class AppModel final : public QObject, public HomeModel {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // A pause, for the model's timed work.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
+    // The latency of a location's probe target in milliseconds; none without an answer.
+    std::function<QCoro::Task<std::optional<int>>(QString host, int port)> measure =
+        [](QString host, int port) { return tunnelstate::Latency::measure(std::move(host), port); };
     // The running build number.
     qint64 build = 0;
     // The direct-route list shipped with the application, and where the kept one lives.
@@ -278,7 +287,9 @@ class AppModel final : public QObject, public HomeModel {
   void setProtocolPref(QString value);
   void setStealthOn(bool value);
   void setTryNormalAfter(std::optional<QDateTime> value);
-  void setServerType(QString value);
+  // The field serverType itself, with the stealth switch kept in step: "stealth" turns
+  // it on, "normal" off. Screens call setServerType(), which also reacts.
+  void assignServerType(QString value);
   void setSwitchBack(bool value);
   void setSwitchDuring(bool value);
   void setNotifyMoves(bool value);
@@ -389,6 +400,68 @@ class AppModel final : public QObject, public HomeModel {
   // whole hours, a started unit counting as one. Clamped as RetryAfter does.
   static QString waitText(qint64 seconds);
 
+  // ---- Locations, latency and the fastest choice ----
+
+  // Fetches the location list, unless `force` is false and the last attempt ended
+  // less than 60 s ago; not forced, it asks for changes only. Rows that vanished
+  // leave the selections; favourites, recents and latencies keep them.
+  QCoro::Task<> loadLocations(bool force);
+  // Measures every location whose row was last probed more than 300 s ago, 6 at a
+  // time, unless a tunnel is up or changing. Returns when all have answered.
+  QCoro::Task<> probeLatency();
+  // The selected row of the kind in force.
+  [[nodiscard]] std::optional<core::RowKey> selection() const override;
+  // The locations of the kind in force, in list order.
+  [[nodiscard]] QList<core::Location> rows() const;
+  // The first location that the row names.
+  [[nodiscard]] std::optional<core::Location> location(
+      const std::optional<core::RowKey>& row) const override;
+  void toggleFavorite(const core::RowKey& row);
+  // The location of `kind` to use when none is chosen: of the recommended unlocked
+  // ones the lowest latency (else the first of them); otherwise the lowest load of
+  // the available unlocked ones, then of any unlocked one. Ties keep list order.
+  static std::optional<core::Location> fastest(const QList<core::Location>& locations,
+                                               const QString& kind,
+                                               const QMap<core::RowKey, int>& latency);
+
+  // ---- Server type and the kind in force ----
+
+  // Whether the settings ask for stealth on the current network.
+  [[nodiscard]] bool stealthSetting() const override;
+  // The kind remembered for the current network, "normal" or "stealth".
+  [[nodiscard]] QString networkKind() const;
+  // The kind in force, "normal" or "stealth": the setting, unless this cycle's stealth
+  // allowance is used up.
+  [[nodiscard]] QString effectiveKind() const override;
+  // The server type the user chose ("normal", "stealth" or "auto"); the same value
+  // changes nothing. Also the property's writer.
+  void setServerType(QString value);
+  // The stealth switch of accounts without the server type "auto".
+  void setStealth(bool on);
+  // After a setting change: reloads the locations, and moves the tunnel to the kind
+  // now in force (keeps it, restarts it, or only disarms while it is down).
+  void kindChanged(const QString& from);
+  // Once, when the service first offers "auto": the stealth switch becomes the
+  // per-network memory. Stays pending while "auto" is not offered.
+  void migrateServerType(const QDateTime& now);
+  // Stores, per kind, the location the tunnel side would use for it.
+  void publishTargets();
+
+  // ---- Connect road ----
+
+  // The automatic-mode facts of a live entitlement at `now`.
+  [[nodiscard]] shared::AutoGate gate(const std::optional<core::Entitlement>& entitlement,
+                                      const QDateTime& now) const;
+  // The row to use for `kind` given a selected row: the row itself when listed in its
+  // own kind; the same location in the other kind only when available and unlocked.
+  [[nodiscard]] std::optional<core::RowKey> autoTarget(
+      const QString& kind, const std::optional<core::RowKey>& row) const;
+  // Stops the tunnel and runs `start` once it is down (or after about 5 s), unless
+  // another attempt began meanwhile.
+  void restart(std::function<void()> start);
+  // Reads the stored per-network memory into autoNetworks.
+  void reloadAuto();
+
   // Members that later work builds.
   [[nodiscard]] UpdateState updateState() const;
   QCoro::Task<> loadAppUpdate();
@@ -399,26 +472,19 @@ class AppModel final : public QObject, public HomeModel {
   void takeAutoNotice();
   std::optional<QString> takeStopReason();
   QCoro::Task<> handleStopReason(QString code);
-  QCoro::Task<> loadLocations(bool force);
   QCoro::Task<> loadShield(bool force);
   QCoro::Task<> loadBroadcasts();
-  void publishTargets();
   QCoro::Task<bool> registerDevice(std::optional<QString> replacing);
   QCoro::Task<> reissueConnectToken(QString deviceID);
-  void migrateServerType(const QDateTime& now);
   void refreshNormalTry(const QDateTime& now);
-  void restart(std::function<void()> start);
   void connectTo(std::optional<core::RowKey> row);
   void clearSession();
   void afterSuccess(std::optional<qint64> hostsVersion);
   void tunnelChanged(core::TunnelStatus status);
-  // Read by the home screen; until later work supplies them they know nothing: no
-  // selection, no location, no shield card, no broadcast, the kind "normal".
-  [[nodiscard]] QString effectiveKind() const override;
-  [[nodiscard]] std::optional<core::RowKey> selection() const override;
-  [[nodiscard]] std::optional<core::Location> location(
-      const std::optional<core::RowKey>& row) const override;
+  // The fastest location of `kind` among the loaded ones.
   [[nodiscard]] std::optional<core::Location> fastestLocation(const QString& kind) const override;
+  // Read by the home screen; until later work supplies them they know nothing: no
+  // shield card, no broadcast.
   [[nodiscard]] std::optional<QString> shieldCardText() const override;
   [[nodiscard]] std::optional<core::Broadcast> banner() const override;
   void takeOffer() override;
@@ -426,7 +492,6 @@ class AppModel final : public QObject, public HomeModel {
   void tryNormalServer() override;
   void dismissBroadcast(const QString& id) override;
   QCoro::Task<> ackShieldDefaults(bool open) override;
-  [[nodiscard]] bool stealthSetting() const override;
   [[nodiscard]] PlanCard planCard() const override;
 
  Q_SIGNALS:
@@ -502,6 +567,11 @@ class AppModel final : public QObject, public HomeModel {
   void shieldUnreachableChanged();
   void blockedUntilChanged();
   void activeChanged();
+  // An input of effectiveKind, stealthSetting or networkKind changed: the settings,
+  // the entitlement, the memory, the interface or its stored network.
+  void effectiveKindChanged();
+  void rowsChanged();
+  void selectionChanged();
 
  private:
   enum class Notify { onChange, always };
@@ -536,6 +606,7 @@ class AppModel final : public QObject, public HomeModel {
   // Keeps `routes` as the direct-route file when they are newer than the kept ones.
   void offerRoutes(const shared::DirectRoutes& routes);
   void takePath(bool satisfied, const QString& interfaceKind);
+  void wireServerKind();
 
   // After a successful sign-in: the account's data, and the device when serving.
   QCoro::Task<> signedIn();
@@ -555,6 +626,9 @@ class AppModel final : public QObject, public HomeModel {
   void disarm();
   QCoro::Task<> armTunnel();
   QCoro::Task<> disarmTunnel();
+  QCoro::Task<> keepTunnel(core::ConnectResult result, QString configRef);
+  QCoro::Task<> startWhenDown(int attempt, std::function<void()> start);
+  QCoro::Task<> probe(core::RowKey row, core::Location::Probe target);
   void sessionRevoked();
   void accountBlocked();
 

@@ -6,6 +6,7 @@
 
 #include "core/iso_date.h"
 #include "core/keys.h"
+#include "shared/host_chain.h"
 
 namespace shared {
 namespace {
@@ -98,9 +99,54 @@ QList<AutoEntry> AutoRules::pruned(const QList<AutoEntry>& entries, const QDateT
   return out;
 }
 
+QString AutoPlan::serverKind() const {
+  return kind_ == Kind::stealth ? QStringLiteral("stealth") : QStringLiteral("normal");
+}
+
+QList<AutoEntry> AutoRules::migrated(const QStringList& networks, const QDateTime& now) {
+  QStringList names = networks;
+  names.sort();
+  names.removeDuplicates();
+  QList<AutoEntry> out;
+  out.reserve(names.size());
+  for (const QString& name : names) {
+    AutoEntry e;
+    e.network = name;
+    e.kind = QStringLiteral("stealth");
+    e.since = now;
+    e.usedAt = now;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+QString AutoRules::choice(const AutoEntry& entry) {
+  return entry.pinnedUntil == distantFuture() ? entry.kind : QStringLiteral("auto");
+}
+
 QList<AutoEntry> AutoMemory::networks(const core::Defaults& defaults) {
-  return defaults.codable<QList<AutoEntry>>(core::keys::serverTypeNetworks)
-      .value_or(QList<AutoEntry>{});
+  QList<AutoEntry> out;
+  const auto data = defaults.get(core::keys::serverTypeNetworks);
+  if (!data) return out;
+  const auto elements = core::json::arrayElements(*data);
+  if (!elements) return out;
+  for (const QByteArray& element : *elements) {
+    if (auto e = core::JSONDecoder::api().decode<AutoEntry>(element)) out.push_back(std::move(*e));
+  }
+  return out;
+}
+
+std::optional<AutoEntry> AutoMemory::entry(const QString& network, const QDateTime& now,
+                                           const core::Defaults& defaults) {
+  for (AutoEntry& e : AutoRules::pruned(networks(defaults), now)) {
+    if (e.network == network) return std::move(e);
+  }
+  return std::nullopt;
+}
+
+QString AutoMemory::networkKey(const QString& interfaceType, const core::Defaults& defaults) {
+  return interfaceType + u'|' +
+         ClientNetwork::value(interfaceType, defaults).value_or(QStringLiteral("none"));
 }
 
 bool AutoMemory::automatic(const AutoGate& gate, const core::Defaults& defaults) {
@@ -122,6 +168,10 @@ std::optional<QDateTime> AutoMemory::stealthUntil(const core::Defaults& defaults
 
 bool AutoMemory::notify(const core::Defaults& defaults) {
   return defaults.value(core::keys::serverTypeNotify);
+}
+
+bool AutoMemory::switchBack(const core::Defaults& defaults) {
+  return defaults.get(core::keys::serverTypeSwitchBack).value_or(true);
 }
 
 }  // namespace shared

@@ -2,6 +2,7 @@
 // entitlement gate, and the records a connection start and a move carry.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include "core/defaults.h"
@@ -64,24 +66,72 @@ struct AutoGate {
   static AutoGate cached(const QDateTime& now, const core::Defaults& defaults);
 };
 
+// The automatic decision of one connect attempt; not stored.
+class AutoPlan {
+ public:
+  enum class Kind {
+    normal,       // the normal kind; `fallback`: stealth may follow when normal fails
+    normalFirst,  // the normal kind, moving back to stealth when it does not hold
+    stealth,
+  };
+
+  static AutoPlan normal(bool fallback) { return AutoPlan(Kind::normal, fallback); }
+  static AutoPlan normalFirst() { return AutoPlan(Kind::normalFirst, false); }
+  static AutoPlan stealth() { return AutoPlan(Kind::stealth, false); }
+
+  [[nodiscard]] Kind kind() const { return kind_; }
+  // Only a normal plan carries it; false for the others.
+  [[nodiscard]] bool fallback() const { return fallback_; }
+  // The server kind the plan connects on: "normal" or "stealth".
+  [[nodiscard]] QString serverKind() const;
+
+  bool operator==(const AutoPlan&) const = default;
+
+ private:
+  AutoPlan(Kind kind, bool fallback) : kind_(kind), fallback_(fallback) {}
+
+  Kind kind_;
+  bool fallback_;
+};
+
 // Pure rules over the stored per-network list.
 namespace AutoRules {
 
 inline constexpr qint64 kKeepSeconds = 2'592'000;  // 30 days since last use
 inline constexpr qsizetype kMaxEntries = 50;
+// The wait in days before the next try of a normal server, chosen by an entry's
+// backoff (the last one for every higher backoff).
+inline constexpr std::array<int, 4> backoffDays = {1, 3, 7, 30};
 
 // The list as it may be stored: the entries pinned at `now` (in input order), then
 // of the others those used less than 30 days ago, the most recent ones up to 50 in
 // all, earliest first.
 QList<AutoEntry> pruned(const QList<AutoEntry>& entries, const QDateTime& now);
 
+// One unpinned stealth entry, used `now`, per distinct network key, in ascending
+// order of the keys.
+QList<AutoEntry> migrated(const QStringList& networks, const QDateTime& now);
+
+// What the list of remembered networks shows for an entry: its kind when the user
+// pinned it (a pin without end), else "auto", even while a timed pin holds.
+QString choice(const AutoEntry& entry);
+
 }  // namespace AutoRules
 
 // Read accessors of the automatic-mode settings; every call reads the store afresh.
 namespace AutoMemory {
 
-// keys::serverTypeNetworks; empty when absent or undecodable (one bad entry spoils all).
+// keys::serverTypeNetworks; empty when absent or not a JSON array. An element that
+// does not decode is skipped, so one damaged entry does not cost the others (nor,
+// at the next write, every remembered network and pin).
 QList<AutoEntry> networks(const core::Defaults& defaults);
+// The remembered entry of a network key (exact, case-sensitive): the first one of
+// the pruned list; the store is not rewritten.
+std::optional<AutoEntry> entry(const QString& network, const QDateTime& now,
+                               const core::Defaults& defaults);
+// The key of the current network: the interface kind, "|", and the service's name of
+// the network stored for that kind, or "none".
+QString networkKey(const QString& interfaceType, const core::Defaults& defaults);
 // The gate allows "auto", keys::serverTypeMigrated is true and keys::serverType is "auto".
 bool automatic(const AutoGate& gate, const core::Defaults& defaults);
 // keys::serverTypeTargets (a dictionary value, not JSON): kind ("normal", "stealth") to the
@@ -93,6 +143,8 @@ bool switchDuring(const core::Defaults& defaults);
 std::optional<QDateTime> stealthUntil(const core::Defaults& defaults);
 // keys::serverTypeNotify; true unless the Boolean false is stored.
 bool notify(const core::Defaults& defaults);
+// keys::serverTypeSwitchBack; true unless the Boolean false is stored.
+bool switchBack(const core::Defaults& defaults);
 
 }  // namespace AutoMemory
 

@@ -192,6 +192,24 @@ TEST_F(ReplyApplication, AConfigurationTheVaultRefusedLeavesNoTimeBehind) {
   EXPECT_EQ(defaults->text(QStringLiteral("bridge.batch")), QStringLiteral("b-1"));
 }
 
+TEST_F(ReplyApplication, ADamagedStoredNetworkCostsOnlyItself) {
+  QByteArray stored = networksJSON("wifi|AS2", "stealth", "2026-02-28T00:00:00Z");
+  stored.insert(1, R"({"network":"wifi|AS3","kind":"normal"},)");
+  defaults->setData(QStringLiteral("serverType.networks"), stored);
+  TunnelReply r;
+  r.batch = TunnelBatch{};
+  r.batch->id = QStringLiteral("b-1");
+  r.batch->networks = networksJSON("wifi|AS1", "stealth", "2026-03-01T11:00:00Z");
+  apply(r);
+  const auto networks =
+      defaults->codable<QList<shared::AutoEntry>>(QStringLiteral("serverType.networks"));
+  ASSERT_TRUE(networks);
+  QStringList names;
+  for (const auto& e : *networks) names.push_back(e.network);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("wifi|AS1"), QStringLiteral("wifi|AS2")}));
+}
+
 TEST_F(ReplyApplication, NoticesOutcomesAndNetworks) {
   defaults->setData(QStringLiteral("serverType.networks"),
                     networksJSON("wifi|AS1", "normal", "2026-02-28T00:00:00Z"));

@@ -232,7 +232,7 @@ std::vector<Persisted> persistedFields() {
        [](const AppModel& m) { return m.stealthOn(); }},
       {"tryNormalAfter", [when](AppModel& m) { m.setTryNormalAfter(when); },
        [when](const AppModel& m) { return m.tryNormalAfter() == when; }},
-      {"serverType", [](AppModel& m) { m.setServerType(QStringLiteral("normal")); },
+      {"serverType", [](AppModel& m) { m.assignServerType(QStringLiteral("normal")); },
        [](const AppModel& m) { return m.serverType() == u"normal"; }},
       {"serverType.switchBack", [](AppModel& m) { m.setSwitchBack(false); },
        [](const AppModel& m) { return !m.switchBack(); }},
@@ -460,26 +460,35 @@ TEST_F(AppModelTest, TheKillSwitchRestartsARunningTunnelOnItsRow) {
   m->setTarget(row("de-fra", "normal"));
   bench.calls.clear();
   m->setKillSwitch(false);  // unchanged: nothing but the write
+  drainEvents();
   EXPECT_TRUE(bench.calls.empty());
+  EXPECT_EQ(bench.tunnel->stops, 0);
+  const auto connects = [this] {
+    QList<QVariantList> out;
+    for (const auto& c : bench.calls) {
+      if (c.name == u"connectTo") out.push_back(c.args);
+    }
+    return out;
+  };
   m->setKillSwitch(true);
-  ASSERT_EQ(bench.callNames(), QStringList{QStringLiteral("restart")});
-  bench.calls.front().step();
-  ASSERT_EQ(bench.callNames().last(), QStringLiteral("connectTo"));
-  EXPECT_EQ(bench.calls.back().args,
-            (QVariantList{QStringLiteral("nl-ams"), QStringLiteral("stealth")}));
+  EXPECT_EQ(bench.tunnel->stops, 1);
+  EXPECT_EQ(m->conn(), Conn::connecting());
+  drainEvents();
+  EXPECT_EQ(connects(), QList<QVariantList>{
+                            (QVariantList{QStringLiteral("nl-ams"), QStringLiteral("stealth")})});
   // Without a result the target is the row; without a target, the automatic choice.
   for (const auto& target :
        {std::optional(row("de-fra", "normal")), std::optional<core::RowKey>()}) {
+    m->setConn(Conn::connected());
     m->setResult(std::nullopt);
     m->setTarget(target);
     bench.calls.clear();
     m->setKillSwitch(!m->killSwitch());
-    ASSERT_EQ(bench.callNames(), QStringList{QStringLiteral("restart")});
-    bench.calls.front().step();
+    drainEvents();
     const QVariantList expected = target ? QVariantList{target->id, target->kind} : QVariantList{};
-    EXPECT_EQ(bench.calls.back().args, expected);
+    EXPECT_EQ(connects(), QList<QVariantList>{expected});
   }
-  drainEvents();
+  EXPECT_EQ(bench.tunnel->stops, 3);
   EXPECT_EQ(bench.tunnel->disarms, 0);
 }
 

@@ -34,6 +34,8 @@ class FakeTunnel final : public core::TunnelController {
   int disarms = 0;
   int stops = 0;
   int reapplies = 0;
+  // The configuration references the model asked to keep, in order.
+  QStringList kept;
   std::function<void()> onStop;
 
   [[nodiscard]] core::TunnelStatus status() const override { return state; }
@@ -64,7 +66,10 @@ class FakeTunnel final : public core::TunnelController {
   [[nodiscard]] std::optional<QString> upProtocol() const override { return std::nullopt; }
   QCoro::Task<void> remove() override { co_return; }
   QCoro::Task<bool> tryNormal(const QString&) override { co_return false; }
-  QCoro::Task<void> keep(const core::ConnectResult&, const QString&) override { co_return; }
+  QCoro::Task<void> keep(const core::ConnectResult&, const QString& configRef) override {
+    kept.push_back(configRef);
+    co_return;
+  }
 
  private:
   StatusHandler handler_;
@@ -169,9 +174,18 @@ struct ModelBench {
   std::unique_ptr<daemonclient::HelperSetup> setup = quietSetup(&daemonReady);
   // The service; unreachable until a test answers.
   api::fake::Chain service{[](const api::fake::Call&) { return api::fake::noAnswer(); }, {}};
+  // The service answers within the request instead of on a later turn, so that no
+  // request is still in flight when a test's model goes.
+  bool instantService = false;
   std::shared_ptr<FakeTunnel> tunnel = std::make_shared<FakeTunnel>();
   FakePathMonitor* monitor = nullptr;
   QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+  // The latency of a probe target; by default no answer.
+  std::function<QCoro::Task<std::optional<int>>(QString, int)> measure =
+      [](QString, int) -> QCoro::Task<std::optional<int>> { co_return std::nullopt; };
+  // Every pause the model took, and what happens at each.
+  std::vector<std::chrono::milliseconds> sleeps;
+  std::function<void()> onSleep;
   QString bundledRoutes = QStringLiteral("/nonexistent/direct-routes.json");
   std::vector<AppModel::PendingCall> calls;
 
@@ -191,7 +205,16 @@ struct ModelBench {
     };
     env.api = [this] {
       api::API::Setup s;
-      s.send = service.send();
+      if (instantService) {
+        s.send = [this](QString path, QByteArray method, std::optional<QByteArray> body,
+                        shared::HeaderFields headers, double timeout,
+                        bool doh) -> QCoro::Task<shared::Result> {
+          service.calls.append({path, method, body, headers, timeout, doh});
+          co_return service.answer(service.calls.back());
+        };
+      } else {
+        s.send = service.send();
+      }
       s.lang = [] { return QStringLiteral("en"); };
       s.now = [this] { return now; };
       s.vault = &vault;
@@ -200,7 +223,12 @@ struct ModelBench {
     };
     env.tunnel = [this] { return tunnel; };
     env.now = [this] { return now; };
-    env.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+    env.sleep = [this](std::chrono::milliseconds pause) -> QCoro::Task<> {
+      sleeps.push_back(pause);
+      if (onSleep) onSleep();
+      co_return;
+    };
+    env.measure = [this](QString host, int port) { return measure(std::move(host), port); };
     env.build = kBuild;
     env.bundledDirectRoutes = bundledRoutes;
     env.directRoutesFile = keptRoutes();
@@ -224,5 +252,40 @@ struct ModelBench {
     return names;
   }
 };
+
+// A location of the list: listed, available, unlocked, not recommended, with a probe
+// target unless told otherwise.
+struct Place {
+  const char* id;
+  const char* kind;
+  double load = 0.5;
+  bool available = true;
+  bool recommended = false;
+  bool locked = false;
+  bool probed = true;
+};
+
+inline core::Location location(const Place& p) {
+  core::Location l;
+  l.locationId = QString::fromUtf8(p.id);
+  l.kind = QString::fromUtf8(p.kind);
+  l.load = p.load;
+  l.available = p.available;
+  l.recommended = p.recommended;
+  l.locked = p.locked;
+  if (p.probed) l.probe = core::Location::Probe{l.locationId + QStringLiteral(".probe"), 443};
+  l.countryCode = core::countryFromLocationId(l.locationId);
+  return l;
+}
+
+inline QList<core::Location> locations(std::initializer_list<Place> places) {
+  QList<core::Location> out;
+  for (const Place& p : places) out.push_back(location(p));
+  return out;
+}
+
+inline core::RowKey rowKey(const char* id, const char* kind) {
+  return {QString::fromUtf8(id), QString::fromUtf8(kind)};
+}
 
 }  // namespace model::testing

@@ -185,9 +185,15 @@ TEST_F(SignInTest, ASignInSendsTheTermsVersionThenLoadsTheAccountAndRegistersWhe
     ASSERT_TRUE(m->entitlement());
     EXPECT_EQ(m->entitlement()->fetchedAt, bench.now);
     EXPECT_EQ(bench.service.count(QStringLiteral("/v1/me/entitlement")), 1);
-    EXPECT_EQ(bench.steps(), (QStringList{u"migrateServerType"_qs, u"loadLocations"_qs,
-                                          u"loadShield"_qs, u"registerDevice"_qs}));
-    EXPECT_EQ(argsOf(u"loadLocations"_qs), QVariantList{true});  // the whole list
+    EXPECT_EQ(bench.steps(), (QStringList{u"loadShield"_qs, u"registerDevice"_qs}));
+    // The whole location list, asked for before the shield.
+    ASSERT_GE(bench.service.count(u"/v1/locations"_qs), 1);  // sent again without an answer
+    for (const auto& call : bench.service.calls) {
+      if (call.path == u"/v1/locations") {
+        EXPECT_FALSE(call.header("If-None-Match"));
+      }
+    }
+    EXPECT_TRUE(m->locationsLoaded());
     EXPECT_EQ(argsOf(u"loadShield"_qs), QVariantList{true});
     EXPECT_FALSE(m->toast());
   }
@@ -221,9 +227,10 @@ TEST_F(SignInTest, WithoutAnEntitlementAfterTwoTriesTheAccountLoadsButNoDeviceRe
     EXPECT_EQ(bench.service.count(QStringLiteral("/v1/me/entitlement")), 2);
     EXPECT_EQ(m->toast(), en("error.generic"));
     EXPECT_EQ(m->entitlement(), c.kept);
-    QStringList expected{u"loadLocations"_qs, u"loadShield"_qs};
+    QStringList expected{u"loadShield"_qs};
     if (c.registers) expected << u"registerDevice"_qs;
     EXPECT_EQ(bench.steps(), expected);
+    EXPECT_TRUE(m->locationsLoaded());
   }
 }
 
@@ -281,7 +288,9 @@ TEST_F(SignInTest, AcceptingTheTermsRefreshesOnlyWithAUser) {
   const auto m = bench.make();
   m->setUser(someUser());
   m->acceptPrivacy();
-  ASSERT_TRUE(testing::spinUntil([&] { return bench.callNames().contains(u"publishTargets"_qs); }));
+  // The refresh ends by publishing the targets.
+  ASSERT_TRUE(
+      testing::spinUntil([&] { return bench.defaults->contains(u"serverType.targets"_qs); }));
   EXPECT_EQ(bench.callNames().first(), u"loadAppUpdate"_qs);
   EXPECT_THAT(bench.callNames(), Contains(u"presentUpdate"_qs));
   EXPECT_THAT(bench.callNames(), Not(Contains(u"registerDevice"_qs)));

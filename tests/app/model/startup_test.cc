@@ -100,13 +100,22 @@ TEST_F(StartupTest, OfTwoActionsBeforeTheFirstRefreshOnlyTheLaterRunsAfterIt) {
   m->notificationAction(u"keepStealth"_qs);
   m->notificationAction(u"reconnect"_qs);
   EXPECT_TRUE(bench.calls.empty());
+  // After the refresh: the last step of the refresh, the targets, is done by then.
+  bool targetsFirst = false;
+  m->setTestHook([&](const AppModel::PendingCall& call) {
+    bench.calls.push_back(call);
+    if (call.name == u"connectTo") {
+      targetsFirst = bench.defaults->contains(u"serverType.targets"_qs);
+    }
+  });
   QCoro::waitFor(m->start());
   const QStringList names = bench.steps();
   EXPECT_THAT(names, Not(Contains(u"keepStealth"_qs)));
   ASSERT_EQ(names.count(u"connectTo"_qs), 1);
-  // After the refresh: the last step of the refresh comes before it.
-  EXPECT_GT(names.indexOf(u"connectTo"_qs), names.indexOf(u"publishTargets"_qs));
+  EXPECT_TRUE(targetsFirst);
   EXPECT_FALSE(m->ledger().pendingAction);
+  // Requests still in flight would outlive the model's client.
+  spinFor(std::chrono::milliseconds(50));
 }
 
 TEST_F(StartupTest, AnActionQueuedBeforeASignedOutStartIsDropped) {
@@ -228,7 +237,13 @@ TEST_F(StartupTest, AChangeOfServingReloadsTheWholeLocationList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    bench.service.answer = [&](const Call&) { return okAnswer(servingEntitlement(c.fetched)); };
+    bench.service.calls.clear();
+    bench.service.answer = [&](const Call&) {
+      auto fetched = servingEntitlement(c.fetched);
+      fetched.features = core::Features{true};  // the automatic server type on offer
+      return okAnswer(fetched);
+    };
+    bench.defaults->remove(u"serverType.migrated"_qs);
     const auto m = homeModel();
     m->setEntitlement(c.before ? std::optional(servingEntitlement(*c.before)) : std::nullopt);
     m->setLocationsLoaded(c.listLoaded);
@@ -237,14 +252,16 @@ TEST_F(StartupTest, AChangeOfServingReloadsTheWholeLocationList) {
     QCoro::waitFor(m->refreshEntitlement(true));
     testing::drainEvents();
     EXPECT_EQ(m->entitlement()->serving, c.fetched);
-    EXPECT_EQ(callsOf(u"migrateServerType"_qs), 1);
-    EXPECT_EQ(callsOf(u"loadLocations"_qs), c.reloads ? 1 : 0);
+    EXPECT_EQ(bench.defaults->boolean(u"serverType.migrated"_qs), true);  // after every fetch
+    EXPECT_EQ(bench.service.count(u"/v1/locations"_qs), c.reloads ? 1 : 0);
     EXPECT_EQ(m->api().locationsETag.has_value(), !c.reloads);
-    for (const auto& call : bench.calls) {
-      if (call.name == u"loadLocations") {
-        EXPECT_EQ(call.args, QVariantList{true});
+    for (const auto& call : bench.service.calls) {
+      if (call.path == u"/v1/locations") {
+        EXPECT_FALSE(call.header("If-None-Match"));  // forced
       }
     }
+    // Requests still in flight would outlive the model's client.
+    spinFor(std::chrono::milliseconds(20));
   }
 }
 
@@ -303,8 +320,11 @@ TEST_F(StartupTest, TheRefreshRunsEveryStepInOrderWhateverFails) {
   QCoro::waitFor(m->foreground());
   EXPECT_EQ(bench.steps(),
             (QStringList{u"presentUpdate"_qs, u"takeTunnelNotice"_qs, u"takeTryOutcome"_qs,
-                         u"takeAutoNotice"_qs, u"takeStopReason"_qs, u"loadLocations"_qs,
-                         u"loadShield"_qs, u"loadBroadcasts"_qs, u"publishTargets"_qs}));
+                         u"takeAutoNotice"_qs, u"takeStopReason"_qs, u"loadShield"_qs,
+                         u"loadBroadcasts"_qs}));
+  EXPECT_GE(bench.service.count(u"/v1/locations"_qs), 1);
+  EXPECT_TRUE(m->locationsLoaded());
+  EXPECT_TRUE(bench.defaults->contains(u"serverType.targets"_qs));
   EXPECT_GE(bench.service.count(kEntitlementPath), 1);
   EXPECT_GE(bench.service.count(kRoutesPath), 1);
   spinFor(std::chrono::milliseconds(20));

@@ -118,11 +118,109 @@ TEST(AutoMemory, SettingsReadTheirDefaults) {
   EXPECT_TRUE(AutoMemory::targets(*d).isEmpty());
   EXPECT_FALSE(AutoMemory::stealthUntil(*d));
 
-  // One entry that does not decode spoils the whole list.
+  EXPECT_TRUE(AutoMemory::switchBack(*d));
+  d->setText(q("serverType.switchBack"), q("false"));
+  EXPECT_TRUE(AutoMemory::switchBack(*d));
+  d->setBoolean(q("serverType.switchBack"), false);
+  EXPECT_FALSE(AutoMemory::switchBack(*d));
+}
+
+TEST(AutoMemory, AnEntryThatDoesNotDecodeIsSkippedAndTheOthersRead) {
+  TempDefaults d;
   d->setData(q("serverType.networks"),
              R"([{"network":"a","kind":"normal","since":"2026-12-01T00:00:00Z","backoff":0,)"
-             R"("usedAt":"2026-12-01T00:00:00Z"},{"network":"b"}])");
+             R"("usedAt":"2026-12-01T00:00:00Z"},{"network":"b","kind":"stealth",)"
+             R"("since":"2026-12-01T00:00:00Z","backoff":0},)"
+             R"({"network":"c","kind":"stealth","since":"2026-12-01T00:00:00Z","backoff":2,)"
+             R"("pinnedUntil":"4001-01-01T00:00:00Z","usedAt":"2026-12-02T00:00:00.250Z"}])");
+  const auto read = AutoMemory::networks(*d);
+  EXPECT_EQ(names(read), (QStringList{q("a"), q("c")}));
+  EXPECT_EQ(read[1].pinnedUntil, distantFuture());
+  EXPECT_EQ(read[1].backoff, 2);
+
+  // Anything that is no array reads as empty.
+  for (const char* data : {"{}", "[", "null", ""}) {
+    d->setData(q("serverType.networks"), QByteArray(data));
+    EXPECT_TRUE(AutoMemory::networks(*d).isEmpty()) << data;
+  }
+  d->setText(q("serverType.networks"), q("[]"));
   EXPECT_TRUE(AutoMemory::networks(*d).isEmpty());
+}
+
+TEST(AutoMemory, EntryLooksUpThePrunedListByTheExactKey) {
+  TempDefaults d;
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  AutoEntry stale = used(q("wifi|AS1"), now.addDays(-31));
+  AutoEntry pinned = used(q("wifi|AS1"), now.addDays(-40), distantFuture());
+  pinned.kind = q("stealth");
+  AutoEntry other = used(q("wifi|AS2"), now.addDays(-1));
+  d->setCodable(q("serverType.networks"), QList<AutoEntry>{stale, other, pinned});
+  const QByteArray before = d->data(q("serverType.networks")).value();
+
+  // The pinned entry comes first once pruned, and the stale one is gone.
+  EXPECT_EQ(AutoMemory::entry(q("wifi|AS1"), now, *d), pinned);
+  EXPECT_EQ(AutoMemory::entry(q("wifi|AS2"), now, *d), other);
+  EXPECT_FALSE(AutoMemory::entry(q("WIFI|AS2"), now, *d));
+  EXPECT_FALSE(AutoMemory::entry(q("wifi|AS2"), now.addDays(30), *d));
+  EXPECT_EQ(d->data(q("serverType.networks")), before);  // not rewritten
+}
+
+TEST(AutoMemory, TheNetworkKeyIsTheInterfaceAndItsStoredNetwork) {
+  TempDefaults d;
+  EXPECT_EQ(AutoMemory::networkKey(q("wifi"), *d), q("wifi|none"));
+  d->setText(q("clientNetwork.wifi"), q("AS3320"));
+  d->setText(q("clientNetwork.other"), q("AS1"));
+  EXPECT_EQ(AutoMemory::networkKey(q("wifi"), *d), q("wifi|AS3320"));
+  EXPECT_EQ(AutoMemory::networkKey(q("other"), *d), q("other|AS1"));
+  d->setBoolean(q("clientNetwork.other"), true);  // no text: no network
+  EXPECT_EQ(AutoMemory::networkKey(q("other"), *d), q("other|none"));
+}
+
+TEST(AutoRules, MigrationMakesOneStealthEntryPerNetworkInOrder) {
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  const auto entries = AutoRules::migrated({q("b"), q("a"), q("b")}, now);
+  EXPECT_EQ(names(entries), (QStringList{q("a"), q("b")}));
+  for (const AutoEntry& e : entries) {
+    EXPECT_EQ(e.kind, q("stealth"));
+    EXPECT_EQ(e.since, now);
+    EXPECT_EQ(e.usedAt, now);
+    EXPECT_EQ(e.backoff, 0);
+    EXPECT_FALSE(e.nextNormalTry || e.pinnedUntil || e.movedToNormalAt);
+  }
+  EXPECT_TRUE(AutoRules::migrated({}, now).isEmpty());
+}
+
+TEST(AutoRules, OnlyAPinWithoutEndShowsTheKind) {
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  struct Case {
+    const char* name;
+    std::optional<QDateTime> pinnedUntil;
+    const char* kind;
+    const char* shown;
+  } cases[] = {
+      {"pinned by the user", distantFuture(), "stealth", "stealth"},
+      {"pinned by the user to normal", distantFuture(), "normal", "normal"},
+      {"a timed pin in force", now.addDays(1), "stealth", "auto"},
+      {"a pin that ended", now.addDays(-1), "stealth", "auto"},
+      {"no pin", std::nullopt, "stealth", "auto"},
+  };
+  for (const Case& c : cases) {
+    AutoEntry e = used(q("wifi|AS1"), now, c.pinnedUntil);
+    e.kind = q(c.kind);
+    EXPECT_EQ(AutoRules::choice(e), q(c.shown)) << c.name;
+  }
+  EXPECT_EQ(AutoRules::backoffDays, (std::array<int, 4>{1, 3, 7, 30}));
+}
+
+TEST(AutoPlan, EqualityComparesTheFallbackOnlyOfNormal) {
+  EXPECT_EQ(AutoPlan::normal(true), AutoPlan::normal(true));
+  EXPECT_NE(AutoPlan::normal(true), AutoPlan::normal(false));
+  EXPECT_NE(AutoPlan::normal(false), AutoPlan::normalFirst());
+  EXPECT_EQ(AutoPlan::stealth(), AutoPlan::stealth());
+  EXPECT_FALSE(AutoPlan::stealth().fallback());
+  EXPECT_EQ(AutoPlan::normalFirst().serverKind(), q("normal"));
+  EXPECT_EQ(AutoPlan::normal(true).serverKind(), q("normal"));
+  EXPECT_EQ(AutoPlan::stealth().serverKind(), q("stealth"));
 }
 
 TEST(StartPlan, JSONForm) {
