@@ -32,4 +32,9 @@ enum class TypeSize {
 };
 Q_ENUM_NS(TypeSize)
 
+// The kind of an in-page banner and of a home notice: it picks the banner's colours and
+// symbol.
+enum class BannerKind { warning, danger, neutral };
+Q_ENUM_NS(BannerKind)
+
 }  // namespace design

@@ -14,6 +14,7 @@
 #include "design/theme.h"
 #include "design/tokens.h"
 #include "mac/desktop_shims.h"
+#include "ui/controls.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   design::Fonts::substituteSystemFonts();
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
+  ui::registerControls();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));

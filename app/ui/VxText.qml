@@ -14,6 +14,7 @@ Item {
     property int weight: -1
     property bool numeric: false
     property bool mono: false
+    property bool underline: false
     property color color: P.text
     property alias horizontalAlignment: label.horizontalAlignment
     property alias verticalAlignment: label.verticalAlignment
@@ -37,7 +38,12 @@ Item {
         width: root.width > 0 ? root.width : implicitWidth
         textFormat: Text.PlainText
         color: root.color
-        font: Typography.revision, Typography.font(root.typeStyle, root.weight, root.numeric, root.mono)
+        font: {
+            void Typography.revision;
+            const f = Typography.font(root.typeStyle, root.weight, root.numeric, root.mono);
+            f.underline = root.underline;
+            return f;
+        }
         lineHeightMode: root.lineSpacing > 0 ? Text.FixedHeight : Text.ProportionalHeight
         lineHeight: root.lineSpacing > 0 ? metrics.height + root.lineSpacing : 1.0
     }

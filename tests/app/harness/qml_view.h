@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QQmlComponent>
@@ -39,7 +40,7 @@ class QmlView {
 
   QtMessageHandler previous_;
   QStringList warnings_;
-  QQmlEngine engine_;
+  QQmlEngine& engine_;  // at the same address for every view
   std::unique_ptr<QQmlComponent> component_;
   std::unique_ptr<QObject> root_;
 };

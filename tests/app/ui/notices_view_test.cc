@@ -1,0 +1,166 @@
+// The notices as drawn: a banner's button only with both a label and an action, its
+// symbol and corner radius, its text wrapping under its own column; the toast fades
+// without moving under reduce motion.
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/harness/qml_view.h"
+#include "app/harness/qt_printers.h"
+#include "core/l10n.h"
+#include "design/fonts.h"
+#include "design/look.h"
+#include "design/system_traits.h"
+#include "design/theme.h"
+#include "ui/controls.h"
+#include "ui/l10n_binding.h"
+
+Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
+
+namespace ui {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class NoticesView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const bool once = [] {
+      design::Fonts::substituteSystemFonts();
+      exposeL10n(core::L10n::shared());
+      design::registerQmlTypes();
+      registerControls();
+      return true;
+    }();
+    (void)once;
+  }
+  void TearDown() override {
+    design::Look::shared().setStyle(design::AppStyle::pulse);
+    design::SystemTraits::shared().overrideReduceMotion(std::nullopt);
+  }
+
+  QUrl write(const QString& body) {
+    const QString path = dir.filePath(u"Probe%1.qml"_s.arg(++files));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write((u"import QtQuick\nimport Tolvo.Ui\n"_s + body).toUtf8()) < 0)
+      ADD_FAILURE() << "cannot write " << path.toStdString();
+    return QUrl::fromLocalFile(path);
+  }
+
+  static QQuickItem* child(QObject* root, const char* name) {
+    auto* found = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  QTemporaryDir dir;
+  int files = 0;
+};
+
+TEST_F(NoticesView, ABannerButtonNeedsBothLabelAndAction) {
+  struct Case {
+    const char* extra;
+    bool button;
+  };
+  const Case cases[] = {
+      {"", false},
+      {R"(actionLabel: "Retry")", false},
+      {R"(action: function() {})", false},
+      {R"(actionLabel: "Retry"; action: function() {})", true},
+      {R"(actionLabel: ""; action: function() {})", true},
+      {R"(actionLabel: null; action: function() {})", false},
+      {R"(actionLabel: "Retry"; action: "not a function")", false},
+  };
+  for (const Case& c : cases) {
+    harness::QmlView view(
+        write(uR"(Banner { width: 300; kind: "neutral"; text: "Offline"; %1 })"_s.arg(
+            QString::fromUtf8(c.extra))));
+    ASSERT_NE(view.root(), nullptr) << c.extra;
+    EXPECT_EQ(view.root()->property("hasButton").toBool(), c.button) << c.extra;
+    EXPECT_EQ(child(view.root(), "button")->isVisible(), c.button) << c.extra;
+  }
+}
+
+TEST_F(NoticesView, ABannerButtonRunsTheAction) {
+  harness::QmlView view(
+      write(uR"(Banner {
+    property int runs: 0
+    width: 300; kind: "warning"; text: "Busy"; actionLabel: "Retry"; action: function() { runs++ }
+})"_s));
+  ASSERT_NE(view.root(), nullptr);
+  auto* banner = qobject_cast<QQuickItem*>(view.root());
+  QQuickWindow window;
+  window.resize(300, qCeil(banner->height()));
+  banner->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QQuickItem* button = child(view.root(), "button");
+  const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+  EXPECT_EQ(view.root()->property("runs").toInt(), 1);
+  banner->setParentItem(nullptr);
+}
+
+TEST_F(NoticesView, ABannerDrawsItsKindAndFollowsTheLook) {
+  harness::QmlView view(write(uR"(Banner { width: 300; kind: "danger"; text: "Blocked" })"_s));
+  ASSERT_NE(view.root(), nullptr);
+  EXPECT_EQ(child(view.root(), "glyph")->property("symbol"), u"exclamationmark.octagon.fill"_s);
+  EXPECT_EQ(view.root()->property("radius").toDouble(), 14);
+  design::Look::shared().setStyle(design::AppStyle::signal);
+  EXPECT_EQ(view.root()->property("radius").toDouble(), 8);
+  view.root()->setProperty("kind", u"warning"_s);
+  EXPECT_EQ(child(view.root(), "glyph")->property("symbol"), u"exclamationmark.triangle.fill"_s);
+}
+
+TEST_F(NoticesView, ALongBannerTextWrapsUnderItsOwnColumn) {
+  const QString longText = QString(u"word "_s).repeated(60);
+  harness::QmlView view(write(
+      uR"(Banner { width: 280; kind: "warning"; text: "%1"; actionLabel: "Retry"; action: function() {} })"_s
+          .arg(longText)));
+  ASSERT_NE(view.root(), nullptr);
+  QQuickItem* glyph = child(view.root(), "glyph");
+  QQuickItem* text = child(view.root(), "text");
+  EXPECT_GT(text->property("lineCount").toInt(), 3);
+  EXPECT_EQ(glyph->y(), 18);  // stays at the top, 2 points below the padding
+  // The text keeps to its column: right of the symbol, inside the padding.
+  const QRectF box =
+      text->mapRectToItem(qobject_cast<QQuickItem*>(view.root()), text->boundingRect());
+  EXPECT_GE(box.left(), glyph->x() + glyph->width() + 12);
+  EXPECT_LE(box.right(), 280 - 16);
+  EXPECT_GT(view.root()->property("implicitHeight").toDouble(), box.height() + 32);
+}
+
+TEST_F(NoticesView, TheToastFadesWithoutMovingUnderReduceMotion) {
+  for (bool reduce : {false, true}) {
+    design::SystemTraits::shared().overrideReduceMotion(reduce);
+    harness::QmlView view(write(uR"(ToastHost { width: 300; height: 200 })"_s));
+    ASSERT_NE(view.root(), nullptr);
+    QQuickItem* capsule = child(view.root(), "capsule");
+    view.root()->setProperty("message", u"Copied"_s);
+    const double rest = capsule->property("restY").toDouble();
+    EXPECT_EQ(capsule->opacity(), 0) << reduce;  // it fades in from nothing either way
+    if (reduce) {
+      EXPECT_EQ(capsule->y(), rest);
+    } else {
+      EXPECT_EQ(capsule->y(), 200);  // it rises from the bottom edge
+    }
+    EXPECT_EQ(rest, 200 - 24 - capsule->height());
+  }
+}
+
+TEST_F(NoticesView, AnEmptyToastShowsTheCapsuleWithItsPaddingOnly) {
+  harness::QmlView view(write(uR"(ToastHost { width: 300; height: 200; message: "" })"_s));
+  ASSERT_NE(view.root(), nullptr);
+  QQuickItem* capsule = child(view.root(), "capsule");
+  EXPECT_TRUE(view.root()->property("shown").toBool());
+  EXPECT_EQ(capsule->width(), 32);
+  EXPECT_EQ(capsule->height(), 24);
+}
+
+}  // namespace
+}  // namespace ui

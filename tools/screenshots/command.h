@@ -1,0 +1,33 @@
+// The screenshot runner's command line.
+#pragma once
+
+#include <expected>
+
+#include <QString>
+#include <QStringList>
+
+#include "screenshots/render.h"
+
+namespace screenshots {
+
+struct Command {
+  enum class Mode {
+    list,   // --list: one "View/state" per line
+    one,    // --view V --state S [...] --out FILE.png
+    all,    // --all --out DIR: every state, language, look and appearance, with an index
+    check,  // --check: every state in "en" and "fa", both looks and appearances
+  };
+  Mode mode = Mode::one;
+  QString view;
+  QString state;
+  Options options;
+  QString out;
+};
+
+// The command of the arguments (without the program's name), or the text that says what
+// is wrong with them.
+std::expected<Command, QString> parseCommand(const QStringList& arguments);
+
+extern const char* const kUsage;
+
+}  // namespace screenshots

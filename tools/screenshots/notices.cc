@@ -1,0 +1,58 @@
+// Fixture states of the notices: banners, inline errors, toasts and alerts.
+#include "screenshots/registry.h"
+
+namespace screenshots {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+State banner(const QString& name, const QString& kind, const QString& textKey, bool action) {
+  const QString button =
+      action ? u"actionLabel: L.t(\"common.tryAgain\"); action: function() {}"_s : QString();
+  return {u"Banner"_s, name,
+          uR"(Banner { width: parent.width; kind: "%1"; text: L.t("%2"); %3 })"_s.arg(kind, textKey,
+                                                                                      button)};
+}
+
+// A page the toast floats over.
+State toast(const QString& name, const QString& message) {
+  State s{u"Toast"_s, name,
+          uR"(ToastHost {
+    anchors.fill: parent
+    message: %1
+    Rectangle { anchors.fill: parent; radius: 12; color: P.surface; border.color: P.border }
+})"_s.arg(message)};
+  s.height = 220;
+  return s;
+}
+
+}  // namespace
+
+void addNoticeStates(Registry& r) {
+  for (const QString& kind : {u"warning"_s, u"danger"_s, u"neutral"_s}) {
+    const QString key = kind == u"warning"  ? u"error.MACHINE_FULL.title"_s
+                        : kind == u"danger" ? u"error.ACCOUNT_BLOCKED.body"_s
+                                            : u"home.offline"_s;
+    r.add(banner(kind, kind, key, false));
+    r.add(banner(kind + u"-action"_s, kind, key, true));
+  }
+  r.add(banner(u"long-text"_s, u"warning"_s, u"delete.body"_s, true));
+  // A label without an action, and an action without a label: no button either way.
+  r.add(
+      {u"Banner"_s, u"label-only"_s,
+       uR"(Banner { width: parent.width; kind: "neutral"; text: L.t("home.offline"); actionLabel: L.t("common.tryAgain") })"_s});
+
+  r.add({u"InlineError"_s, u"short"_s,
+         uR"(InlineError { width: parent.width; text: L.t("auth.email.invalid") })"_s});
+  State narrow{u"InlineError"_s, u"wrapping"_s,
+               uR"(InlineError { width: parent.width; text: L.t("error.generic") })"_s};
+  narrow.width = 220;
+  r.add(narrow);
+
+  r.add(toast(u"shown"_s, u"L.t(\"common.copied\")"_s));
+  r.add(toast(u"long"_s, u"L.t(\"devices.freeSlot.body\", {email: \"ada@example.com\"})"_s));
+  r.add(toast(u"empty"_s, u"\"\""_s));
+}
+
+}  // namespace screenshots

@@ -1,0 +1,197 @@
+#include "screenshots/render.h"
+
+#include <QAnimationDriver>
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariantAnimation>
+
+#include "app/model/fakes.h"
+#include "core/l10n.h"
+#include "design/look.h"
+#include "design/palette.h"
+#include "design/system_traits.h"
+#include "design/theme.h"
+#include "model/app_model.h"
+#include "ui/controls.h"
+#include "ui/l10n_binding.h"
+
+namespace screenshots {
+
+using namespace Qt::StringLiterals;
+
+// Animations read this clock, which moves only when the renderer steps it, in steps of
+// equal length: a view is drawn at the same moment of every animation each time. It runs
+// from the renderer's start to its end (an endless animation keeps it going): a stopped
+// driver would hand the animation system back to the wall clock between renderings.
+class Renderer::Clock final : public QAnimationDriver {
+ public:
+  static constexpr qint64 kStepMs = 10;
+
+  Clock() {
+    install();
+    keepRunning_.setDuration(1000);
+    keepRunning_.setLoopCount(-1);
+    keepRunning_.setStartValue(0.0);
+    keepRunning_.setEndValue(1.0);
+    keepRunning_.start();
+  }
+  ~Clock() override {
+    keepRunning_.stop();
+    uninstall();
+  }
+
+  [[nodiscard]] qint64 elapsed() const override { return now_; }
+
+  void run(qint64 ms) {
+    const qint64 end = now_ + ms;
+    while (now_ < end) {
+      now_ = std::min(now_ + kStepMs, end);
+      advance();
+      QCoreApplication::processEvents();
+    }
+  }
+
+ private:
+  qint64 now_ = 0;
+  QVariantAnimation keepRunning_;
+};
+
+namespace {
+
+// The model behind the `AppModel` singleton of the rendering in progress.
+model::AppModel* current = nullptr;
+
+QStringList* collected = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  if (collected != nullptr) collected->push_back(text);
+}
+
+void registerModel() {
+  qRegisterMetaType<model::Conn>();
+  qRegisterMetaType<model::AlertInfo>();
+  qmlRegisterUncreatableMetaObject(model::staticMetaObject, "Tolvo.Model", 1, 0, "Model",
+                                   u"The model's enumerations only"_s);
+  // Asked once per engine, and every rendering has an engine of its own.
+  qmlRegisterSingletonType<model::AppModel>(
+      "Tolvo.Model", 1, 0, "AppModel", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        QQmlEngine::setObjectOwnership(current, QQmlEngine::CppOwnership);
+        return current;
+      });
+}
+
+QString frameSource(const State& state) {
+  return uR"(import QtQuick
+import Tolvo.Controls
+import Tolvo.Design
+import Tolvo.Model
+import Tolvo.Ui
+
+Localized {
+    width: %1
+    height: %2 > 0 ? %2 : stage.childrenRect.height + 32
+    Item {
+        id: stage
+        x: 16
+        y: 16
+        width: parent.width - 32
+        height: %2 > 0 ? %2 - 32 : childrenRect.height
+%3
+    }
+}
+)"_s.arg(state.width)
+      .arg(state.height)
+      .arg(state.qml);
+}
+
+void apply(const Options& options) {
+  core::L10n::shared().setLang(options.lang);
+  design::Look::shared().setStyle(options.look);
+  auto& traits = design::SystemTraits::shared();
+  traits.overrideAppearance(options.appearance);
+  traits.overrideReduceMotion(options.reduceMotion);
+  traits.overrideTypeSize(options.typeSize.value_or(design::kDefaultTypeSize));
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+  ui::exposeL10n(core::L10n::shared());
+  design::registerQmlTypes();
+  ui::registerControls();
+  registerModel();
+  clock_ = new Clock();
+}
+
+Renderer::~Renderer() { delete clock_; }
+
+Rendering Renderer::render(const State& state, const Options& options) {
+  Rendering out;
+  collected = &out.warnings;
+  const QtMessageHandler previous = qInstallMessageHandler(&collect);
+  apply(options);
+  model::testing::ModelBench bench;
+  std::unique_ptr<model::AppModel> model = bench.make();
+  current = model.get();
+  if (state.setUp) {
+    Fixture fixture{*model};
+    state.setUp(fixture);
+  }
+
+  QQmlEngine& engine = engine_.emplace();
+  engine.setOutputWarningsToStandardError(false);
+  engine.addImportPath(u"qrc:/qt/qml"_s);
+  QObject::connect(&engine, &QQmlEngine::warnings, [&out](const QList<QQmlError>& errors) {
+    for (const QQmlError& e : errors) out.warnings.push_back(e.toString());
+  });
+  {
+    QQmlComponent component(&engine);
+    // A local name that no file has: nothing is read from it, warnings name the state.
+    component.setData(frameSource(state).toUtf8(),
+                      QUrl::fromLocalFile(u"/tolvo-screenshots/%1.qml"_s.arg(state.id())));
+    std::unique_ptr<QObject> root(component.create());
+    for (const QQmlError& e : component.errors()) out.warnings.push_back(e.toString());
+    if (auto* item = qobject_cast<QQuickItem*>(root.get())) {
+      QQuickWindow window;
+      window.setColor(design::Palette::shared().color(u"bg"_s, options.look,
+                                                      design::SystemTraits::shared().traits()));
+      item->setParentItem(window.contentItem());
+      window.resize(qCeil(item->width()), qCeil(item->height()));
+      window.show();
+      // Animations register with the clock through queued calls: all of them are in before
+      // it moves, so each starts at the same reading in every rendering.
+      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+      clock_->run(qRound64(options.seconds * 1000));
+      // A view whose height follows its content has it by now.
+      window.resize(qCeil(item->width()), qCeil(item->height()));
+      clock_->run(Clock::kStepMs);
+      out.image = window.grabWindow();
+      // The items go before the window they are drawn in.
+      root.reset();
+    }
+  }
+  engine_.reset();
+  current = nullptr;
+  model.reset();
+  qInstallMessageHandler(previous);
+  collected = nullptr;
+  return out;
+}
+
+bool blank(const QImage& image) {
+  if (image.isNull()) return true;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb first = argb.pixel(0, 0);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (line[x] != first) return false;
+  }
+  return true;
+}
+
+}  // namespace screenshots
