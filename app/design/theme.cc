@@ -1,5 +1,17 @@
 #include "design/theme.h"
 
+#include "design/artwork.h"
+#include "design/button_style.h"
+#include "design/countdown.h"
+#include "design/dot_grid.h"
+#include "design/focus_taker.h"
+#include "design/home_logo.h"
+#include "design/hover.h"
+#include "design/logo.h"
+#include "design/otp_input.h"
+#include "design/view_environment.h"
+
+#include <QJSEngine>
 #include <QMetaEnum>
 #include <QQmlEngine>
 
@@ -52,20 +64,49 @@ QFont TypographyObject::font(const QString& style, int weight, bool numeric, boo
   return vxFont(typeStyleFrom(style), w, numeric, mono, context()).font();
 }
 
+namespace {
+
+constexpr auto kUri = "Tolvo.Design";
+
+// A process object as the singleton of every engine that asks: engines come and go (each
+// view test and each screenshot has its own), the object stays, and no engine owns it.
+// An instance registration would serve the first engine only.
+template <class T>
+void registerShared(const char* name, T* object) {
+  qmlRegisterSingletonType<T>(kUri, 1, 0, name, [object](QQmlEngine*, QJSEngine*) -> QObject* {
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+  });
+}
+
+}  // namespace
+
 void registerQmlTypes() {
-  static constexpr auto kUri = "Tolvo.Design";
   Look& look = Look::shared();
   SystemTraits& traits = SystemTraits::shared();
-  // Singletons for the process; the engine does not own them.
-  qmlRegisterSingletonInstance(kUri, 1, 0, "P", new PaletteMap(Palette::shared(), look, traits));
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Look", &look);
-  qmlRegisterSingletonInstance(kUri, 1, 0, "SystemTraits", &traits);
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Tokens", new TokensObject(Tokens::shared()));
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Sz", new SzObject(Sz::shared()));
-  qmlRegisterSingletonInstance(kUri, 1, 0, "RingSize", new RingSizeObject());
-  qmlRegisterSingletonInstance(kUri, 1, 0, "Typography",
-                               new TypographyObject(core::L10n::shared(), look, traits,
+  registerShared("P", new PaletteMap(Palette::shared(), look, traits));
+  registerShared("Look", &look);
+  registerShared("SystemTraits", &traits);
+  registerShared("Tokens", new TokensObject(Tokens::shared()));
+  registerShared("Sz", new SzObject(Sz::shared()));
+  registerShared("RingSize", new RingSizeObject());
+  registerShared("Typography", new TypographyObject(core::L10n::shared(), look, traits,
                                                     core::L10n::shared().hasVazirmatn()));
+  // The design system's enumerations by name ("Design.ButtonKind.primary"), and the
+  // shared controls' view-models.
+  qmlRegisterUncreatableMetaObject(design::staticMetaObject, kUri, 1, 0, "Design",
+                                   QStringLiteral("The design system's enumerations only"));
+  qmlRegisterType<ButtonStyle>(kUri, 1, 0, "VxButtonStyle");
+  qmlRegisterType<HoverTint>(kUri, 1, 0, "HoverTint");
+  qmlRegisterType<Countdown>(kUri, 1, 0, "Countdown");
+  qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
+  qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
+  qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
+  qmlRegisterType<LogoHop>(kUri, 1, 0, "LogoHop");
+  qmlRegisterType<ArtworkImage>(kUri, 1, 0, "ArtworkImage");
+  qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
+  qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
+                                              QStringLiteral("Attached to items only"));
 }
 
 }  // namespace design

@@ -168,6 +168,8 @@ class AppModel final : public QObject {
   [[nodiscard]] const Ledger& ledger() const { return ledger_; }
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
   [[nodiscard]] QString interfaceType() const { return interfaceType_; }
+  // The model's clock; views that count down to a time of the model read it.
+  [[nodiscard]] QDateTime now() const { return env_.now(); }
 
   // Which screen the main window shows.
   [[nodiscard]] Stage stage() const;

@@ -1,0 +1,63 @@
+// The dot grid: which dots an area gets, none in a strip of 8 points or less, and the
+// picture the item paints.
+#include "design/dot_grid.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+
+namespace design {
+namespace {
+
+// The centres of the path's dots, from their bounding squares.
+std::vector<QPointF> centres(const QPainterPath& path) {
+  std::vector<QPointF> out;
+  for (const QPolygonF& polygon : path.toSubpathPolygons())
+    out.push_back(polygon.boundingRect().center());
+  return out;
+}
+
+TEST(DotGrid, DotsLieEverySixteenPointsStrictlyInsideTheArea) {
+  const struct {
+    QSizeF size;
+    int columns;
+    int rows;
+  } cases[] = {
+      {{8, 100}, 0, 7},   {{100, 8}, 7, 0}, {{8.5, 8.5}, 1, 1}, {{24, 24}, 1, 1},
+      {{24.5, 40}, 2, 2}, {{0, 0}, 0, 0},   {{-5, 50}, 0, 3},   {{320, 200}, 20, 12},
+  };
+  for (const auto& c : cases) {
+    const auto dots = centres(dotGridPath(c.size));
+    ASSERT_EQ(dots.size(), size_t(c.columns * c.rows)) << c.size.width() << "x" << c.size.height();
+    for (const QPointF& p : dots) {
+      EXPECT_NEAR(std::fmod(p.x() - 8, 16), 0, 1e-6);
+      EXPECT_NEAR(std::fmod(p.y() - 8, 16), 0, 1e-6);
+      EXPECT_LT(p.x(), c.size.width());
+      EXPECT_LT(p.y(), c.size.height());
+    }
+  }
+  const QRectF first = dotGridPath({20, 20}).boundingRect();
+  EXPECT_EQ(first, QRectF(7, 7, 2, 2)) << "one dot of diameter 2 centred on (8, 8)";
+}
+
+TEST(DotGrid, PaintsTheDotsInItsColourOnAClearGround) {
+  DotGrid grid;
+  grid.setSize({40, 24});
+  grid.setColor(QColor(200, 10, 10));
+  QImage image(40, 24, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  grid.paint(&painter);
+  painter.end();
+  for (const QPoint dot : {QPoint(8, 8), QPoint(24, 8)}) {
+    // The four pixels around a dot's centre carry its colour.
+    const QColor px = image.pixelColor(dot - QPoint(1, 1));
+    EXPECT_GT(px.alpha(), 0) << dot.x();
+    EXPECT_GT(px.red(), px.green());
+  }
+  EXPECT_EQ(image.pixelColor(16, 16).alpha(), 0) << "between dots the ground stays clear";
+  EXPECT_EQ(image.pixelColor(39, 8).alpha(), 0) << "no dot at x = 40, which is not inside";
+}
+
+}  // namespace
+}  // namespace design
