@@ -4,6 +4,7 @@
 
 #include "design/banner_style.h"
 #include "ui/alert_host_model.h"
+#include "ui/helper_cards.h"
 #include "ui/symbol_item.h"
 #include "ui/toast_host_model.h"
 
@@ -27,6 +28,8 @@ void registerControls() {
   qmlRegisterType<ToastHostModel>(kUri, 1, 0, "ToastHostModel");
   qmlRegisterType<AlertHostModel>(kUri, 1, 0, "AlertHostModel");
   qmlRegisterSingletonInstance(kUri, 1, 0, "BannerStyles", new BannerStyles());
+  qmlRegisterType<HelperNoticeModel>(kUri, 1, 0, "HelperNoticeModel");
+  qmlRegisterType<HelperInstallModel>(kUri, 1, 0, "HelperInstallModel");
 }
 
 }  // namespace ui

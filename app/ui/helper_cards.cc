@@ -10,6 +10,14 @@ using daemonclient::HelperSetup;
 using State = HelperSetup::State;
 using Action = HelperCard::Action;
 
+namespace {
+QPointer<HelperSetup> exposed;
+}  // namespace
+
+void exposeHelperSetup(HelperSetup* setup) { exposed = setup; }
+
+HelperSetup& helperSetup() { return exposed ? *exposed : HelperSetup::shared(); }
+
 std::optional<HelperCard> helperNotice(State state, bool blocked, model::Conn::Kind conn) {
   using Kind = model::Conn::Kind;
   switch (state) {

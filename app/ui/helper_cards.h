@@ -36,9 +36,14 @@ QString helperInstallBody(daemonclient::HelperSetup::State state);
 // Whether the install card offers its install button in this state.
 bool helperInstallOffersButton(daemonclient::HelperSetup::State state);
 
+// The set-up that models made from QML read: HelperSetup::shared() unless another was
+// exposed (the screenshot runner's fixture). Set it before a view loads.
+void exposeHelperSetup(daemonclient::HelperSetup* setup);
+daemonclient::HelperSetup& helperSetup();
+
 // The notice over one HelperSetup and the connection state it is told. Each instance
 // has its own `working` flag, true while its action runs.
-class HelperNoticeModel final : public QObject {
+class HelperNoticeModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(model::Conn::Kind conn READ conn WRITE setConn NOTIFY changed)
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
@@ -52,6 +57,8 @@ class HelperNoticeModel final : public QObject {
   static constexpr std::chrono::milliseconds kOpenTimeout{5000};
 
   explicit HelperNoticeModel(daemonclient::HelperSetup& setup, QObject* parent = nullptr);
+  explicit HelperNoticeModel(QObject* parent = nullptr)
+      : HelperNoticeModel(helperSetup(), parent) {}
 
   [[nodiscard]] model::Conn::Kind conn() const { return conn_; }
   void setConn(model::Conn::Kind conn);
@@ -86,7 +93,7 @@ class HelperNoticeModel final : public QObject {
 };
 
 // The install stage's card over one HelperSetup.
-class HelperInstallModel final : public QObject {
+class HelperInstallModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString bodyKey READ bodyKey NOTIFY changed)
   Q_PROPERTY(bool offersButton READ offersButton NOTIFY changed)
@@ -95,6 +102,8 @@ class HelperInstallModel final : public QObject {
 
  public:
   explicit HelperInstallModel(daemonclient::HelperSetup& setup, QObject* parent = nullptr);
+  explicit HelperInstallModel(QObject* parent = nullptr)
+      : HelperInstallModel(helperSetup(), parent) {}
 
   [[nodiscard]] QString bodyKey() const;
   [[nodiscard]] bool offersButton() const;

@@ -4,10 +4,13 @@
 namespace screenshots {
 
 void addNoticeStates(Registry& registry);  // notices.cc: banners, inline errors, toasts, alerts
+void addHelperCardStates(
+    Registry& registry);  // helper_cards.cc: the daemon's notice and install card
 
 Registry catalogue() {
   Registry registry;
   addNoticeStates(registry);
+  addHelperCardStates(registry);
   return registry;
 }
 
