@@ -639,6 +639,46 @@ void AppModel::tunnelChanged(core::TunnelStatus status) {
   report(QStringLiteral("tunnelChanged"), {core::tunnelStatusWord(status)});
 }
 
+QString AppModel::effectiveKind() const { return QStringLiteral("normal"); }
+
+std::optional<core::RowKey> AppModel::selection() const { return std::nullopt; }
+
+std::optional<core::Location> AppModel::location(const std::optional<core::RowKey>&) const {
+  return std::nullopt;
+}
+
+std::optional<core::Location> AppModel::fastestLocation(const QString&) const {
+  return std::nullopt;
+}
+
+std::optional<QString> AppModel::shieldCardText() const { return std::nullopt; }
+
+std::optional<core::Broadcast> AppModel::banner() const { return std::nullopt; }
+
+void AppModel::takeOffer() { report(QStringLiteral("takeOffer")); }
+
+void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
+
+void AppModel::tryNormalServer() { report(QStringLiteral("tryNormalServer")); }
+
+void AppModel::dismissBroadcast(const QString& id) {
+  report(QStringLiteral("dismissBroadcast"), {id});
+}
+
+QCoro::Task<> AppModel::ackShieldDefaults(bool open) {
+  report(QStringLiteral("ackShieldDefaults"), {open});
+  co_return;
+}
+
+bool AppModel::stealthSetting() const { return false; }
+
+PlanCard AppModel::planCard() const { return PlanCard::loading(); }
+
+QCoro::Task<> AppModel::refreshEntitlement(bool force) {
+  report(QStringLiteral("refreshEntitlement"), {force});
+  co_return;
+}
+
 void registerQml(AppModel& model) {
   qRegisterMetaType<Conn>();
   qRegisterMetaType<ConnectOffer>();

@@ -30,6 +30,7 @@
 #include "core/shield.h"
 #include "core/tunnel.h"
 #include "daemonclient/helper_setup.h"
+#include "model/home_model.h"
 #include "model/path_monitor.h"
 #include "model/values.h"
 #include "shared/auto_entry.h"
@@ -49,7 +50,7 @@ inline const QString kCurrentPrivacyVersion = QStringLiteral("2026-11-23");
 // assignment, an equal value too. Each persisted field is written when assigned,
 // never in bulk. Work that outlives a call starts on the next turn of the event loop
 // through later(), and each of its continuations checks that the model still lives.
-class AppModel final : public QObject {
+class AppModel final : public QObject, public HomeModel {
   Q_OBJECT
   Q_PROPERTY(model::Stage stage READ stage NOTIFY stageChanged)
   Q_PROPERTY(QString toast READ toastText WRITE setToastText NOTIFY toastChanged)
@@ -257,6 +258,7 @@ class AppModel final : public QObject {
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const { return blockedUntil_; }
   [[nodiscard]] bool active() const { return active_; }
+  [[nodiscard]] QDateTime now() const override { return env_.now(); }
   [[nodiscard]] QString toastText() const { return toast_.value_or(QString()); }
   void setToastText(const QString& text);
 
@@ -345,6 +347,23 @@ class AppModel final : public QObject {
   void clearSession();
   void afterSuccess(std::optional<qint64> hostsVersion);
   void tunnelChanged(core::TunnelStatus status);
+  // Read by the home screen; until later work supplies them they know nothing: no
+  // selection, no location, no shield card, no broadcast, the kind "normal".
+  [[nodiscard]] QString effectiveKind() const override;
+  [[nodiscard]] std::optional<core::RowKey> selection() const override;
+  [[nodiscard]] std::optional<core::Location> location(
+      const std::optional<core::RowKey>& row) const override;
+  [[nodiscard]] std::optional<core::Location> fastestLocation(const QString& kind) const override;
+  [[nodiscard]] std::optional<QString> shieldCardText() const override;
+  [[nodiscard]] std::optional<core::Broadcast> banner() const override;
+  void takeOffer() override;
+  void keepStealth() override;
+  void tryNormalServer() override;
+  void dismissBroadcast(const QString& id) override;
+  QCoro::Task<> ackShieldDefaults(bool open) override;
+  [[nodiscard]] bool stealthSetting() const override;
+  [[nodiscard]] PlanCard planCard() const override;
+  QCoro::Task<> refreshEntitlement(bool force) override;
 
  Q_SIGNALS:
   void stageChanged();
