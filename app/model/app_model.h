@@ -169,8 +169,6 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] const Ledger& ledger() const { return ledger_; }
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
   [[nodiscard]] QString interfaceType() const { return interfaceType_; }
-  // The model's clock; views that count down to a time of the model read it.
-  [[nodiscard]] QDateTime now() const { return env_.now(); }
 
   // Which screen the main window shows.
   [[nodiscard]] Stage stage() const;
@@ -258,6 +256,7 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const { return blockedUntil_; }
   [[nodiscard]] bool active() const { return active_; }
+  // The model's clock; views that count down to a time of the model read it.
   [[nodiscard]] QDateTime now() const override { return env_.now(); }
   [[nodiscard]] QString toastText() const { return toast_.value_or(QString()); }
   void setToastText(const QString& text);
