@@ -45,12 +45,18 @@ function(tolvo_test target)
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt, so a new module or test
-# folder needs no edit of its parent.
+# folder needs no edit of its parent. Folder names given as arguments are left out (their
+# parent adds them under a switch of their own).
 macro(tolvo_add_subdirectories)
   file(GLOB _tolvo_children LIST_DIRECTORIES true CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*")
   list(SORT _tolvo_children)
+  set(_tolvo_skip ${ARGN})
   foreach(_tolvo_child IN LISTS _tolvo_children)
+    get_filename_component(_tolvo_name "${_tolvo_child}" NAME)
+    if(_tolvo_name IN_LIST _tolvo_skip)
+      continue()
+    endif()
     if(IS_DIRECTORY "${_tolvo_child}" AND EXISTS "${_tolvo_child}/CMakeLists.txt")
       add_subdirectory("${_tolvo_child}")
     endif()

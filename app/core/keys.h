@@ -53,6 +53,12 @@ inline const KeyOr<bool> showRecents{{QStringLiteral("showRecents")}, true};
 // "system", "light" or "dark".
 inline const KeyOr<QString> theme{{QStringLiteral("theme")}, QStringLiteral("system")};
 
+// ---- the application's own store: the language of its menus and dialogs ----
+// Kept in line with the application's language; read by the platform at the next launch.
+inline const Key<QStringList> appleLanguages{QStringLiteral("AppleLanguages")};
+inline const Key<bool> appleTextDirection{QStringLiteral("AppleTextDirection")};
+inline const Key<bool> forceRightToLeft{QStringLiteral("NSForceRightToLeftWritingDirection")};
+
 // ---- the application model's own state ----
 inline const KeyOr<bool> onboarded{{QStringLiteral("onboarded")}, false};
 // The version of the privacy terms the user accepted.
@@ -105,6 +111,8 @@ inline const Key<QDateTime> lastSyncAt{QStringLiteral("lastSyncAt")};
 // The highest build the service has offered.
 inline const KeyOr<qint64> appUpdateSeen{{QStringLiteral("appUpdateSeen")}, 0};
 inline const Key<QString> directRoutesETag{QStringLiteral("directRoutesETag")};
+// When the direct-route list was last fetched successfully (a 304 too).
+inline const Key<QDateTime> directRoutesFetchedAt{QStringLiteral("directRoutesFetchedAt")};
 // A shared::ApiHostsPayload: the signed host list's verified copy.
 inline const Key<Json> apiHosts{QStringLiteral("apiHosts")};
 inline const Key<QString> lastGoodHost{QStringLiteral("lastGoodHost")};

@@ -11,6 +11,7 @@
 
 #include "core/bundle_info.h"
 #include "core/l10n.h"
+#include "daemonclient/keychain.h"
 #include "daemonclient/process.h"
 #include "daemonclient/setup_platform.h"
 #include "tolvo_build.h"
@@ -75,8 +76,8 @@ HelperSetup::Environment HelperSetup::Environment::system() {
                                     std::move(verb));
   };
   env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
-  // Stand-in: the vault store plugs in here.
-  env.dropVaultCache = [] {};
+  // A new daemon keeps its own vault: the copy read from the old one is dropped.
+  env.dropVaultCache = [] { Keychain::shared().dropCache(); };
   env.localize = [](const QString& key) { return core::L(key); };
   return env;
 }

@@ -77,8 +77,7 @@ class HelperSetup : public QObject {
 
     // This machine's: the running bundle, the build's applications folder and daemon
     // build, the daemon's socket, the platform's administrator tool and VPN list,
-    // timers. Two are stand-ins until their owners are built: the vault cache drop
-    // does nothing and the localisation gives the key itself.
+    // timers, the process's vault and the localisation.
     static Environment system();
   };
 

@@ -1,7 +1,5 @@
 #include "design/banner_style.h"
 
-#include <QMetaEnum>
-
 namespace design {
 
 using namespace Qt::StringLiterals;
@@ -24,11 +22,11 @@ BannerStyle bannerStyle(BannerKind kind) {
           .foreground = u"textSecondary"_s};
 }
 
-std::optional<BannerKind> bannerKindFrom(const QString& text) {
-  bool ok = false;
-  const int value = QMetaEnum::fromType<BannerKind>().keyToValue(text.toLatin1().constData(), &ok);
-  if (!ok) return std::nullopt;
-  return static_cast<BannerKind>(value);
+QVariantMap BannerStyles::of(BannerKind kind) {
+  const BannerStyle style = bannerStyle(kind);
+  return {{u"symbol"_s, style.symbol},
+          {u"background"_s, style.background},
+          {u"foreground"_s, style.foreground}};
 }
 
 }  // namespace design

@@ -1,9 +1,9 @@
 // The colours and symbol of each banner kind.
 #pragma once
 
-#include <optional>
-
+#include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include "design/enums.h"
 
@@ -19,7 +19,14 @@ struct BannerStyle {
 
 BannerStyle bannerStyle(BannerKind kind);
 
-// The kind of its view text ("warning", "danger", "neutral"); nothing for any other.
-std::optional<BannerKind> bannerKindFrom(const QString& text);
+// `BannerStyles.of(kind)` for QML: a kind's symbol and palette token names, as a map with
+// the members "symbol", "background" and "foreground".
+class BannerStyles final : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE [[nodiscard]] static QVariantMap of(design::BannerKind kind);
+};
 
 }  // namespace design

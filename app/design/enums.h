@@ -32,13 +32,13 @@ enum class TypeSize {
 };
 Q_ENUM_NS(TypeSize)
 
-// The kinds of the standard button, in the order a screen ranks them.
-enum class ButtonKind { primary, secondary, tertiary, destructive, destructiveText };
-Q_ENUM_NS(ButtonKind)
-
 // The kind of an in-page banner and of a home notice: it picks the banner's colours and
 // symbol.
 enum class BannerKind { warning, danger, neutral };
 Q_ENUM_NS(BannerKind)
+
+// The kinds of the standard button, in the order a screen ranks them.
+enum class ButtonKind { primary, secondary, tertiary, destructive, destructiveText };
+Q_ENUM_NS(ButtonKind)
 
 }  // namespace design

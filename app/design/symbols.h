@@ -1,5 +1,8 @@
 // The named symbols every view draws, each a bundled SVG of an open icon set.
 //
+// The glyphs are bootstrap-icons 1.13.2 (MIT; the licence lies beside them in
+// resources/symbols), drawn in one palette colour.
+//
 // Code names a symbol where a test can find it: in QML as the value of a `symbol:` or
 // `icon:` binding, in C++ as the text given to a `symbol` or `icon` field, variable or
 // call (`.icon = u"wifi.slash"_s`, `symbolFile(u"xmark"_s)`).

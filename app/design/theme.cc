@@ -1,6 +1,8 @@
 #include "design/theme.h"
 
+#include "design/alert_host_model.h"
 #include "design/artwork.h"
+#include "design/banner_style.h"
 #include "design/button_style.h"
 #include "design/countdown.h"
 #include "design/dot_grid.h"
@@ -9,6 +11,8 @@
 #include "design/hover.h"
 #include "design/logo.h"
 #include "design/otp_input.h"
+#include "design/symbol_item.h"
+#include "design/toast_host_model.h"
 #include "design/view_environment.h"
 
 #include <QJSEngine>
@@ -70,13 +74,9 @@ constexpr auto kUri = "Tolvo.Design";
 
 // A process object as the singleton of every engine that asks: engines come and go (each
 // view test and each screenshot has its own), the object stays, and no engine owns it.
-// An instance registration would serve the first engine only.
 template <class T>
 void registerShared(const char* name, T* object) {
-  qmlRegisterSingletonType<T>(kUri, 1, 0, name, [object](QQmlEngine*, QJSEngine*) -> QObject* {
-    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-    return object;
-  });
+  registerProcessSingleton(kUri, name, object);
 }
 
 }  // namespace
@@ -105,6 +105,10 @@ void registerQmlTypes() {
   qmlRegisterType<LogoHop>(kUri, 1, 0, "LogoHop");
   qmlRegisterType<ArtworkImage>(kUri, 1, 0, "ArtworkImage");
   qmlRegisterType<FocusTaker>(kUri, 1, 0, "FocusTaker");
+  qmlRegisterType<SymbolItem>(kUri, 1, 0, "SymbolGlyph");
+  qmlRegisterType<ToastHostModel>(kUri, 1, 0, "ToastHostModel");
+  qmlRegisterType<AlertHostModel>(kUri, 1, 0, "AlertHostModel");
+  registerShared("BannerStyles", new BannerStyles());
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
 }

@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QJSEngine>
 #include <QObject>
+#include <QQmlEngine>
 #include <QQmlPropertyMap>
 
 #include "core/l10n.h"
@@ -139,5 +141,16 @@ class TypographyObject final : public QObject {
 // Makes the singletons above, over the process's shared objects, importable as
 // "Tolvo.Design". Call once, before the first QML engine loads a view.
 void registerQmlTypes();
+
+// Registers a process-wide object as the QML singleton `name` of `uri` 1.0. Unlike an
+// instance registration, which binds the object to the first engine that reads it, every
+// engine gets the object (one engine at a time); no engine ever deletes it.
+template <typename T>
+void registerProcessSingleton(const char* uri, const char* name, T* instance) {
+  qmlRegisterSingletonType<T>(uri, 1, 0, name, [instance](QQmlEngine*, QJSEngine*) -> QObject* {
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+  });
+}
 
 }  // namespace design

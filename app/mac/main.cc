@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickWindow>
 #include <QUrl>
 
 #include "core/bundle_info.h"
@@ -13,8 +12,10 @@
 #include "design/palette.h"
 #include "design/theme.h"
 #include "design/tokens.h"
+#include "illustration/hero_canvas.h"
 #include "mac/desktop_shims.h"
-#include "ui/controls.h"
+#include "mac/first_frame.h"
+#include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   design::Fonts::substituteSystemFonts();
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
-  ui::registerControls();
+  ui::registerHelperCards();
+  illustration::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));
@@ -56,11 +58,6 @@ int main(int argc, char** argv) {
   if (engine.rootObjects().isEmpty()) return 1;
 
   // For the start-up test: quit once the main window has drawn its first frame.
-  if (qEnvironmentVariableIsSet("TOLVO_QUIT_AFTER_FIRST_FRAME")) {
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (window == nullptr) return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-  }
+  if (!mac::quitAfterFirstFrameIfAsked(engine)) return 1;
   return QApplication::exec();
 }

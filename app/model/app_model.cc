@@ -163,11 +163,14 @@ void AppModel::offerBundledRoutes() {
   QFile file(env_.bundledDirectRoutes);
   if (!file.open(QIODevice::ReadOnly)) return;
   const auto routes = core::JSONDecoder::api().decode<shared::DirectRoutes>(file.readAll());
-  if (!routes) return;
+  if (routes) offerRoutes(*routes);
+}
+
+void AppModel::offerRoutes(const shared::DirectRoutes& routes) {
   if (env_.directRoutesFile.isEmpty()) {
-    shared::DirectRoutes::offer(*routes);
+    shared::DirectRoutes::offer(routes);
   } else {
-    shared::DirectRoutes::offer(*routes, env_.directRoutesFile);
+    shared::DirectRoutes::offer(routes, env_.directRoutesFile);
   }
 }
 
@@ -614,6 +617,69 @@ void AppModel::report(const QString& name, QVariantList args, std::function<void
   if (testHook_) testHook_(PendingCall{name, std::move(args), std::move(step)});
 }
 
+// Until the update check exists: nothing is checked and no update is known.
+UpdateState AppModel::updateState() const { return UpdateState::none; }
+
+QCoro::Task<> AppModel::loadAppUpdate() {
+  report(QStringLiteral("loadAppUpdate"));
+  co_return;
+}
+
+void AppModel::presentUpdate(const QDateTime& now) {
+  report(QStringLiteral("presentUpdate"), {now});
+}
+
+void AppModel::publishNotices() { report(QStringLiteral("publishNotices")); }
+
+void AppModel::takeTunnelNotice() { report(QStringLiteral("takeTunnelNotice")); }
+
+void AppModel::takeTryOutcome() { report(QStringLiteral("takeTryOutcome")); }
+
+void AppModel::takeAutoNotice() { report(QStringLiteral("takeAutoNotice")); }
+
+std::optional<QString> AppModel::takeStopReason() {
+  report(QStringLiteral("takeStopReason"));
+  return std::nullopt;
+}
+
+QCoro::Task<> AppModel::handleStopReason(QString code) {
+  report(QStringLiteral("handleStopReason"), {code});
+  co_return;
+}
+
+QCoro::Task<> AppModel::loadLocations(bool force) {
+  report(QStringLiteral("loadLocations"), {force});
+  co_return;
+}
+
+QCoro::Task<> AppModel::loadShield(bool force) {
+  report(QStringLiteral("loadShield"), {force});
+  co_return;
+}
+
+QCoro::Task<> AppModel::loadBroadcasts() {
+  report(QStringLiteral("loadBroadcasts"));
+  co_return;
+}
+
+void AppModel::publishTargets() { report(QStringLiteral("publishTargets")); }
+
+QCoro::Task<bool> AppModel::registerDevice(std::optional<QString> replacing) {
+  report(QStringLiteral("registerDevice"), {replacing ? QVariant(*replacing) : QVariant()});
+  co_return false;
+}
+
+QCoro::Task<> AppModel::reissueConnectToken(QString deviceID) {
+  report(QStringLiteral("reissueConnectToken"), {deviceID});
+  co_return;
+}
+
+void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
+
+void AppModel::migrateServerType(const QDateTime& now) {
+  report(QStringLiteral("migrateServerType"), {now});
+}
+
 void AppModel::refreshNormalTry(const QDateTime& now) {
   report(QStringLiteral("refreshNormalTry"), {now});
 }
@@ -657,8 +723,6 @@ std::optional<core::Broadcast> AppModel::banner() const { return std::nullopt; }
 
 void AppModel::takeOffer() { report(QStringLiteral("takeOffer")); }
 
-void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
-
 void AppModel::tryNormalServer() { report(QStringLiteral("tryNormalServer")); }
 
 void AppModel::dismissBroadcast(const QString& id) {
@@ -673,11 +737,6 @@ QCoro::Task<> AppModel::ackShieldDefaults(bool open) {
 bool AppModel::stealthSetting() const { return false; }
 
 PlanCard AppModel::planCard() const { return PlanCard::loading(); }
-
-QCoro::Task<> AppModel::refreshEntitlement(bool force) {
-  report(QStringLiteral("refreshEntitlement"), {force});
-  co_return;
-}
 
 void registerQml(AppModel& model) {
   qRegisterMetaType<Conn>();

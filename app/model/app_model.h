@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +33,10 @@
 #include "daemonclient/helper_setup.h"
 #include "model/home_model.h"
 #include "model/path_monitor.h"
+#include "model/retry_after.h"
 #include "model/values.h"
 #include "shared/auto_entry.h"
+#include "shared/direct_routes.h"
 #include "shared/secret_store.h"
 
 namespace model {
@@ -169,6 +172,8 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] const Ledger& ledger() const { return ledger_; }
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
   [[nodiscard]] QString interfaceType() const { return interfaceType_; }
+  // The model's clock; views that count down to a time of the model read it.
+  [[nodiscard]] QDateTime now() const override { return env_.now(); }
 
   // Which screen the main window shows.
   [[nodiscard]] Stage stage() const;
@@ -256,8 +261,6 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const { return blockedUntil_; }
   [[nodiscard]] bool active() const { return active_; }
-  // The model's clock; views that count down to a time of the model read it.
-  [[nodiscard]] QDateTime now() const override { return env_.now(); }
   [[nodiscard]] QString toastText() const { return toast_.value_or(QString()); }
   void setToastText(const QString& text);
 
@@ -339,7 +342,70 @@ class AppModel final : public QObject, public HomeModel {
   // Withdraws the tunnel side's connect-on-demand rule where the state asks for it.
   QCoro::Task<> releaseHold();
 
+  // ---- Start-up and refresh ----
+
+  // Brings the model up, once per process: waits for the daemon, takes over a tunnel
+  // that already runs, runs the first refresh, then replays a notification action that
+  // arrived meanwhile.
+  QCoro::Task<> start();
+  // The refresh cycle: at start-up, on activation, after a stop with a reason and after
+  // privacy acceptance. Every step runs whatever the earlier ones did; runs may overlap,
+  // and each step's own window or guard holds off duplicate requests.
+  QCoro::Task<> foreground();
+  // Fetches the entitlement unless the last fetch is less than 10 s old (a fetch time
+  // ahead of the clock counts as fresh) and `force` is false. Never fails: a failure
+  // keeps what is known and only flags the failure while nothing is.
+  QCoro::Task<> refreshEntitlement(bool force) override;
+  // Fetches the direct-route list at most once a day, one request at a time; only a
+  // fetch that succeeded (a 304 too) counts for the day.
+  QCoro::Task<> loadDirectRoutes(QDateTime now);
+  // The action of a notification the user answered. Before start() has finished it is
+  // kept for start() to replay (a later one replaces it); afterwards it runs only at
+  // home with a signed-in user.
+  void notificationAction(const QString& identifier);
+  // The account has the automatic server type.
+  [[nodiscard]] bool autoOn() const;
+
+  // ---- Sign-in and privacy ----
+
+  // Both sign-ins fail with the service's error unchanged and then change nothing.
+  using SignInOutcome = std::expected<void, api::APIError>;
+  QCoro::Task<SignInOutcome> signInWithCode(QString email, QString code);
+  QCoro::Task<SignInOutcome> signInWithPassword(QString email, QString password);
+  // The message for a failed step of the device-code and password screens; a rate
+  // limit also starts the countdown.
+  QString signInOptionError(const api::APIError& error);
+  template <typename Other>
+  QString signInOptionError(const Other& /*not the service's*/) {
+    return genericError();
+  }
+  // Records acceptance of the current terms; the service hears of it at sign-in or on
+  // the next refresh.
+  void acceptPrivacy();
+  // Starts the countdown of a rate-limited answer (`blockedUntil`) and gives its
+  // message. Every rate-limited answer goes through here.
+  QString rateLimited(const api::APIError& error);
+  // A wait as the user reads it: seconds below a minute, then whole minutes, then
+  // whole hours, a started unit counting as one. Clamped as RetryAfter does.
+  static QString waitText(qint64 seconds);
+
   // Members that later work builds.
+  [[nodiscard]] UpdateState updateState() const;
+  QCoro::Task<> loadAppUpdate();
+  void presentUpdate(const QDateTime& now);
+  void publishNotices();
+  void takeTunnelNotice();
+  void takeTryOutcome();
+  void takeAutoNotice();
+  std::optional<QString> takeStopReason();
+  QCoro::Task<> handleStopReason(QString code);
+  QCoro::Task<> loadLocations(bool force);
+  QCoro::Task<> loadShield(bool force);
+  QCoro::Task<> loadBroadcasts();
+  void publishTargets();
+  QCoro::Task<bool> registerDevice(std::optional<QString> replacing);
+  QCoro::Task<> reissueConnectToken(QString deviceID);
+  void migrateServerType(const QDateTime& now);
   void refreshNormalTry(const QDateTime& now);
   void restart(std::function<void()> start);
   void connectTo(std::optional<core::RowKey> row);
@@ -362,7 +428,6 @@ class AppModel final : public QObject, public HomeModel {
   QCoro::Task<> ackShieldDefaults(bool open) override;
   [[nodiscard]] bool stealthSetting() const override;
   [[nodiscard]] PlanCard planCard() const override;
-  QCoro::Task<> refreshEntitlement(bool force) override;
 
  Q_SIGNALS:
   void stageChanged();
@@ -468,7 +533,22 @@ class AppModel final : public QObject, public HomeModel {
   void reconcile();
   void wire();
   void offerBundledRoutes();
+  // Keeps `routes` as the direct-route file when they are newer than the kept ones.
+  void offerRoutes(const shared::DirectRoutes& routes);
   void takePath(bool satisfied, const QString& interfaceKind);
+
+  // After a successful sign-in: the account's data, and the device when serving.
+  QCoro::Task<> signedIn();
+  static QCoro::Task<SignInOutcome> signedInWith(QPointer<AppModel> self,
+                                                 api::API::Outcome<core::User> user);
+  // Brings the service's record of the accepted terms up to date.
+  QCoro::Task<> sendPrivacyAgain();
+  // Takes a fetched entitlement, and reloads the whole location list when serving
+  // began or changed.
+  void apply(core::Entitlement entitlement);
+  // The key the normal-server offer is spread by: the device, else the installation.
+  [[nodiscard]] QString spreadKey();
+  [[nodiscard]] static QString genericError();
 
   // The reactions that go to the tunnel back end.
   void arm();

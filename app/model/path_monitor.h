@@ -2,10 +2,9 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "shared/network_key.h"
@@ -37,23 +36,35 @@ class PathMonitor {
   PathMonitor() = default;
 };
 
-// The path on Linux, looked at every `period`: satisfied while some default route
-// leads out through an interface that is up.
-class PollingPathMonitor final : public PathMonitor {
- public:
-  explicit PollingPathMonitor(std::unique_ptr<shared::NetworkPaths> paths,
-                              std::chrono::milliseconds period = std::chrono::seconds(2));
-  ~PollingPathMonitor() override;
+// The path on Linux, read with `paths` on a thread of its own: once when started, and
+// again whenever rtnetlink tells of a link or route change, on wake(), and every
+// `every` when that is set. Where no rtnetlink socket can be opened it falls back to a
+// look every two seconds. Satisfied while a default route exists.
+struct PathWakes {
+  bool netlink = true;
+  std::optional<std::chrono::milliseconds> every;
+};
 
+class LinuxPathMonitor final : public PathMonitor {
+ public:
+  using Wakes = PathWakes;
+
+  explicit LinuxPathMonitor(std::unique_ptr<shared::NetworkPaths> paths, Wakes wakes = {});
+  ~LinuxPathMonitor() override;
+
+  // Opens the rtnetlink socket in the calling thread's network namespace.
   void start(Handler handler) override;
+  // Looks at the path again soon; from any thread.
+  void wake();
 
  private:
   void run(const std::stop_token& stop, const Handler& handler);
+  void drainNetlink();
 
   std::unique_ptr<shared::NetworkPaths> paths_;
-  const std::chrono::milliseconds period_;
-  std::mutex mutex_;  // guards the wait only
-  std::condition_variable_any wake_;
+  Wakes wakes_;
+  int netlink_ = -1;
+  int wakeFd_ = -1;      // an eventfd: wake() and the stop request
   std::jthread thread_;  // last: stopped and joined before the members above go
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 
+#include "core/l10n.h"
 #include "core/shared.h"
 #include "daemonclient/helper_tunnel.h"
 #include "daemonclient/keychain.h"
@@ -38,7 +39,7 @@ AppModel::Environment systemEnvironment() {
   env.vault = &vault;
   env.setup = &daemonclient::HelperSetup::shared();
   env.monitor = [] {
-    return std::make_unique<PollingPathMonitor>(std::make_unique<shared::LinuxNetworkPaths>());
+    return std::make_unique<LinuxPathMonitor>(std::make_unique<shared::LinuxNetworkPaths>());
   };
   env.api = [&defaults, &vault] {
     auto road = std::make_shared<Road>(defaults, vault);
@@ -52,6 +53,7 @@ AppModel::Environment systemEnvironment() {
     };
     setup.vault = &vault;
     setup.defaults = &defaults;
+    setup.lang = [] { return core::L10n::shared().lang(); };
     return std::make_unique<api::API>(std::move(setup));
   };
   env.tunnel = [] { return std::make_shared<daemonclient::HelperTunnel>(); };

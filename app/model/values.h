@@ -20,6 +20,11 @@ Q_NAMESPACE
 enum class Stage { onboarding, privacy, signIn, vpnPermission, home, blocked, deleted };
 Q_ENUM_NS(Stage)
 
+// Where the application stands with its updates: `required` and `osTooOld` block it
+// until an update is installed.
+enum class UpdateState { none, available, required, osTooOld };
+Q_ENUM_NS(UpdateState)
+
 // A sheet of the main window. Its raw value is its name.
 enum class SheetKind { details, deviceLimit, update, whatsNew };
 Q_ENUM_NS(SheetKind)

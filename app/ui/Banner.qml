@@ -2,13 +2,11 @@
 // when both a label and an action are given.
 import QtQuick
 import Tolvo.Design
-import Tolvo.Controls
 
 Rectangle {
     id: root
 
-    // "warning", "danger" or "neutral".
-    property string kind: "warning"
+    property int kind: Design.BannerKind.warning
     property string text
     // Absent (undefined or null) unless given; the button needs both.
     property var actionLabel

@@ -2,7 +2,7 @@
 // install button where installing can help.
 import QtQuick
 import Tolvo.Design
-import Tolvo.Controls
+import Tolvo.Cards
 
 OnboardingStatusPage {
     id: root

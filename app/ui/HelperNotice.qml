@@ -3,7 +3,7 @@
 // nothing to say.
 import QtQuick
 import Tolvo.Design
-import Tolvo.Controls
+import Tolvo.Cards
 
 Rectangle {
     id: root

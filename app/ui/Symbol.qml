@@ -2,7 +2,7 @@
 // that point along the reading direction turn round right to left. Decorative: hidden
 // from accessibility.
 import QtQuick
-import Tolvo.Controls
+import Tolvo.Design
 
 SymbolGlyph {
     property real size: 15

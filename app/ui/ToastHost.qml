@@ -4,7 +4,6 @@
 // leaves the screen while still showing its own text.
 import QtQuick
 import Tolvo.Design
-import Tolvo.Controls
 
 Item {
     id: host

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QQmlEngine>
+
 using namespace Qt::StringLiterals;
 
 namespace ui {
@@ -15,6 +17,12 @@ QPointer<HelperSetup> exposed;
 }  // namespace
 
 void exposeHelperSetup(HelperSetup* setup) { exposed = setup; }
+
+void registerHelperCards() {
+  constexpr const char* kUri = "Tolvo.Cards";
+  qmlRegisterType<HelperNoticeModel>(kUri, 1, 0, "HelperNoticeModel");
+  qmlRegisterType<HelperInstallModel>(kUri, 1, 0, "HelperInstallModel");
+}
 
 HelperSetup& helperSetup() { return exposed ? *exposed : HelperSetup::shared(); }
 

@@ -39,6 +39,10 @@ bool helperInstallOffersButton(daemonclient::HelperSetup::State state);
 // The set-up that models made from QML read: HelperSetup::shared() unless another was
 // exposed (the screenshot runner's fixture). Set it before a view loads.
 void exposeHelperSetup(daemonclient::HelperSetup* setup);
+
+// Registers the two cards' view-models for QML as "Tolvo.Cards"; once, before the first
+// view that shows a card loads.
+void registerHelperCards();
 daemonclient::HelperSetup& helperSetup();
 
 // The notice over one HelperSetup and the connection state it is told. Each instance

@@ -1,7 +1,6 @@
 #include "hosts/transfer.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "hosts/curl_lib.h"
+
 namespace hosts::detail {
 
 namespace {
@@ -20,26 +21,24 @@ namespace {
 using Clock = base::Context::Clock;
 using std::chrono::milliseconds;
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct EasyFree {
-  void operator()(CURL* e) const { curl_easy_cleanup(e); }
+  const CurlApi* api;
+  void operator()(CURL* e) const { api->easy_cleanup(e); }
 };
 struct MultiFree {
-  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+  const CurlApi* api;
+  void operator()(CURLM* m) const { api->multi_cleanup(m); }
 };
 struct ListFree {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  const CurlApi* api;
+  void operator()(curl_slist* l) const { api->slist_free_all(l); }
 };
 using Easy = std::unique_ptr<CURL, EasyFree>;
 using Multi = std::unique_ptr<CURLM, MultiFree>;
 using List = std::unique_ptr<curl_slist, ListFree>;
 
 bool Append(List& list, const std::string& line) {
-  curl_slist* head = curl_slist_append(list.get(), line.c_str());
+  curl_slist* head = list.get_deleter().api->slist_append(list.get(), line.c_str());
   if (head == nullptr) return false;
   (void)list.release();  // the head stays the same once the list has one entry
   list.reset(head);
@@ -95,6 +94,7 @@ std::string AddressText(const curl_sockaddr& a) {
 
 // What the callbacks share with the loop; it lives on the stack of one Transfer.
 struct Run {
+  const CurlApi* api = nullptr;
   const Dialer* dialer = nullptr;
   const Exchange* ex = nullptr;
   CURL* easy = nullptr;
@@ -134,7 +134,7 @@ size_t OnBody(char* data, size_t size, size_t n, void* p) noexcept {
   try {
     if (run->ex->sink != nullptr && *run->ex->sink) {
       long status = 0;
-      curl_easy_getinfo(run->easy, CURLINFO_RESPONSE_CODE, &status);
+      run->api->easy_getinfo(run->easy, CURLINFO_RESPONSE_CODE, &status);
       if (status == 200) {
         if (auto r = (*run->ex->sink)(chunk); !r) {
           run->sink_error = r.error();
@@ -229,9 +229,14 @@ SendResult<Response> Transfer(const base::Context& ctx, const Dialer& dialer, co
   if (ctx.Done()) return failure(ctx.Err().text);
   if (!Token(ex.method)) return failure("bad method");
 
+  auto loaded = Curl();
+  if (!loaded) return failure(loaded.error().text);
+  const CurlApi& curl = **loaded;
+  run.api = &curl;
+
   // Header lines; a value that could end the line early is refused, and curl's own
   // additions that the caller did not ask for are taken out.
-  List lines;
+  List lines(nullptr, ListFree{&curl});
   bool ok = true;
   if (ex.header != nullptr) {
     for (const auto& [name, value] : *ex.header) {
@@ -242,13 +247,12 @@ SendResult<Response> Transfer(const base::Context& ctx, const Dialer& dialer, co
   const bool with_body = !(ex.method == "GET" && ex.body.empty()) && ex.method != "HEAD";
   if (with_body && !HasField(ex.header, "Content-Type")) ok = ok && Append(lines, "Content-Type:");
   if (!HasField(ex.header, "Expect")) ok = ok && Append(lines, "Expect:");
-  List pins;
+  List pins(nullptr, ListFree{&curl});
   if (!ex.pin.empty()) ok = ok && Append(pins, ex.pin);
   if (!ok) return failure("out of memory");
 
-  GlobalInit();
-  Easy easy(curl_easy_init());
-  Multi multi(curl_multi_init());
+  Easy easy(curl.easy_init(), EasyFree{&curl});
+  Multi multi(curl.multi_init(), MultiFree{&curl});
   if (!easy || !multi) return failure("no HTTP client");
   CURL* e = easy.get();
   run.dialer = &dialer;
@@ -256,68 +260,69 @@ SendResult<Response> Transfer(const base::Context& ctx, const Dialer& dialer, co
   run.easy = e;
 
   std::array<char, CURL_ERROR_SIZE> error{};
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error.data());
-  curl_easy_setopt(e, CURLOPT_URL, ex.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROXY, "");  // never an environment proxy
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.easy_setopt(e, CURLOPT_ERRORBUFFER, error.data());
+  curl.easy_setopt(e, CURLOPT_URL, ex.url.c_str());
+  curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(e, CURLOPT_PROXY, "");  // never an environment proxy
+  curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  curl.easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!dialer.roots.empty()) {
-    curl_easy_setopt(e, CURLOPT_CAINFO, dialer.roots.c_str());
-    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    curl.easy_setopt(e, CURLOPT_CAINFO, dialer.roots.c_str());
+    curl.easy_setopt(e, CURLOPT_CAPATH, nullptr);
   }
-  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+  curl.easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl.easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+  curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    Millis(dialer.timing.connect + dialer.timing.handshake));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(ex.limit));
-  if (pins) curl_easy_setopt(e, CURLOPT_RESOLVE, pins.get());
-  if (lines) curl_easy_setopt(e, CURLOPT_HTTPHEADER, lines.get());
+  curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(ex.limit));
+  if (pins) curl.easy_setopt(e, CURLOPT_RESOLVE, pins.get());
+  if (lines) curl.easy_setopt(e, CURLOPT_HTTPHEADER, lines.get());
   if (ex.method == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else if (with_body) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ex.body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, ex.body.empty() ? "" : ex.body.data());
-    if (ex.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, ex.method.c_str());
+    curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ex.body.size()));
+    curl.easy_setopt(e, CURLOPT_POSTFIELDS, ex.body.empty() ? "" : ex.body.data());
+    if (ex.method != "POST") curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, ex.method.c_str());
   } else {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
   }
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &run);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &run);
-  curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, OnTlsStart);
-  curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &run);
-  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrereq);
-  curl_easy_setopt(e, CURLOPT_PREREQDATA, &run);
+  curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl.easy_setopt(e, CURLOPT_HEADERDATA, &run);
+  curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, &run);
+  curl.easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, OnTlsStart);
+  curl.easy_setopt(e, CURLOPT_SSL_CTX_DATA, &run);
+  curl.easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrereq);
+  curl.easy_setopt(e, CURLOPT_PREREQDATA, &run);
   if (!ex.abstract_socket.empty()) {
-    curl_easy_setopt(e, CURLOPT_ABSTRACT_UNIX_SOCKET, ex.abstract_socket.c_str());
+    curl.easy_setopt(e, CURLOPT_ABSTRACT_UNIX_SOCKET, ex.abstract_socket.c_str());
   } else if (dialer.hook) {
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &run);
+    curl.easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+    curl.easy_setopt(e, CURLOPT_OPENSOCKETDATA, &run);
   }
 
-  if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) return failure("no HTTP client");
+  if (curl.multi_add_handle(multi.get(), e) != CURLM_OK) return failure("no HTTP client");
   // The easy handle leaves the multi handle before either is freed.
   struct Detach {
+    const CurlApi& curl;
     CURLM* m;
     CURL* e;
-    ~Detach() { curl_multi_remove_handle(m, e); }
-  } detach{multi.get(), e};
+    ~Detach() { curl.multi_remove_handle(m, e); }
+  } detach{curl, multi.get(), e};
   // A stop wakes the loop at once rather than at its next poll.
-  std::stop_callback wake(ctx.Token(), [m = multi.get()] { curl_multi_wakeup(m); });
+  std::stop_callback wake(ctx.Token(), [&curl, m = multi.get()] { curl.multi_wakeup(m); });
 
   auto end = start + ex.limit;
   if (auto d = ctx.Deadline()) end = std::min(end, *d);
   std::optional<std::string> stopped;  // why the loop ended the exchange itself
   for (;;) {
     int running = 0;
-    if (CURLMcode mc = curl_multi_perform(multi.get(), &running); mc != CURLM_OK) {
-      stopped = curl_multi_strerror(mc);
+    if (CURLMcode mc = curl.multi_perform(multi.get(), &running); mc != CURLM_OK) {
+      stopped = curl.multi_strerror(mc);
       break;
     }
     if (running == 0) break;
@@ -353,13 +358,13 @@ SendResult<Response> Transfer(const base::Context& ctx, const Dialer& dialer, co
     }
     const auto wait = std::clamp(std::chrono::ceil<milliseconds>(next - now), milliseconds(1),
                                  milliseconds(1000));
-    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    curl.multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
   }
   if (stopped) return failure(*stopped);
 
   CURLcode code = CURLE_OK;
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+  while (CURLMsg* msg = curl.multi_info_read(multi.get(), &left)) {
     if (msg->msg == CURLMSG_DONE) code = msg->data.result;
   }
   if (code != CURLE_OK) {
@@ -368,10 +373,10 @@ SendResult<Response> Transfer(const base::Context& ctx, const Dialer& dialer, co
     if (run.over_cap && !ex.over_cap.empty()) {
       return std::unexpected(SendError{{ex.over_cap}, false});
     }
-    if (!run.over_cap) return failure(error[0] != '\0' ? error.data() : curl_easy_strerror(code));
+    if (!run.over_cap) return failure(error[0] != '\0' ? error.data() : curl.easy_strerror(code));
   }
   long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   run.resp.status = static_cast<int>(status);
   return std::move(run.resp);
 }

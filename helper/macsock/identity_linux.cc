@@ -26,6 +26,7 @@ struct PidfdInfo {
   std::uint32_t spare;
 };
 constexpr unsigned long kPidfdGetInfo = _IOWR(0xFF, 11, PidfdInfo);
+constexpr std::uint64_t kPidfdInfoCreds = 1U << 1;
 constexpr std::uint64_t kPidfdInfoCoredump = 1U << 4;
 constexpr std::uint32_t kCoredumpUser = 1U << 2;  // dumpable by its own user
 
@@ -41,23 +42,30 @@ std::string ProcPath(std::uint32_t pid, const char* leaf) {
   return "/proc/" + std::to_string(pid) + "/" + leaf;
 }
 
-base::Result<std::string> ReadSmallFile(const std::string& path) {
+// A file under /proc/<pid> holds one record, which the kernel hands over whole to a read
+// with room for it: a read that leaves room is the end, and no second read is needed.
+base::Result<std::string> ReadProcFile(const std::string& path) {
   sys::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) return std::unexpected(Errno("open " + path));
   std::string text;
-  std::array<char, 4096> buf{};
+  constexpr std::size_t kChunk = 8192;
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
+    const std::size_t at = text.size();
+    text.resize(at + kChunk);
+    const ssize_t n = ::read(fd.Get(), text.data() + at, kChunk);
+    if (n < 0 && errno == EINTR) {
+      text.resize(at);
+      continue;
+    }
     if (n < 0) return std::unexpected(Errno("read " + path));
-    if (n == 0) return text;
-    text.append(buf.data(), static_cast<std::size_t>(n));
+    text.resize(at + static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < kChunk) return text;
     if (text.size() > kMaxProcFile) return base::Fail("read " + path + ": too long");
   }
 }
 
 base::Result<ProcStatus> ReadProcStatus(std::uint32_t pid) {
-  auto text = ReadSmallFile(ProcPath(pid, "status"));
+  auto text = ReadProcFile(ProcPath(pid, "status"));
   if (!text) return std::unexpected(text.error());
   return ParseProcStatus(*text);
 }
@@ -148,12 +156,22 @@ std::optional<bool> DumpableByOwner(std::uint32_t owner, std::uint32_t euid) {
   return owner == euid;
 }
 
-std::optional<bool> DumpableByPidfd(int pidfd) {
+namespace {
+
+// What the pidfd reports of its process; none on kernels without that report.
+std::optional<PidfdInfo> PidfdFacts(int pidfd, std::uint64_t mask) {
   PidfdInfo info{};
-  info.mask = kPidfdInfoCoredump;
+  info.mask = mask;
   if (::ioctl(pidfd, kPidfdGetInfo, &info) != 0) return std::nullopt;
-  if ((info.mask & kPidfdInfoCoredump) == 0) return std::nullopt;
-  return (info.coredump_mask & kCoredumpUser) != 0;
+  return info;
+}
+
+}  // namespace
+
+std::optional<bool> DumpableByPidfd(int pidfd) {
+  const auto info = PidfdFacts(pidfd, kPidfdInfoCoredump);
+  if (!info || (info->mask & kPidfdInfoCoredump) == 0) return std::nullopt;
+  return (info->coredump_mask & kCoredumpUser) != 0;
 }
 
 base::Result<Credentials> SystemIdentity::PeerCredentials(int socket) {
@@ -176,6 +194,13 @@ base::Result<Credentials> SystemIdentity::PeerCredentials(int socket) {
     return std::unexpected(Errno("macsock: peer process"));
   }
 
+  // The pinned process's own report spares reading its status file.
+  std::optional<PidfdInfo> info;
+  if (out.process) info = PidfdFacts(out.process->Get(), kPidfdInfoCreds);
+  if (info && (info->mask & kPidfdInfoCreds) != 0 && info->tgid == out.pid) {
+    out.euid = info->euid;
+    return out;  // a pidfd that reports still names its process
+  }
   auto st = ReadProcStatus(out.pid);
   if (!st) return std::unexpected(st.error());
   out.euid = st->euid;
@@ -184,25 +209,42 @@ base::Result<Credentials> SystemIdentity::PeerCredentials(int socket) {
 }
 
 base::Result<Code> SystemIdentity::RunningCode(std::uint32_t pid, const ProcessHandle& process) {
-  // The running file itself, even when its path has since been replaced or removed.
+  // The running file itself, even when its path has since been replaced or removed. Its
+  // stamp is enough to find a kept hash; the file is opened only to hash it, and then it
+  // must be the file the stamp was read from.
   const std::string exe = ProcPath(pid, "exe");
-  sys::Fd fd(::open(exe.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) return std::unexpected(Errno("open " + exe));
   struct stat file {};
-  if (::fstat(fd.Get(), &file) != 0) return std::unexpected(Errno("stat " + exe));
+  if (::stat(exe.c_str(), &file) != 0) return std::unexpected(Errno("stat " + exe));
+  const FileStamp stamp = StampOf(file);
 
   Code code;
   auto path = ExePath(pid);
   if (!path) return std::unexpected(path.error());
   code.path = std::move(*path);
-  auto hash = hashes_.Get(StampOf(file), [&] { return Sha256(fd.Get(), file, exe); });
+  auto hash = hashes_.Get(stamp, [&]() -> base::Result<std::string> {
+    sys::Fd fd(::open(exe.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) return std::unexpected(Errno("open " + exe));
+    struct stat opened {};
+    if (::fstat(fd.Get(), &opened) != 0) return std::unexpected(Errno("stat " + exe));
+    if (StampOf(opened) != stamp) return base::Fail(exe + ": changed while read");
+    return Sha256(fd.Get(), opened, exe);
+  });
   if (!hash) return std::unexpected(hash.error());
   code.hash = std::move(*hash);
 
   auto st = ReadProcStatus(pid);
   if (!st) return std::unexpected(st.error());
+  // Asked last: a pidfd that still reports on its process proves that the pid named it
+  // throughout the reads above.
   std::optional<bool> dumpable;
-  if (process && process->Valid()) dumpable = DumpableByPidfd(process->Get());
+  bool pinned = false;
+  if (process && process->Valid()) {
+    const auto info = PidfdFacts(process->Get(), kPidfdInfoCoredump);
+    pinned = info.has_value();
+    if (info && (info->mask & kPidfdInfoCoredump) != 0) {
+      dumpable = (info->coredump_mask & kCoredumpUser) != 0;
+    }
+  }
   if (!dumpable) {
     struct stat file_st {};
     const std::string status_file = ProcPath(pid, "status");
@@ -217,7 +259,7 @@ base::Result<Code> SystemIdentity::RunningCode(std::uint32_t pid, const ProcessH
   if (file.st_nlink > 0) code.status |= kFlagValid;
   code.status |= debuggable ? kFlagGetTaskAllow : kFlagHardened;
 
-  if (!StillThere(process)) return base::Fail("macsock: peer");
+  if (!pinned && !StillThere(process)) return base::Fail("macsock: peer");
   return code;
 }
 

@@ -15,7 +15,8 @@ namespace macsock {
 // hardened when the process is not dumpable (nobody but root may trace it);
 // get-task-allow when it is dumpable or being traced. Weaker than code signing:
 // the hash names the file's bytes, not a signer. Hashes are kept per file (HashCache),
-// looked up by the stamp of the file as opened, after the caller was pinned.
+// looked up by the stamp of the running file, read after the caller was pinned; a file is
+// hashed from a descriptor that must show the same stamp.
 class SystemIdentity final : public Identity {
  public:
   explicit SystemIdentity(std::chrono::nanoseconds settle = std::chrono::seconds(2))

@@ -1,7 +1,10 @@
 #include "macsock/message.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "ipc/framing.h"
 
@@ -27,6 +30,13 @@ base::Result<Message> ReadMessage(sys::Conn& conn) {
     message.line.append(buf.begin(), nl == end ? end : nl + 1);
     if (nl != end) return message;
   }
+}
+
+bool Arrived(const sys::Conn& conn) {
+  // Requests other than a start are short; a longer one takes the path that waits.
+  std::array<char, 4096> buf{};
+  const ssize_t n = ::recv(conn.Native(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
+  return n > 0 && std::memchr(buf.data(), '\n', static_cast<std::size_t>(n)) != nullptr;
 }
 
 }  // namespace macsock

@@ -20,4 +20,7 @@ struct Message {
 // not say who wrote a part (a socket without SO_PASSCRED).
 base::Result<Message> ReadMessage(sys::Conn& conn);
 
+// Whether a whole short request line already waits on `conn`, unread; never waits.
+bool Arrived(const sys::Conn& conn);
+
 }  // namespace macsock

@@ -2,20 +2,36 @@
 
 #include <fmt/format.h>
 #include <iostream>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "base/workers.h"
 #include "ipc/framing.h"
 #include "macsock/message.h"
 
 namespace macsock {
+namespace {
+
+// Connections are served on threads that wait this long for the next one, so a client that
+// asks for the state every few seconds never pays for starting a thread.
+constexpr std::chrono::seconds kWorkerLinger{30};
+constexpr std::size_t kWorkersKept = 4;
+
+}  // namespace
 
 struct Server::Shared {
+  Listener& listener;
   Handler& handler;
   Vault& vault;
   Identity& identity;
   const ServerOptions options;
+
+  // One worker at a time accepts; once it has a caller worth checking it hands accepting
+  // to another and serves that caller itself, so no hand-over lies between the accept and
+  // the reply.
+  base::Workers workers{kWorkerLinger, kWorkersKept};
+  std::mutex closed_mu;  // guards closed
+  std::condition_variable closed_cv;
+  bool closed = false;
 
   std::mutex allowed_mu;  // guards allowed, which development mode refreshes
   Allowed allowed;
@@ -127,29 +143,41 @@ ServerOptions WithLog(ServerOptions options) {
 
 Server::Server(Listener& listener, Handler& handler, Vault& vault, Identity& identity,
                ServerOptions options)
-    : listener_(listener),
-      shared_(std::make_shared<Shared>(handler, vault, identity, WithLog(std::move(options)))) {
+    : shared_(std::make_shared<Shared>(listener, handler, vault, identity,
+                                       WithLog(std::move(options)))) {
   shared_->allowed = shared_->options.allowed;
 }
 
 void Server::Serve() {
+  if (!shared_->workers.Run([shared = shared_] { Accept(shared); })) Accept(shared_);
+  std::unique_lock lock(shared_->closed_mu);
+  shared_->closed_cv.wait(lock, [&] { return shared_->closed; });
+}
+
+void Server::Accept(const std::shared_ptr<Shared>& shared) {
+  Listener& listener = shared->listener;
   for (;;) {
-    auto conn = listener_.Accept();
+    auto conn = listener.Accept();
     if (!conn) {
-      if (listener_.Closed()) return;
-      listener_.Pause(static_cast<int>(shared_->options.accept_pause.count()));
+      if (listener.Closed()) break;
+      listener.Pause(static_cast<int>(shared->options.accept_pause.count()));
       continue;
     }
-    auto peer = PeerOf(*conn, shared_->identity);
-    if (!peer) continue;                            // closed without a word
-    if (!shared_->BeginCheck(peer->uid)) continue;  // likewise
-    const std::uint32_t uid = peer->uid;
-    try {
-      std::thread(Task, shared_, std::move(*conn), std::move(*peer)).detach();
-    } catch (const std::system_error&) {
-      shared_->EndCheck(uid);
+    auto peer = PeerOf(*conn, shared->identity);
+    if (!peer) continue;                           // closed without a word
+    if (!shared->BeginCheck(peer->uid)) continue;  // likewise
+    if (!shared->workers.Run([shared] { Accept(shared); })) {
+      // No thread to accept on: this one goes on accepting, and drops this caller.
+      shared->EndCheck(peer->uid);
+      continue;
     }
+    Task(shared, std::move(*conn), std::move(*peer));
+    return;
   }
+  shared->workers.Stop();
+  std::lock_guard lock(shared->closed_mu);
+  shared->closed = true;
+  shared->closed_cv.notify_all();
 }
 
 int Server::InHand(std::uint32_t uid) const {
@@ -181,8 +209,10 @@ void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer pe
 
   const auto deadline = std::chrono::steady_clock::now() + opt.deadline;
   conn.SetDeadline(deadline);
-  // The caller is checked before a byte of its request is read: a refused caller costs no
-  // decoding, and holds none of its user's places.
+  // The caller is checked before its request is read: a refused caller costs no decoding,
+  // and holds none of its user's places. When the whole request has already arrived, as it
+  // usually has, this one look is also after the request was written, and is the only one.
+  const bool arrived = Arrived(conn);
   peer.Sign(shared->identity);
   const Allowed allowed = shared->AllowedFor(peer);
   if (!shared->Passes(peer, allowed)) {
@@ -192,11 +222,11 @@ void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer pe
   done.checking = false;
   if (!shared->Admit(peer.uid)) return;
   done.admitted = true;
-  Serve(*shared, conn, peer, allowed, deadline);
+  Serve(*shared, conn, peer, allowed, deadline, arrived);
 }
 
 void Server::Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allowed& allowed,
-                   std::chrono::steady_clock::time_point deadline) {
+                   std::chrono::steady_clock::time_point deadline, bool checked_after_write) {
   const ServerOptions& opt = shared.options;
   auto message = ReadMessage(conn);
   if (!message) return;
@@ -207,7 +237,7 @@ void Server::Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allo
   for (const auto& writer : message->writers) {
     if (writer.pid != peer.pid) passes = passes && shared.WriterPasses(writer, peer, allowed);
   }
-  passes = passes && shared.StillPasses(peer, allowed);
+  passes = passes && (checked_after_write || shared.StillPasses(peer, allowed));
   if (!passes) {
     (void)ipc::Write(conn, Reply(opt.build, ipc::kErrApp));
     return;

@@ -60,8 +60,8 @@ class Server {
   Server(Listener& listener, Handler& handler, Vault& vault, Identity& identity,
          ServerOptions options);
 
-  // The accept loop; returns when the listener is closed. Connection tasks still running
-  // then are not waited for.
+  // Accepts and serves connections until the listener is closed, then returns. Connection
+  // tasks still running then are not waited for.
   void Serve();
 
   // How many connections of user `uid` are in hand: they passed the check and are not done.
@@ -72,12 +72,14 @@ class Server {
 
  private:
   struct Shared;
+  // Accepts until a caller may be checked, hands accepting on, and serves that caller.
+  static void Accept(const std::shared_ptr<Shared>& shared);
   static void Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer peer);
-  // Reads, checks and answers the request of a caller that passed the check.
+  // Reads, checks and answers the request of a caller that passed the check;
+  // `checked_after_write`: that check came after the whole request had arrived.
   static void Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allowed& allowed,
-                    std::chrono::steady_clock::time_point deadline);
+                    std::chrono::steady_clock::time_point deadline, bool checked_after_write);
 
-  Listener& listener_;
   std::shared_ptr<Shared> shared_;
 };
 

@@ -43,9 +43,17 @@ base::Result<Conn> Conn::Dial(const std::string& path) {
   return Conn(std::move(fd));
 }
 
-base::Result<void> Conn::Wait(short events) {
+base::Result<void> Conn::Ready() const {
   if (!fd_.Valid()) return base::Fail("use of closed connection");
+  if (deadline_ != Clock::time_point::max() && Clock::now() >= deadline_) {
+    return base::Fail("i/o timeout");
+  }
+  return {};
+}
+
+base::Result<void> Conn::Wait(short events) {
   for (;;) {
+    if (auto ready = Ready(); !ready) return ready;
     int timeout = -1;
     if (deadline_ != Clock::time_point::max()) {
       const auto left =
@@ -85,18 +93,24 @@ base::Result<void> Conn::Consume(std::size_t n) {
   return {};
 }
 
+// Reads and writes try first and wait only when the socket is not ready: a request that has
+// already arrived costs no poll.
 base::Result<std::size_t> Conn::Read(std::span<char> buf) {
+  if (auto ready = Ready(); !ready) return std::unexpected(ready.error());
   for (;;) {
-    if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     const ssize_t n = ::recv(fd_.Get(), buf.data(), buf.size(), MSG_DONTWAIT);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR && errno != EAGAIN) return std::unexpected(base::Errno("read"));
+    if (errno == EAGAIN) {
+      if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
+    } else if (errno != EINTR) {
+      return std::unexpected(base::Errno("read"));
+    }
   }
 }
 
 base::Result<std::size_t> Conn::ReadFrom(std::span<char> buf, std::optional<Sender>& sender) {
+  if (auto ready = Ready(); !ready) return std::unexpected(ready.error());
   for (;;) {
-    if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
     iovec iov{buf.data(), buf.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
     msghdr msg{};
@@ -106,8 +120,12 @@ base::Result<std::size_t> Conn::ReadFrom(std::span<char> buf, std::optional<Send
     msg.msg_controllen = sizeof(control);
     const ssize_t n = ::recvmsg(fd_.Get(), &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return std::unexpected(base::Errno("read"));
+      if (errno == EAGAIN) {
+        if (auto w = Wait(POLLIN); !w) return std::unexpected(w.error());
+      } else if (errno != EINTR) {
+        return std::unexpected(base::Errno("read"));
+      }
+      continue;
     }
     sender.reset();
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
@@ -124,11 +142,13 @@ base::Result<std::size_t> Conn::ReadFrom(std::span<char> buf, std::optional<Send
 
 base::Result<void> Conn::WriteAll(std::string_view data) {
   while (!data.empty()) {
-    if (auto w = Wait(POLLOUT); !w) return std::unexpected(w.error());
+    if (auto ready = Ready(); !ready) return ready;
     const ssize_t n = ::send(fd_.Get(), data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+    } else if (n < 0 && errno == EAGAIN) {
+      if (auto w = Wait(POLLOUT); !w) return w;
+    } else if (n < 0 && errno != EINTR) {
       return std::unexpected(base::Errno("write"));
     }
   }

@@ -70,6 +70,8 @@ class Conn {
   void Close() { fd_.Reset(); }
 
  private:
+  // Fails once the connection is closed or its deadline has passed.
+  [[nodiscard]] base::Result<void> Ready() const;
   base::Result<void> Wait(short events);
 
   Fd fd_;

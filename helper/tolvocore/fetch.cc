@@ -1,7 +1,5 @@
 // XrayFetch: one HTTPS exchange, redirects included, whose connections go through the proxy
 // engine.
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "base/ip.h"
+#include "hosts/curl_lib.h"
 #include "hosts/transfer.h"
 #include "json/json.h"
 #include "tolvocore/engines.h"
@@ -20,15 +19,19 @@ namespace tolvocore {
 namespace {
 
 struct UrlFree {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  const hosts::CurlApi* api;
+  void operator()(CURLU* u) const { api->url_cleanup(u); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlFree>;
 
-std::optional<std::string> Part(CURLU* u, CURLUPart part, unsigned flags = 0) {
+std::optional<std::string> Part(const UrlHandle& u, CURLUPart part, unsigned flags = 0) {
+  const hosts::CurlApi& curl = *u.get_deleter().api;
   char* text = nullptr;
-  if (curl_url_get(u, part, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+  if (curl.url_get(u.get(), part, &text, flags) != CURLUE_OK || text == nullptr) {
+    return std::nullopt;
+  }
   std::string out(text);
-  curl_free(text);
+  curl.free(text);
   return out;
 }
 
@@ -58,24 +61,27 @@ bool SameHost(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<FetchUrl> ParseFetchUrl(const std::string& text, const std::string& base) {
-  UrlHandle u(curl_url());
+  auto loaded = hosts::Curl();
+  if (!loaded) return std::nullopt;
+  const hosts::CurlApi& curl = **loaded;
+  UrlHandle u(curl.url(), UrlFree{&curl});
   if (!u) return std::nullopt;
-  if (!base.empty() && curl_url_set(u.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) {
+  if (!base.empty() && curl.url_set(u.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) {
     return std::nullopt;
   }
   // Any scheme parses, so that the caller can tell a URL of another scheme from no URL.
-  if (curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (curl.url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   FetchUrl out;
-  auto url = Part(u.get(), CURLUPART_URL);
-  auto scheme = Part(u.get(), CURLUPART_SCHEME);
+  auto url = Part(u, CURLUPART_URL);
+  auto scheme = Part(u, CURLUPART_SCHEME);
   if (!url || !scheme) return std::nullopt;
   out.url = std::move(*url);
   out.scheme = std::move(*scheme);
   if (out.scheme != "https") return out;
-  auto host = Part(u.get(), CURLUPART_HOST);
-  auto port = Part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  auto host = Part(u, CURLUPART_HOST);
+  auto port = Part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!host || host->empty() || !port) return std::nullopt;
   if (host->size() > 2 && host->front() == '[' && host->back() == ']') {
     *host = host->substr(1, host->size() - 2);

@@ -17,7 +17,8 @@ mb=${TOLVO_BENCH_MB:-50}
 echo "building (release) ..." >&2
 cmake --preset release -S "$src" -B "$build" -DTOLVO_BUILD_BENCH=ON \
   -DCMAKE_CXX_FLAGS="${TOLVO_BENCH_CXXFLAGS:-}" >/dev/null
-nice cmake --build "$build" --target tolvo-bench-state tolvo-bench-connect tolvo-helper -j4 >/dev/null
+nice cmake --build "$build" --target tolvo-bench-state tolvo-bench-connect tolvo-helper \
+  TolvoVPN tolvo-bench-bare-quick -j4 >/dev/null
 bin=$build/helper/tolvo-helper
 client=$build/tools/bench/tolvo-bench-connect
 peer=${TOLVO_BENCH_PEER:-$src/build/asan/tests/e2e/tolvo-e2e-peer}
@@ -57,7 +58,49 @@ for name, label, goal in (("BM_State", "state round trip, check cached", "<= 3.0
     for q in ("p50", "p99"):
         mine, base = b[q + "_us"], echo[q + "_us"]
         print(f"{label} {q}\t{mine:.1f} us\techo {base:.1f} us\t{mine / base:.2f}\t{goal}")
+check = runs["BM_CallerCheck"]
+print(f"of which the caller check p50\t{check['p50_us']:.1f} us\t-\t-\t-")
 PY
+
+# ---- The application against a bare Qt Quick window: start to first frame (until the
+# process has ended after that frame), and resident memory once idle. Both offscreen with the
+# software renderer, as there is no display here; in pairs, one after the other.
+echo "application start and memory ..." >&2
+export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+mkdir -p "$dir/home"
+app_env=(env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share"
+  XDG_CACHE_HOME="$dir/home/.cache")
+app=$build/app/mac/TolvoVPN
+bare=$build/tools/bench/tolvo-bench-bare-quick
+started() {  # milliseconds from spawn to exit after the first frame
+  local t0 t1
+  t0=$(date +%s%N)
+  "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 "$1" >/dev/null 2>&1 || return 1
+  t1=$(date +%s%N)
+  echo $(((t1 - t0) / 1000000))
+}
+resident() {  # kB resident once the program has sat idle for a while
+  "${app_env[@]}" "$1" >/dev/null 2>&1 &
+  local p=$!
+  sleep 3
+  awk '/^VmRSS:/ { print $2 }' /proc/$p/status
+  kill -TERM $p 2>/dev/null || true
+  wait $p 2>/dev/null || true
+}
+for i in $(seq 1 "$runs"); do
+  started "$app" >>"$dir/start-app" || { echo "the application did not start" >&2; exit 1; }
+  started "$bare" >>"$dir/start-bare"
+done
+for i in 1 2 3; do
+  resident "$app" >>"$dir/mem-app"
+  resident "$bare" >>"$dir/mem-bare"
+done
+unset QT_QPA_PLATFORM QT_QUICK_BACKEND
+a=$(median <"$dir/start-app"); b=$(median <"$dir/start-bare")
+row "app start to first frame p50" "$a ms" "bare Qt Quick $b ms" "$(ratio "$a" "$b")" "<= 1.10"
+a=$(median <"$dir/mem-app"); b=$(median <"$dir/mem-bare")
+row "app resident memory, idle" "$(awk -v k="$a" 'BEGIN { printf "%.1f MB", k / 1024 }')" \
+  "bare Qt Quick $(awk -v k="$b" 'BEGIN { printf "%.1f MB", k / 1024 }')" "$(ratio "$a" "$b")" "<= 1.10"
 
 # ---- The namespace runs: connecting, throughput, daemon memory and CPU.
 skip=""

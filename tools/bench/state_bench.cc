@@ -70,6 +70,17 @@ std::size_t RoundTrip(const fs::path& socket) {
   return total;
 }
 
+// Reports the median and 99th percentile of `micros`.
+void Percentiles(benchmark::State& state, std::vector<double>& micros) {
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  const auto at = [&](double q) {
+    return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
+  };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+}
+
 // Times RoundTrip per iteration and reports its percentiles.
 void Measure(benchmark::State& state, const fs::path& socket) {
   std::vector<double> micros;
@@ -81,13 +92,7 @@ void Measure(benchmark::State& state, const fs::path& socket) {
     if (n == 0) state.SkipWithError("no reply");
     benchmark::DoNotOptimize(n);
   }
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  const auto at = [&](double q) {
-    return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
-  };
-  state.counters["p50_us"] = at(0.50);
-  state.counters["p99_us"] = at(0.99);
+  Percentiles(state, micros);
 }
 
 // The baseline: accepts, reads one line, answers a fixed reply and closes.
@@ -196,9 +201,37 @@ void BM_StateUncached(benchmark::State& state) {
   StateRoundTrip(state, std::chrono::hours(24 * 365 * 100));
 }
 
+// The caller check alone, as a connection whose request has arrived gets it: the socket's
+// credentials and one look at the running code, its hash kept.
+void BM_CallerCheck(benchmark::State& state) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    state.SkipWithError("socketpair");
+    return;
+  }
+  const sys::Conn conn{sys::Fd(fds[0])};
+  const sys::Fd other(fds[1]);
+  macsock::SystemIdentity identity(std::chrono::seconds(0));
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto peer = macsock::PeerOf(conn, identity);
+    if (!peer) {
+      state.SkipWithError("peer");
+      return;
+    }
+    peer->Sign(identity);
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    if (peer->cdhash.empty()) state.SkipWithError("no hash");
+  }
+  Percentiles(state, micros);
+}
+
 BENCHMARK(BM_BareEcho)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_State)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_StateUncached)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_CallerCheck)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 // Fixture states of the notices: banners, inline errors, toasts and alerts.
+#include "core/l10n.h"
+#include "model/app_model.h"
 #include "screenshots/registry.h"
 
 namespace screenshots {
@@ -10,9 +12,10 @@ namespace {
 State banner(const QString& name, const QString& kind, const QString& textKey, bool action) {
   const QString button =
       action ? u"actionLabel: L.t(\"common.tryAgain\"); action: function() {}"_s : QString();
-  return {u"Banner"_s, name,
-          uR"(Banner { width: parent.width; kind: "%1"; text: L.t("%2"); %3 })"_s.arg(kind, textKey,
-                                                                                      button)};
+  return {
+      u"Banner"_s, name,
+      uR"(Banner { width: parent.width; kind: Design.BannerKind.%1; text: L.t("%2"); %3 })"_s.arg(
+          kind, textKey, button)};
 }
 
 // A page the toast floats over.
@@ -25,6 +28,27 @@ State toast(const QString& name, const QString& message) {
 })"_s.arg(message)};
   s.height = 220;
   return s;
+}
+
+// The main window's content under the alert host, with the model's alert set by `alert`.
+State alert(const QString& name, bool active, std::function<model::AlertInfo()> alert) {
+  State s{u"Alert"_s, name,
+          uR"(AlertHost {
+    anchors.fill: parent
+    model: AppModel
+    active: %1
+    Rectangle { anchors.fill: parent; radius: 12; color: P.surface; border.color: P.border }
+})"_s.arg(active ? u"true"_s : u"false"_s)};
+  s.height = 360;
+  s.setUp = [alert = std::move(alert)](Fixture& f) { f.model.setAlert(alert()); };
+  return s;
+}
+
+model::AlertInfo removeDevice() {
+  return {
+      core::L(u"devices.remove.title"_s, {{u"name"_s, u"MacBook Air"_s}}),
+      core::L(u"devices.remove.body"_s, {{u"deviceLimit"_s, core::L->num(5, 0, true)}}),
+      {{core::L(u"common.remove"_s), true, [] {}}, {core::L(u"common.cancel"_s), false, [] {}}}};
 }
 
 }  // namespace
@@ -41,7 +65,7 @@ void addNoticeStates(Registry& r) {
   // A label without an action, and an action without a label: no button either way.
   r.add(
       {u"Banner"_s, u"label-only"_s,
-       uR"(Banner { width: parent.width; kind: "neutral"; text: L.t("home.offline"); actionLabel: L.t("common.tryAgain") })"_s});
+       uR"(Banner { width: parent.width; kind: Design.BannerKind.neutral; text: L.t("home.offline"); actionLabel: L.t("common.tryAgain") })"_s});
 
   r.add({u"InlineError"_s, u"short"_s,
          uR"(InlineError { width: parent.width; text: L.t("auth.email.invalid") })"_s});
@@ -53,6 +77,14 @@ void addNoticeStates(Registry& r) {
   r.add(toast(u"shown"_s, u"L.t(\"common.copied\")"_s));
   r.add(toast(u"long"_s, u"L.t(\"devices.freeSlot.body\", {email: \"ada@example.com\"})"_s));
   r.add(toast(u"empty"_s, u"\"\""_s));
+
+  r.add(alert(u"title-body-buttons"_s, true, removeDevice));
+  r.add(alert(u"no-body"_s, true, [] {
+    return model::AlertInfo(core::L(u"error.SESSION_REVOKED.title"_s), std::nullopt,
+                            {{core::L(u"common.ok"_s), false, [] {}}});
+  }));
+  // While a sheet is open the host is inactive: the alert waits, nothing is drawn over.
+  r.add(alert(u"inactive"_s, false, removeDevice));
 }
 
 }  // namespace screenshots

@@ -15,7 +15,7 @@
 #include "design/system_traits.h"
 #include "design/theme.h"
 #include "model/app_model.h"
-#include "ui/controls.h"
+#include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
 
 namespace screenshots {
@@ -86,7 +86,6 @@ void registerModel() {
 
 QString frameSource(const State& state) {
   return uR"(import QtQuick
-import Tolvo.Controls
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Ui
@@ -122,7 +121,7 @@ void apply(const Options& options) {
 Renderer::Renderer() {
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
-  ui::registerControls();
+  ui::registerHelperCards();
   registerModel();
   clock_ = new Clock();
 }
@@ -142,14 +141,15 @@ Rendering Renderer::render(const State& state, const Options& options) {
     state.setUp(fixture);
   }
 
-  QQmlEngine& engine = engine_.emplace();
-  engine.setOutputWarningsToStandardError(false);
-  engine.addImportPath(u"qrc:/qt/qml"_s);
-  QObject::connect(&engine, &QQmlEngine::warnings, [&out](const QList<QQmlError>& errors) {
+  // A fresh engine for each rendering: nothing a view left in one reaches the next.
+  auto engine = std::make_unique<QQmlEngine>();
+  engine->setOutputWarningsToStandardError(false);
+  engine->addImportPath(u"qrc:/qt/qml"_s);
+  QObject::connect(engine.get(), &QQmlEngine::warnings, [&out](const QList<QQmlError>& errors) {
     for (const QQmlError& e : errors) out.warnings.push_back(e.toString());
   });
   {
-    QQmlComponent component(&engine);
+    QQmlComponent component(engine.get());
     // A local name that no file has: nothing is read from it, warnings name the state.
     component.setData(frameSource(state).toUtf8(),
                       QUrl::fromLocalFile(u"/tolvo-screenshots/%1.qml"_s.arg(state.id())));
@@ -174,7 +174,7 @@ Rendering Renderer::render(const State& state, const Options& options) {
       root.reset();
     }
   }
-  engine_.reset();
+  engine.reset();
   current = nullptr;
   model.reset();
   qInstallMessageHandler(previous);

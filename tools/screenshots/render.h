@@ -5,7 +5,6 @@
 #include <optional>
 
 #include <QImage>
-#include <QQmlEngine>
 #include <QStringList>
 
 #include "core/compat.h"
@@ -44,10 +43,6 @@ class Renderer {
  private:
   class Clock;
   Clock* clock_;
-  // A fresh engine for each rendering, always at this address: Qt 6.4 refuses a
-  // singleton registered as an instance to an engine at any other address than the
-  // first one's.
-  std::optional<QQmlEngine> engine_;
 };
 
 // Null, or one colour throughout: the view drew nothing over its background.

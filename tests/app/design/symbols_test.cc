@@ -145,11 +145,9 @@ TEST(BannerStyles, EachKindHasItsSymbolAndTokens) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(bannerStyle(c.kind), c.style) << c.text;
-    EXPECT_EQ(bannerKindFrom(QString::fromUtf8(c.text)), c.kind);
+    EXPECT_EQ(BannerStyles::of(c.kind).value(u"symbol"_s), c.style.symbol) << c.text;
     EXPECT_TRUE(symbolFile(c.style.symbol).has_value());
   }
-  EXPECT_EQ(bannerKindFrom(u"Warning"_s), std::nullopt);
-  EXPECT_EQ(bannerKindFrom(u""_s), std::nullopt);
 }
 
 }  // namespace

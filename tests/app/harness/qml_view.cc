@@ -9,17 +9,9 @@ namespace {
 
 QmlView* current = nullptr;
 
-// Qt 6.4 hands a singleton registered as an instance to the first engine that asks, and
-// refuses it to any engine at another address, even after that one is gone. Every view's
-// engine is therefore built in this one place.
-std::optional<QQmlEngine>& engineSlot() {
-  static std::optional<QQmlEngine> slot;
-  return slot;
-}
-
 }  // namespace
 
-QmlView::QmlView(const QUrl& url, const QVariantMap& properties) : engine_(engineSlot().emplace()) {
+QmlView::QmlView(const QUrl& url, const QVariantMap& properties) {
   if (current != nullptr) ADD_FAILURE() << "one QmlView at a time";
   current = this;
   previous_ = qInstallMessageHandler(&QmlView::collect);
@@ -46,7 +38,6 @@ QmlView::QmlView(const QUrl& url, const QVariantMap& properties) : engine_(engin
 QmlView::~QmlView() {
   root_.reset();
   component_.reset();
-  engineSlot().reset();
   for (const QString& w : warnings_) ADD_FAILURE() << "QML warning: " << w.toStdString();
   qInstallMessageHandler(previous_);
   current = nullptr;

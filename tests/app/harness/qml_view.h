@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include <QObject>
 #include <QQmlComponent>
@@ -40,7 +39,7 @@ class QmlView {
 
   QtMessageHandler previous_;
   QStringList warnings_;
-  QQmlEngine& engine_;  // at the same address for every view
+  QQmlEngine engine_;
   std::unique_ptr<QQmlComponent> component_;
   std::unique_ptr<QObject> root_;
 };

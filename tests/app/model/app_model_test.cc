@@ -18,24 +18,8 @@ namespace {
 using daemonclient::HelperSetup;
 using testing::drainEvents;
 using testing::ModelBench;
-
-core::User someUser() {
-  core::User user;
-  user.id = QStringLiteral("u-1");
-  user.email = QStringLiteral("a@example.com");
-  user.role = QStringLiteral("user");
-  user.status = QStringLiteral("active");
-  return user;
-}
-
-core::Entitlement servingEntitlement(bool serving = true) {
-  core::Entitlement e;
-  e.status = QStringLiteral("active");
-  e.serving = serving;
-  e.serverTime = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
-  e.fetchedAt = e.serverTime;
-  return e;
-}
+using testing::servingEntitlement;
+using testing::someUser;
 
 core::RowKey row(const char* id, const char* kind) {
   return {QString::fromUtf8(id), QString::fromUtf8(kind)};
@@ -96,7 +80,7 @@ TEST_F(AppModelTest, ConstructionAsksNothingOfTheServiceAndReadsOnlyTheDeviceId)
   bench.vault.values.insert(QStringLiteral("device-id"), QByteArrayLiteral("dev-7"));
   const auto m = bench.make();
   drainEvents();
-  EXPECT_EQ(bench.serviceRequests, 0);
+  EXPECT_TRUE(bench.service.calls.isEmpty());
   EXPECT_EQ(bench.vault.reads, 1);
   EXPECT_EQ(bench.vault.writes, 0);
   EXPECT_EQ(m->deviceID(), QStringLiteral("dev-7"));

@@ -5,12 +5,18 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "api/api.h"
+#include "app/api/api_fakes.h"
 #include "app/shared/stores.h"
+#include "core/json.h"
 #include "core/tunnel.h"
 #include "daemonclient/helper_setup.h"
 #include "model/app_model.h"
@@ -71,26 +77,85 @@ class FakePathMonitor final : public PathMonitor {
   Handler handler;
 };
 
-// A daemon set-up whose state only the test changes.
-inline std::unique_ptr<daemonclient::HelperSetup> quietSetup() {
+// A daemon set-up that answers with this application's build while `*ready` holds and
+// is unreachable otherwise; its checks pause for a millisecond, so a wait for it
+// leaves the event loop running.
+inline std::unique_ptr<daemonclient::HelperSetup> quietSetup(const bool* ready = nullptr) {
   daemonclient::HelperSetup::Environment env;
   env.bundlePath = QStringLiteral("/Applications/TolvoVPN.app");
   env.applicationsFolder = QStringLiteral("/Applications/");
   env.expectedBuild = QStringLiteral("1");
-  env.send = [](daemonclient::Request,
-                std::chrono::milliseconds) -> QCoro::Task<daemonclient::Reply> {
+  env.send = [ready](daemonclient::Request,
+                     std::chrono::milliseconds) -> QCoro::Task<daemonclient::Reply> {
+    if (ready != nullptr && *ready) {
+      daemonclient::State state;
+      state.v = 1;
+      state.build = QStringLiteral("1");
+      co_return state;
+    }
     co_return std::unexpected(daemonclient::Error(daemonclient::Failure::unreachable()));
   };
   env.otherVPNConnected = []() -> QCoro::Task<bool> { co_return false; };
   env.runAsAdmin = [](QStringList, QString) -> QCoro::Task<bool> { co_return false; };
-  env.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+  env.sleep = [](std::chrono::milliseconds) {
+    return QCoro::sleepFor(std::chrono::milliseconds(1));
+  };
   env.dropVaultCache = [] {};
   env.localize = [](const QString& key) { return key; };
   return std::make_unique<daemonclient::HelperSetup>(std::move(env));
 }
 
+inline core::User someUser() {
+  core::User user;
+  user.id = QStringLiteral("u-1");
+  user.email = QStringLiteral("a@example.com");
+  user.role = QStringLiteral("user");
+  user.status = QStringLiteral("active");
+  return user;
+}
+
+inline core::Entitlement servingEntitlement(bool serving = true) {
+  core::Entitlement e;
+  e.status = QStringLiteral("active");
+  e.serving = serving;
+  e.serverTime = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+  e.fetchedAt = e.serverTime;
+  return e;
+}
+
+// A fixture's bytes exactly as they are in the file.
+inline QByteArray fixture(const char* path) {
+  QFile file(QStringLiteral(TOLVO_FIXTURES "/") + QString::fromUtf8(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+  return file.readAll();
+}
+
+// A service answer of 200 with `record` as its body.
+template <typename T>
+shared::Result okAnswer(const T& record) {
+  return api::fake::answer(200, core::JSONEncoder::api().encode(record).value());
+}
+
 inline void drainEvents() {
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+// Runs the event loop until `done` holds or five seconds have passed; whether it held.
+inline bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 5000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// Runs the event loop for a while, so that whatever was going to happen has happened.
+inline void spinFor(std::chrono::milliseconds pause) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < pause.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Everything a model is made of, kept by the test so that it can look inside.
@@ -100,11 +165,13 @@ struct ModelBench {
   QTemporaryDir folder;
   shared::testing::TempDefaults defaults;
   shared::testing::MemoryVault vault;
-  std::unique_ptr<daemonclient::HelperSetup> setup = quietSetup();
+  bool daemonReady = false;
+  std::unique_ptr<daemonclient::HelperSetup> setup = quietSetup(&daemonReady);
+  // The service; unreachable until a test answers.
+  api::fake::Chain service{[](const api::fake::Call&) { return api::fake::noAnswer(); }, {}};
   std::shared_ptr<FakeTunnel> tunnel = std::make_shared<FakeTunnel>();
   FakePathMonitor* monitor = nullptr;
   QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
-  int serviceRequests = 0;
   QString bundledRoutes = QStringLiteral("/nonexistent/direct-routes.json");
   std::vector<AppModel::PendingCall> calls;
 
@@ -124,11 +191,9 @@ struct ModelBench {
     };
     env.api = [this] {
       api::API::Setup s;
-      s.send = [this](QString, QByteArray, std::optional<QByteArray>, shared::HeaderFields, double,
-                      bool) -> QCoro::Task<shared::Result> {
-        ++serviceRequests;
-        co_return std::unexpected(shared::TransportError{std::nullopt, QStringLiteral("offline")});
-      };
+      s.send = service.send();
+      s.lang = [] { return QStringLiteral("en"); };
+      s.now = [this] { return now; };
       s.vault = &vault;
       s.defaults = defaults.store.get();
       return std::make_unique<api::API>(std::move(s));
@@ -147,6 +212,15 @@ struct ModelBench {
   [[nodiscard]] QStringList callNames() const {
     QStringList names;
     for (const auto& c : calls) names.push_back(c.name);
+    return names;
+  }
+
+  // The later members called, without the bookkeeping after each answer and the
+  // update check, which runs on a turn of its own.
+  [[nodiscard]] QStringList steps() const {
+    QStringList names = callNames();
+    names.removeAll(QStringLiteral("afterSuccess"));
+    names.removeAll(QStringLiteral("loadAppUpdate"));
     return names;
   }
 };

@@ -12,9 +12,8 @@
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
 #include "app/model/fakes.h"
-#include "design/fonts.h"
+#include "app/ui/view_setup.h"
 #include "design/theme.h"
-#include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -36,13 +35,7 @@ model::AppModel& appModel() {
   return *m;
 }
 
-QUrl writeQml(const QTemporaryDir& dir, const char* text) {
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
-    ADD_FAILURE() << "cannot write " << path.toStdString();
-  return QUrl::fromLocalFile(path);
-}
+using ui::testing::writeQml;
 
 QQuickItem* find(QObject* root, const QString& name) {
   auto* found = root->findChild<QQuickItem*>(name);
@@ -55,10 +48,8 @@ QColor colour(QObject* o, const char* name = "color") { return o->property(name)
 class Buttons : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    ui::testing::registerViewTypes();
     static const bool once = [] {
-      design::Fonts::substituteSystemFonts();
-      ui::exposeL10n(core::L10n::shared());
-      design::registerQmlTypes();
       model::registerQml(appModel());
       return true;
     }();
@@ -238,6 +229,26 @@ Window {
   row->setEnabled(true);
   ASSERT_TRUE(pointerAt({150, 90}, false));
   EXPECT_EQ(colour(hover, "tint").alpha(), 0);
+}
+
+TEST_F(Buttons, ChevronPointsAlongTheReadingDirection) {
+  harness::QmlView view(writeQml(dir_, R"(import QtQuick
+import Tolvo.Ui
+Window {
+  width: 100; height: 40; visible: true
+  property alias chevron: chevron
+  Chevron { id: chevron }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* chevron = view.root()->property("chevron").value<QQuickItem*>();
+  ASSERT_NE(chevron, nullptr);
+  EXPECT_EQ(chevron->property("symbol").toString(), u"chevron.forward"_s);
+  EXPECT_EQ(chevron->implicitWidth(), 13);
+  EXPECT_EQ(colour(chevron), token("textTertiary"));
+  EXPECT_FALSE(chevron->property("rightToLeft").toBool());
+  core::L10n::shared().setLang(u"fa"_s);
+  EXPECT_TRUE(chevron->property("rightToLeft").toBool()) << "mirrored right to left";
+  core::L10n::shared().setLang(u"en"_s);
 }
 
 }  // namespace

@@ -6,39 +6,27 @@
 #include <QTest>
 
 #include "app/harness/qml_view.h"
+#include "app/ui/view_setup.h"
 #include "core/l10n.h"
-#include "design/fonts.h"
 #include "design/home_logo.h"
 #include "design/logo.h"
 #include "design/theme.h"
 #include "design/view_environment.h"
-#include "ui/l10n_binding.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
 TEST(LogoMarkView, TheTipSpringsDownUnlessMotionIsReduced) {
-  static const bool once = [] {
-    design::Fonts::substituteSystemFonts();
-    ui::exposeL10n(core::L10n::shared());
-    design::registerQmlTypes();
-    return true;
-  }();
-  (void)once;
+  ui::testing::registerViewTypes();
   QTemporaryDir dir;
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(R"(import QtQuick
+  harness::QmlView view(ui::testing::writeQml(dir, R"(import QtQuick
 import Tolvo.Ui
 Window {
   width: 200; height: 200; visible: true
   property alias mark: mark
   LogoMark { id: mark; width: 120; height: 136 }
-})");
-  file.close();
-  harness::QmlView view(QUrl::fromLocalFile(path));
+})"));
   ASSERT_NE(view.root(), nullptr);
   auto* mark = view.root()->property("mark").value<QQuickItem*>();
   ASSERT_NE(mark, nullptr);
@@ -59,16 +47,10 @@ Window {
   design::SystemTraits::shared().overrideReduceMotion(std::nullopt);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(HomeLogoView, SpringsIntoTheConnectedPositionAndReadsThePausedFlag) {
+  ui::testing::registerViewTypes();
   QTemporaryDir dir;
-  const QString path = dir.filePath(u"Probe.qml"_s);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(R"(import QtQuick
+  harness::QmlView view(ui::testing::writeQml(dir, R"(import QtQuick
 import Tolvo.Ui
 import Tolvo.Design
 Window {
@@ -81,9 +63,7 @@ Window {
     Environment.motionPaused: true
     HomeLogo { id: logo; width: 56; height: 56; idle: true }
   }
-})");
-  file.close();
-  harness::QmlView view(QUrl::fromLocalFile(path));
+})"));
   ASSERT_NE(view.root(), nullptr);
   auto* logo = view.root()->property("logo").value<QQuickItem*>();
   ASSERT_NE(logo, nullptr);

@@ -11,12 +11,12 @@
 
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
+#include "app/model/fakes.h"
 #include "core/l10n.h"
 #include "design/fonts.h"
 #include "design/look.h"
 #include "design/system_traits.h"
 #include "design/theme.h"
-#include "ui/controls.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -33,7 +33,6 @@ class NoticesView : public ::testing::Test {
       design::Fonts::substituteSystemFonts();
       exposeL10n(core::L10n::shared());
       design::registerQmlTypes();
-      registerControls();
       return true;
     }();
     (void)once;
@@ -47,7 +46,8 @@ class NoticesView : public ::testing::Test {
     const QString path = dir.filePath(u"Probe%1.qml"_s.arg(++files));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write((u"import QtQuick\nimport Tolvo.Ui\n"_s + body).toUtf8()) < 0)
+        file.write((u"import QtQuick\nimport Tolvo.Design\nimport Tolvo.Ui\n"_s + body).toUtf8()) <
+            0)
       ADD_FAILURE() << "cannot write " << path.toStdString();
     return QUrl::fromLocalFile(path);
   }
@@ -77,8 +77,8 @@ TEST_F(NoticesView, ABannerButtonNeedsBothLabelAndAction) {
       {R"(actionLabel: "Retry"; action: "not a function")", false},
   };
   for (const Case& c : cases) {
-    harness::QmlView view(
-        write(uR"(Banner { width: 300; kind: "neutral"; text: "Offline"; %1 })"_s.arg(
+    harness::QmlView view(write(
+        uR"(Banner { width: 300; kind: Design.BannerKind.neutral; text: "Offline"; %1 })"_s.arg(
             QString::fromUtf8(c.extra))));
     ASSERT_NE(view.root(), nullptr) << c.extra;
     EXPECT_EQ(view.root()->property("hasButton").toBool(), c.button) << c.extra;
@@ -90,7 +90,7 @@ TEST_F(NoticesView, ABannerButtonRunsTheAction) {
   harness::QmlView view(
       write(uR"(Banner {
     property int runs: 0
-    width: 300; kind: "warning"; text: "Busy"; actionLabel: "Retry"; action: function() { runs++ }
+    width: 300; kind: Design.BannerKind.warning; text: "Busy"; actionLabel: "Retry"; action: function() { runs++ }
 })"_s));
   ASSERT_NE(view.root(), nullptr);
   auto* banner = qobject_cast<QQuickItem*>(view.root());
@@ -107,20 +107,21 @@ TEST_F(NoticesView, ABannerButtonRunsTheAction) {
 }
 
 TEST_F(NoticesView, ABannerDrawsItsKindAndFollowsTheLook) {
-  harness::QmlView view(write(uR"(Banner { width: 300; kind: "danger"; text: "Blocked" })"_s));
+  harness::QmlView view(
+      write(uR"(Banner { width: 300; kind: Design.BannerKind.danger; text: "Blocked" })"_s));
   ASSERT_NE(view.root(), nullptr);
   EXPECT_EQ(child(view.root(), "glyph")->property("symbol"), u"exclamationmark.octagon.fill"_s);
   EXPECT_EQ(view.root()->property("radius").toDouble(), 14);
   design::Look::shared().setStyle(design::AppStyle::signal);
   EXPECT_EQ(view.root()->property("radius").toDouble(), 8);
-  view.root()->setProperty("kind", u"warning"_s);
+  view.root()->setProperty("kind", int(design::BannerKind::warning));
   EXPECT_EQ(child(view.root(), "glyph")->property("symbol"), u"exclamationmark.triangle.fill"_s);
 }
 
 TEST_F(NoticesView, ALongBannerTextWrapsUnderItsOwnColumn) {
   const QString longText = QString(u"word "_s).repeated(60);
   harness::QmlView view(write(
-      uR"(Banner { width: 280; kind: "warning"; text: "%1"; actionLabel: "Retry"; action: function() {} })"_s
+      uR"(Banner { width: 280; kind: Design.BannerKind.warning; text: "%1"; actionLabel: "Retry"; action: function() {} })"_s
           .arg(longText)));
   ASSERT_NE(view.root(), nullptr);
   QQuickItem* glyph = child(view.root(), "glyph");
@@ -160,6 +161,53 @@ TEST_F(NoticesView, AnEmptyToastShowsTheCapsuleWithItsPaddingOnly) {
   EXPECT_TRUE(view.root()->property("shown").toBool());
   EXPECT_EQ(capsule->width(), 32);
   EXPECT_EQ(capsule->height(), 24);
+}
+
+TEST_F(NoticesView, TheAlertShowsTheModelsAlertOnlyWhileActive) {
+  model::testing::ModelBench bench;
+  std::unique_ptr<model::AppModel> appModel = bench.make();
+  int removed = 0;
+  appModel->setAlert(model::AlertInfo(
+      u"Remove Mac?"_s, std::nullopt,
+      {{u"Remove"_s, true, [&removed] { ++removed; }}, {u"Cancel"_s, false, [] {}}}));
+  harness::QmlView view(write(uR"(AlertHost { width: 360; height: 360; active: false })"_s));
+  ASSERT_NE(view.root(), nullptr);
+  view.root()->setProperty("model", QVariant::fromValue<QObject*>(appModel.get()));
+  QQuickItem* alert = child(view.root(), "alert");
+  EXPECT_FALSE(alert->isVisible());
+
+  view.root()->setProperty("active", true);
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_EQ(child(view.root(), "title")->property("text"), u"Remove Mac?"_s);
+  EXPECT_FALSE(child(view.root(), "message")->isVisible());  // no body, no message
+
+  // The first button is the destructive one, in order; a click runs it and clears.
+  QQuickWindow window;
+  window.resize(360, 360);
+  qobject_cast<QQuickItem*>(view.root())->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Repeated items hang in the item tree only.
+  QList<QQuickItem*> buttons;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->property("title").isValid() && item->property("kind").isValid())
+      buttons.push_back(item);
+    for (QQuickItem* c : item->childItems()) walk(c);
+  };
+  walk(qobject_cast<QQuickItem*>(view.root()));
+  ASSERT_EQ(buttons.size(), 2);
+  std::sort(buttons.begin(), buttons.end(),
+            [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+  EXPECT_EQ(buttons[0]->property("title"), u"Remove"_s);
+  EXPECT_EQ(buttons[0]->property("kind").toInt(), int(design::ButtonKind::destructive));
+  EXPECT_EQ(buttons[1]->property("kind").toInt(), int(design::ButtonKind::secondary));
+  const QPointF centre =
+      buttons[0]->mapToScene(QPointF(buttons[0]->width() / 2, buttons[0]->height() / 2));
+  QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+  EXPECT_EQ(removed, 1);
+  EXPECT_FALSE(appModel->alert().has_value());
+  EXPECT_FALSE(alert->isVisible());
+  qobject_cast<QQuickItem*>(view.root())->setParentItem(nullptr);
 }
 
 }  // namespace

@@ -13,10 +13,9 @@
 
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
+#include "app/ui/view_setup.h"
 #include "core/l10n.h"
-#include "design/fonts.h"
 #include "design/theme.h"
-#include "ui/l10n_binding.h"
 
 namespace {
 
@@ -26,20 +25,9 @@ using design::SystemTraits;
 
 class OtpView : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static const bool once = [] {
-      design::Fonts::substituteSystemFonts();
-      ui::exposeL10n(core::L10n::shared());
-      design::registerQmlTypes();
-      return true;
-    }();
-    (void)once;
-  }
+  static void SetUpTestSuite() { ui::testing::registerViewTypes(); }
   void SetUp() override {
-    const QString path = dir_.filePath(u"Probe.qml"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(import QtQuick
+    view_ = std::make_unique<harness::QmlView>(ui::testing::writeQml(dir_, R"(import QtQuick
 import Tolvo.Ui
 Window {
   width: 420; height: 120; visible: true
@@ -48,9 +36,7 @@ Window {
     anchors.fill: parent
     OTPInput { id: input; x: 20; y: 20 }
   }
-})");
-    file.close();
-    view_ = std::make_unique<harness::QmlView>(QUrl::fromLocalFile(path));
+})"));
     ASSERT_NE(view_->root(), nullptr);
     window_ = qobject_cast<QQuickWindow*>(view_->root());
     input_ = view_->root()->property("input").value<QQuickItem*>();

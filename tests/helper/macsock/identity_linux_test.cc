@@ -94,8 +94,9 @@ TEST(SystemIdentity, FileHashIsTheSha256OfARegularFileOfBoundedSize) {
 // The probe running as a child process, its output on a pipe.
 class Probe {
  public:
+  // `euid`, when not empty: the effective user the probe takes once connected.
   Probe(const fs::path& socket, const std::string& line, bool hardened, std::uint32_t uid,
-        const std::string& exe = TOLVO_MACSOCK_PROBE) {
+        const std::string& exe = TOLVO_MACSOCK_PROBE, const std::string& euid = "") {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     // Everything the child needs is made before fork: it only calls what is safe there.
@@ -103,7 +104,10 @@ class Probe {
     std::vector<char*> argv = {const_cast<char*>(exe.c_str()),
                                const_cast<char*>(socket_arg.c_str()),
                                const_cast<char*>(line.c_str()),
-                               const_cast<char*>(hardened ? "hardened" : "plain"), nullptr};
+                               const_cast<char*>(hardened ? "hardened" : "plain"),
+                               nullptr,
+                               nullptr};
+    if (!euid.empty()) argv[4] = const_cast<char*>(euid.c_str());
     // Leak checking traces the process, which a traced or non-dumpable probe refuses.
     char asan[] = "ASAN_OPTIONS=detect_leaks=0";
     char* envp[] = {asan, nullptr};
@@ -241,6 +245,24 @@ TEST_F(TwoProcessTest, TheDaemonSeesTheCallersUserProcessAndExecutable) {
       EXPECT_FALSE(Alive(identity_, peer->pid, user, probe_.string()));
     }
   }
+}
+
+TEST_F(TwoProcessTest, ACallerThatChangedItsEffectiveUserSinceConnectingIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing the effective user needs root";
+  auto listener = Listen(paths_);
+  ASSERT_TRUE(listener);
+  Probe probe(paths_.Socket(), kState, /*hardened=*/true, 0, TOLVO_MACSOCK_PROBE,
+              std::to_string(kNobody));
+  AcceptGuard guard(**listener);
+  auto conn = (*listener)->Accept();
+  ASSERT_TRUE(conn);
+  // The probe writes only after it has taken the other user.
+  conn->SetTimeout(seconds(20));
+  char byte = 0;
+  ASSERT_TRUE(conn->Peek(std::span(&byte, 1)));
+  const auto peer = PeerOf(*conn, identity_);
+  ASSERT_FALSE(peer);
+  EXPECT_EQ(peer.error().text, "macsock: peer");
 }
 
 TEST_F(TwoProcessTest, ATracedCallerIsNotHardened) {

@@ -1,18 +1,18 @@
-#include "ui/symbol_item.h"
+#include "design/symbol_item.h"
 
 #include <QPainter>
 #include <QQuickWindow>
 
 #include "design/symbols.h"
 
-namespace ui {
+namespace design {
 
 SymbolItem::SymbolItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
 void SymbolItem::setSymbol(const QString& symbol) {
   if (symbol == symbol_) return;
   symbol_ = symbol;
-  if (!symbol_.isEmpty() && !design::symbolFile(symbol_))
+  if (!symbol_.isEmpty() && !symbolFile(symbol_))
     qWarning("Symbol: \"%s\" is not in the symbol set", qUtf8Printable(symbol_));
   update();
   Q_EMIT symbolChanged();
@@ -33,14 +33,14 @@ void SymbolItem::setRightToLeft(bool on) {
 }
 
 void SymbolItem::paint(QPainter* painter) {
-  const std::optional<design::SymbolFile> file = design::symbolFile(symbol_);
+  const std::optional<SymbolFile> file = symbolFile(symbol_);
   if (!file) return;
   const qreal ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
   const QSize pixels = (size() * ratio).toSize();
-  QImage image = design::renderSymbol(symbol_, pixels, color_, file->directional && rightToLeft_);
+  QImage image = renderSymbol(symbol_, pixels, color_, file->directional && rightToLeft_);
   if (image.isNull()) return;
   image.setDevicePixelRatio(ratio);
   painter->drawImage(QPointF(0, 0), image);
 }
 
-}  // namespace ui
+}  // namespace design

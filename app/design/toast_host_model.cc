@@ -1,10 +1,10 @@
-#include "ui/toast_host_model.h"
+#include "design/toast_host_model.h"
 
 #include <QTimer>
 
 #include "core/compat.h"
 
-namespace ui {
+namespace design {
 
 namespace {
 
@@ -73,4 +73,4 @@ void ToastHostModel::leave() {
   if (message_) show(std::nullopt);
 }
 
-}  // namespace ui
+}  // namespace design

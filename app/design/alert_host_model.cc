@@ -1,8 +1,8 @@
-#include "ui/alert_host_model.h"
+#include "design/alert_host_model.h"
 
 #include <QVariantMap>
 
-namespace ui {
+namespace design {
 
 using namespace Qt::StringLiterals;
 
@@ -78,4 +78,4 @@ void AlertHostModel::dismiss(const QUuid& shown) {
   if (a != nullptr && a->id == shown) model_->setAlert(std::nullopt);
 }
 
-}  // namespace ui
+}  // namespace design

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/compat.h"
-#include "ui/toast_host_model.h"
+#include "design/toast_host_model.h"
 
-namespace ui {
+namespace design {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -147,4 +147,4 @@ TEST_F(ToastHostModelTest, TheTextStaysWhileTheToastFadesOut) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace design

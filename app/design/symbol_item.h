@@ -5,7 +5,7 @@
 #include <QQuickPaintedItem>
 #include <QString>
 
-namespace ui {
+namespace design {
 
 // Draws `symbol` filling the item in `color`; a symbol that points along the reading
 // direction is mirrored while `rightToLeft` is set. An unknown name draws nothing and
@@ -39,4 +39,4 @@ class SymbolItem : public QQuickPaintedItem {
   bool rightToLeft_ = false;
 };
 
-}  // namespace ui
+}  // namespace design

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/model/fakes.h"
-#include "ui/alert_host_model.h"
+#include "design/alert_host_model.h"
 
-namespace ui {
+namespace design {
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -119,4 +119,4 @@ TEST_F(AlertHostModelTest, FollowsTheModelsAlert) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace design

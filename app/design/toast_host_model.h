@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace ui {
+namespace design {
 
 // A one-shot wait on a steady clock. start() replaces a pending wait; a replaced or
 // cancelled wait never calls back.
@@ -67,4 +67,4 @@ class ToastHostModel : public QObject {
   QString lastText_;
 };
 
-}  // namespace ui
+}  // namespace design

@@ -10,7 +10,7 @@
 
 #include "model/app_model.h"
 
-namespace ui {
+namespace design {
 
 // Presents `AppModel.alert` exactly while the host is active and an alert is set. A
 // button runs its action and then dismisses; a dismissal clears the model's alert only
@@ -61,4 +61,4 @@ class AlertHostModel : public QObject {
   bool active_ = false;
 };
 
-}  // namespace ui
+}  // namespace design

@@ -1,0 +1,106 @@
+// The application's delegate towards the desktop: launch, the visibility of its windows, the
+// reveal of the main window and quitting, around the one model.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWindow>
+
+#include "model/app_model.h"
+
+namespace mac {
+
+// What the delegate asks of the desktop session.
+class Shell {
+ public:
+  // Regular: a Dock icon and menus; accessory: the menu-bar item alone.
+  enum class Policy { regular, accessory };
+
+  virtual ~Shell() = default;
+  virtual void setPolicy(Policy policy) = 0;
+  // Brings the application forward, ahead of other applications.
+  virtual void activate() = 0;
+
+ protected:
+  Shell() = default;
+  Shell(const Shell&) = default;
+  Shell& operator=(const Shell&) = default;
+};
+
+// The desktop has no Dock: the policy is only recorded. Activation raises the window
+// `front` gives (the main window) and asks the window manager to make it active.
+class DesktopShell final : public Shell {
+ public:
+  explicit DesktopShell(std::function<QWindow*()> front) : front_(std::move(front)) {}
+  void setPolicy(Policy policy) override { policy_ = policy; }
+  void activate() override;
+  [[nodiscard]] Policy policy() const { return policy_; }
+
+ private:
+  std::function<QWindow*()> front_;
+  Policy policy_ = Policy::regular;
+};
+
+// Made once by the entry, with the one model, and kept for the whole run. Everything
+// happens on the UI thread.
+class AppDelegate final : public QObject {
+  Q_OBJECT
+
+ public:
+  AppDelegate(std::unique_ptr<model::AppModel> model, Shell& shell, QObject* parent = nullptr);
+  ~AppDelegate() override;
+
+  [[nodiscard]] model::AppModel& model() const { return *model_; }
+  // Opens (or brings forward) the main window; does nothing until the windows install
+  // theirs.
+  std::function<void()> openMainWindow = [] {};
+
+  // Launching has finished, with the process's arguments: decides whether the launch
+  // stays hidden, watches the windows and starts the model.
+  void launch(const QStringList& arguments);
+  // The application became active.
+  void becameActive();
+  // The user opened the application again while it runs.
+  void reopen() { showMain(); }
+  // Reveals the main window: no longer hidden, a regular application, brought forward,
+  // the window opened.
+  void showMain();
+  // The main window found its platform window; each time it does.
+  void mainWindowAppeared(QWindow* window);
+  // The menu-bar panel's window.
+  void setPanel(QWindow* panel) { panel_ = panel; }
+  // The application is about to quit.
+  void willTerminate();
+
+  // Launched as login item and not revealed since.
+  [[nodiscard]] bool hidden() const { return hidden_; }
+  // The model's start() has returned.
+  [[nodiscard]] bool started() const { return started_; }
+
+  // Shown, exposed and not minimised. A window that is gone is not visible.
+  [[nodiscard]] static bool countsVisible(const QWindow* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // After the event at hand, once the window's new state is in place.
+  void windowsChanged();
+  void updateActive();
+  void refresh();
+  QCoro::Task<> startModel();
+
+  std::unique_ptr<model::AppModel> model_;
+  Shell& shell_;
+  QPointer<QWindow> mainWindow_;
+  QPointer<QWindow> panel_;
+  bool hidden_ = false;
+  bool started_ = false;
+};
+
+}  // namespace mac

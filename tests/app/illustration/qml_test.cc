@@ -1,0 +1,195 @@
+// The update screens' QML pieces: the text style follows the language, a block rises into
+// place (at once under reduce motion), and a static shape draws our reading of path data.
+#include <gtest/gtest.h>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/harness/qml_view.h"
+#include "app/harness/qt_printers.h"
+#include "app/illustration/qml_setup.h"
+#include "core/l10n.h"
+#include "design/fonts.h"
+#include "design/system_traits.h"
+#include "design/theme.h"
+#include "illustration/hero_canvas.h"
+#include "ui/l10n_binding.h"
+
+Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
+
+namespace illustration {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::writeQml;
+
+class UpdateQml : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::registerOnce(); }
+  void TearDown() override {
+    design::SystemTraits::shared().overrideReduceMotion(std::nullopt);
+    core::L10n::shared().setLang(u"en"_s);
+  }
+};
+
+TEST_F(UpdateQml, TextStyleFollowsTheLanguage) {
+  core::L10n::shared().setLang(u"fa"_s);
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Item {
+  property alias body: body
+  property alias heading: heading
+  UText { id: body; base: 14; text: "<b>1.2</b>" }
+  UText { id: heading; base: 34; weight: Font.Bold; title: true; text: "x" }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* body = view.root()->property("body").value<QQuickItem*>();
+  auto* heading = view.root()->property("heading").value<QQuickItem*>();
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(heading, nullptr);
+  const double S = 14 * design::scaleFactor(design::SystemTraits::shared().typeSize());
+  EXPECT_NEAR(body->property("lineSpacing").toDouble(), (22 - 21.875) * S / 14, 1e-9);
+  EXPECT_EQ(body->property("font").value<QFont>().family(), u"Vazirmatn"_s);
+  EXPECT_EQ(body->property("textFormat").toInt(), 0 /* Text.PlainText */);
+  EXPECT_EQ(heading->property("font").value<QFont>().letterSpacing(), 0) << "no tracking in fa";
+
+  core::L10n::shared().setLang(u"tr"_s);
+  EXPECT_EQ(body->property("lineSpacing").toDouble(), 0);
+  EXPECT_EQ(body->property("font").value<QFont>().family(), u"Geist"_s);
+  const QFont title = heading->property("font").value<QFont>();
+  // QFont keeps spacing in 64ths of a point.
+  EXPECT_NEAR(title.letterSpacing(), -0.02 * title.pointSizeF(), 1.0 / 64);
+  EXPECT_EQ(title.weight(), QFont::Bold);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The rising block's content, where it stands and how opaque it is.
+struct Risen {
+  double y;
+  double opacity;
+};
+Risen risen(QQuickItem* rise) {
+  QQuickItem* holder = rise->childItems().value(0);
+  if (holder == nullptr) return {-1, -1};
+  return {holder->mapToItem(rise, QPointF(0, 0)).y(), holder->opacity()};
+}
+
+constexpr auto kRise = R"(import QtQuick
+import Tolvo.Ui
+Rise { delay: 0.05; dur: 0.1; dy: 20; Rectangle { width: 10; height: 10 } })";
+
+TEST_F(UpdateQml, ABlockRisesIntoPlaceAfterItsDelay) {
+  design::SystemTraits::shared().overrideReduceMotion(false);
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, kRise));
+  auto* rise = qobject_cast<QQuickItem*>(view.root());
+  ASSERT_NE(rise, nullptr);
+  EXPECT_EQ(rise->implicitHeight(), 10);
+  const Risen before = risen(rise);
+  EXPECT_EQ(before.y, 20);
+  EXPECT_EQ(before.opacity, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return risen(rise).opacity == 1; }, 3000));
+  EXPECT_EQ(risen(rise).y, 0);
+}
+
+TEST_F(UpdateQml, UnderReduceMotionABlockIsThereAtOnce) {
+  design::SystemTraits::shared().overrideReduceMotion(true);
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, kRise));
+  auto* rise = qobject_cast<QQuickItem*>(view.root());
+  ASSERT_NE(rise, nullptr);
+  EXPECT_EQ(risen(rise).y, 0);
+  EXPECT_EQ(risen(rise).opacity, 1);
+  // It stays in place when reduce motion is turned off later.
+  design::SystemTraits::shared().overrideReduceMotion(false);
+  EXPECT_EQ(risen(rise).y, 0);
+  EXPECT_EQ(risen(rise).opacity, 1);
+}
+
+TEST_F(UpdateQml, AStaticShapeDrawsOurReadingOfPathData) {
+  QTemporaryDir dir;
+  // PathSvg alone reads "M.5.5" and "e" differently; the written-out text is plain.
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import QtQuick.Shapes
+import Tolvo.Illustration
+Window {
+  width: 40; height: 40; visible: true; color: "white"
+  property string written: SVG.absolute("M10 30a10 10 0 0 1 20 0e9Z")
+  Shape {
+    ShapePath {
+      strokeWidth: 0; strokeColor: "transparent"; fillColor: "black"
+      PathSvg { path: SVG.absolute("M10 30a10 10 0 0 1 20 0e9Z") }
+    }
+  }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  EXPECT_FALSE(view.root()->property("written").toString().contains(u'e'));
+  ASSERT_TRUE(view.waitForFrame());
+  const QImage image = qobject_cast<QQuickWindow*>(view.root())->grabWindow();
+  EXPECT_EQ(image.pixelColor(20, 25), QColor(Qt::black)) << "inside the half disc";
+  EXPECT_EQ(image.pixelColor(20, 35), QColor(Qt::white)) << "below its flat side";
+  EXPECT_EQ(image.pixelColor(5, 25), QColor(Qt::white)) << "beside it";
+}
+
+// The instrument card, strip and tile as the update screens place them.
+constexpr auto kInstrument = R"(import QtQuick
+import Tolvo.Ui
+import Tolvo.Illustration
+Window {
+  width: 400; height: 420; visible: true
+  property string oldVersion: "2.4"
+  property alias card: card
+  Localized {
+    anchors.fill: parent
+    Column {
+      width: 380; spacing: 12
+      HeroI { id: card; width: 380; oldVersion: root.oldVersion; newVersion: "2.10" }
+      HeroI { small: true; width: 380; oldVersion: "1.0"; newVersion: "1.1-beta" }
+      ITile {}
+    }
+  }
+  id: root
+})";
+
+// The texts of the card's first row that are shown.
+QStringList shownTexts(QQuickItem* item) {
+  QStringList texts;
+  for (QQuickItem* child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    const QVariant text = child->property("text");
+    if (text.isValid() && child->metaObject()->indexOfProperty("base") >= 0)
+      texts << text.toString() + u'@' + QString::number(child->opacity());
+    texts << shownTexts(child);
+  }
+  return texts;
+}
+
+TEST_F(UpdateQml, InstrumentViewsDrawInBothDirectionsWithoutWarnings) {
+  design::SystemTraits::shared().overrideReduceMotion(true);
+  for (const char* lang : {"en", "fa"}) {
+    core::L10n::shared().setLang(QString::fromUtf8(lang));
+    QTemporaryDir dir;
+    harness::QmlView view(writeQml(dir, kInstrument));
+    ASSERT_NE(view.root(), nullptr) << lang;
+    ASSERT_TRUE(view.waitForFrame()) << lang;
+    auto* card = view.root()->property("card").value<QQuickItem*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_NEAR(card->height(), 14 + 42 + 12 + (380 - 28) / 2.421875 + 14, 1)
+        << "readout 42 high, the scope at 310 : 128";
+    // Under reduce motion the new version stands in accent; the old one is struck through.
+    const QString isolate = u"\u2066%1\u2069"_s;
+    EXPECT_EQ(shownTexts(card),
+              (QStringList{isolate.arg(u"2.4"_s) + u"@1"_s, isolate.arg(u"2.10"_s) + u"@0"_s,
+                           isolate.arg(u"2.10"_s) + u"@1"_s}))
+        << lang;
+    // Equal versions: neither the old text nor the arrow.
+    view.root()->setProperty("oldVersion", u"2.10"_s);
+    EXPECT_EQ(shownTexts(card).size(), 2) << lang;
+  }
+}
+
+}  // namespace
+}  // namespace illustration

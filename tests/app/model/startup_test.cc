@@ -1,0 +1,407 @@
+// Start-up, the foreground refresh, the entitlement and the direct-route fetch, against a
+// scripted service, daemon and tunnel.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/harness/qt_printers.h"
+#include "app/model/fakes.h"
+#include "model/app_model.h"
+#include "shared/normal_try.h"
+
+namespace model {
+namespace {
+
+using api::fake::Call;
+using ::testing::Contains;
+using testing::fixture;
+using testing::ModelBench;
+using ::testing::Not;
+using testing::okAnswer;
+using testing::servingEntitlement;
+using testing::someUser;
+using testing::spinFor;
+using testing::spinUntil;
+
+const QString kEntitlementPath = QStringLiteral("/v1/me/entitlement");
+const QString kRoutesPath = QStringLiteral("/v1/direct-routes");
+
+class StartupTest : public ::testing::Test {
+ protected:
+  // A signed-in user at home: onboarded, the current terms, a serving plan.
+  std::unique_ptr<AppModel> homeModel() {
+    auto m = bench.make();
+    m->setOnboarded(true);
+    m->setAcceptedPrivacy(kCurrentPrivacyVersion);
+    auto user = someUser();
+    user.privacyAcceptedVersion = kCurrentPrivacyVersion;
+    m->setUser(user);
+    m->setEntitlement(servingEntitlement());
+    m->setEntitlementAt(bench.now);
+    m->setVpnExplained(true);
+    bench.calls.clear();
+    return m;
+  }
+
+  [[nodiscard]] int callsOf(const QString& name) const {
+    return static_cast<int>(bench.callNames().count(name));
+  }
+
+  ModelBench bench;
+};
+
+// ---- start() ----
+
+TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTunnel) {
+  bench.vault.values.insert(u"device-id"_qs, "dev-1");
+  bench.tunnel->state = core::TunnelStatus::connected;
+  bench.service.answer = [](const Call&) { return api::fake::answer(304); };
+  const auto m = bench.make();
+  // The daemon that now answers holds another vault.
+  bench.vault.values.insert(u"device-id"_qs, "dev-2");
+  const int reads = bench.vault.reads;
+
+  auto starting = m->start();
+  spinFor(std::chrono::milliseconds(100));
+  // Nothing after the wait while the daemon needs installing.
+  EXPECT_EQ(bench.setup->state(), daemonclient::HelperSetup::State::NeedsInstall);
+  EXPECT_FALSE(m->ledger().started);
+  EXPECT_EQ(bench.vault.reads, reads);
+  EXPECT_EQ(m->deviceID(), u"dev-1"_qs);
+  EXPECT_TRUE(bench.calls.empty());
+  EXPECT_TRUE(bench.service.calls.isEmpty());
+
+  bench.daemonReady = true;
+  ASSERT_TRUE(spinUntil([&] { return m->ledger().started; }));
+  EXPECT_EQ(m->deviceID(), u"dev-2"_qs);
+  ASSERT_GE(bench.calls.size(), 2U);
+  EXPECT_EQ(bench.calls[0].name, u"tunnelChanged"_qs);
+  EXPECT_EQ(bench.calls[0].args, QVariantList{u"connected"_qs});
+  EXPECT_EQ(bench.calls[1].name, u"publishNotices"_qs);
+  // Signed out: no refresh, but the direct routes and the update check still run.
+  EXPECT_THAT(bench.callNames(), Not(Contains(u"presentUpdate"_qs)));
+  ASSERT_TRUE(spinUntil([&] { return callsOf(u"loadAppUpdate"_qs) == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return bench.defaults->contains(u"directRoutesFetchedAt"_qs); }));
+  EXPECT_EQ(bench.service.count(kRoutesPath), 1);
+  EXPECT_EQ(bench.defaults->date(u"directRoutesFetchedAt"_qs), bench.now);
+}
+
+TEST_F(StartupTest, AStoppedTunnelIsNotReportedAtStart) {
+  bench.daemonReady = true;
+  const auto m = bench.make();
+  QCoro::waitFor(m->start());
+  EXPECT_TRUE(m->ledger().started);
+  EXPECT_EQ(bench.callNames().first(), u"publishNotices"_qs);
+  EXPECT_THAT(bench.callNames(), Not(Contains(u"tunnelChanged"_qs)));
+}
+
+TEST_F(StartupTest, OfTwoActionsBeforeTheFirstRefreshOnlyTheLaterRunsAfterIt) {
+  bench.daemonReady = true;
+  const auto m = homeModel();
+  m->notificationAction(u"keepStealth"_qs);
+  m->notificationAction(u"reconnect"_qs);
+  EXPECT_TRUE(bench.calls.empty());
+  QCoro::waitFor(m->start());
+  const QStringList names = bench.steps();
+  EXPECT_THAT(names, Not(Contains(u"keepStealth"_qs)));
+  ASSERT_EQ(names.count(u"connectTo"_qs), 1);
+  // After the refresh: the last step of the refresh comes before it.
+  EXPECT_GT(names.indexOf(u"connectTo"_qs), names.indexOf(u"publishTargets"_qs));
+  EXPECT_FALSE(m->ledger().pendingAction);
+}
+
+TEST_F(StartupTest, AnActionQueuedBeforeASignedOutStartIsDropped) {
+  bench.daemonReady = true;
+  const auto m = bench.make();
+  m->notificationAction(u"reconnect"_qs);
+  QCoro::waitFor(m->start());
+  EXPECT_THAT(bench.callNames(), Not(Contains(u"connectTo"_qs)));
+  EXPECT_FALSE(m->ledger().pendingAction);
+}
+
+TEST_F(StartupTest, AnActionRunsOnlyAtHomeWithAUserAndReconnectsOnlyWhenNothingRuns) {
+  const struct {
+    const char* name;
+    const char* action;
+    Conn conn;
+    bool signedIn;
+    bool atHome;
+    const char* call;  // nullptr: none
+  } cases[] = {
+      {"keep stealth", "keepStealth", Conn::connected(), true, true, "keepStealth"},
+      {"reconnect when stopped", "reconnect", Conn::disconnected(), true, true, "connectTo"},
+      {"reconnect after an error", "reconnect", Conn::error(u"PLAN_EXPIRED"_qs), true, true,
+       "connectTo"},
+      {"reconnect while connecting", "reconnect", Conn::connecting(), true, true, nullptr},
+      {"reconnect while connected", "reconnect", Conn::connected(), true, true, nullptr},
+      {"reconnect while reasserting", "reconnect", Conn::reasserting(), true, true, nullptr},
+      {"a plain tap", "default", Conn::disconnected(), true, true, nullptr},
+      {"signed out", "reconnect", Conn::disconnected(), false, true, nullptr},
+      {"not at home", "reconnect", Conn::disconnected(), true, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto m = homeModel();
+    if (!c.signedIn) m->setUser(std::nullopt);
+    if (!c.atHome) m->setOnboarded(false);
+    m->setConn(c.conn);
+    m->ledger().started = true;
+    bench.calls.clear();
+    m->notificationAction(QString::fromUtf8(c.action));
+    if (c.call == nullptr) {
+      EXPECT_TRUE(bench.calls.empty());
+    } else {
+      ASSERT_EQ(bench.calls.size(), 1U);
+      EXPECT_EQ(bench.calls[0].name, QString::fromUtf8(c.call));
+      EXPECT_TRUE(bench.calls[0].args.isEmpty());  // the automatic choice of location
+    }
+  }
+}
+
+// ---- The entitlement ----
+
+TEST_F(StartupTest, TheEntitlementIsFreshForTenSeconds) {
+  const struct {
+    const char* name;
+    std::optional<qint64> ageMs;  // none: never fetched
+    bool force;
+    int requests;
+  } cases[] = {
+      {"never fetched", std::nullopt, false, 1},
+      {"9.9 s", 9'900, false, 0},
+      {"10 s", 10'000, false, 1},
+      {"a minute", 60'000, false, 1},
+      {"fetched in the future", -3'600'000, false, 0},
+      {"forced", 1'000, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.service.calls.clear();
+    bench.service.answer = [](const Call&) { return okAnswer(servingEntitlement()); };
+    const auto m = homeModel();
+    m->setEntitlementAt(c.ageMs ? std::optional(bench.now.addMSecs(-*c.ageMs)) : std::nullopt);
+    QCoro::waitFor(m->refreshEntitlement(c.force));
+    EXPECT_EQ(bench.service.count(kEntitlementPath), c.requests);
+    if (c.requests == 1) {
+      EXPECT_EQ(m->entitlementAt(), bench.now);
+    }
+  }
+}
+
+TEST_F(StartupTest, AFailedFetchFlagsTheEntitlementOnlyWhileNoneIsKnown) {
+  bench.service.answer = [](const Call&) { return api::fake::answer(500); };
+  {
+    const auto m = homeModel();
+    m->setEntitlementAt(std::nullopt);
+    const auto known = m->entitlement();
+    QCoro::waitFor(m->refreshEntitlement(false));
+    EXPECT_FALSE(m->entitlementFailed());
+    EXPECT_EQ(m->entitlement(), known);
+  }
+  bench.defaults->remove(u"entitlement"_qs);
+  const auto m = bench.make();
+  m->setAcceptedPrivacy(kCurrentPrivacyVersion);
+  QCoro::waitFor(m->refreshEntitlement(false));
+  EXPECT_EQ(bench.service.count(kEntitlementPath), 2);  // the second: this model's
+  EXPECT_TRUE(m->entitlementFailed());
+  EXPECT_FALSE(m->entitlement());
+  // A later success clears the flag.
+  bench.service.answer = [](const Call&) { return okAnswer(servingEntitlement()); };
+  QCoro::waitFor(m->refreshEntitlement(true));
+  EXPECT_FALSE(m->entitlementFailed());
+  ASSERT_TRUE(m->entitlement());
+  EXPECT_EQ(m->entitlement()->fetchedAt, bench.now);
+}
+
+TEST_F(StartupTest, AChangeOfServingReloadsTheWholeLocationList) {
+  const struct {
+    const char* name;
+    std::optional<bool> before;  // none: no entitlement yet
+    bool fetched;
+    bool listLoaded;
+    bool reloads;
+  } cases[] = {
+      {"serving begins", false, true, true, true},
+      {"serving ends", true, false, true, true},
+      {"unchanged", true, true, true, false},
+      {"the first, a list loaded", std::nullopt, true, true, true},
+      {"the first, no list loaded yet", std::nullopt, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.service.answer = [&](const Call&) { return okAnswer(servingEntitlement(c.fetched)); };
+    const auto m = homeModel();
+    m->setEntitlement(c.before ? std::optional(servingEntitlement(*c.before)) : std::nullopt);
+    m->setLocationsLoaded(c.listLoaded);
+    m->api().locationsETag = u"\"v1\""_qs;
+    bench.calls.clear();
+    QCoro::waitFor(m->refreshEntitlement(true));
+    testing::drainEvents();
+    EXPECT_EQ(m->entitlement()->serving, c.fetched);
+    EXPECT_EQ(callsOf(u"migrateServerType"_qs), 1);
+    EXPECT_EQ(callsOf(u"loadLocations"_qs), c.reloads ? 1 : 0);
+    EXPECT_EQ(m->api().locationsETag.has_value(), !c.reloads);
+    for (const auto& call : bench.calls) {
+      if (call.name == u"loadLocations") {
+        EXPECT_EQ(call.args, QVariantList{true});
+      }
+    }
+  }
+}
+
+// ---- Direct routes ----
+
+TEST_F(StartupTest, OnlyASuccessfulDirectRouteFetchCountsForTheDay) {
+  const struct {
+    const char* name;
+    shared::Result answer;
+    bool stamped;
+  } cases[] = {
+      {"unchanged (304)", api::fake::answer(304), true},
+      {"a new list", api::fake::answer(200, fixture("app/shared/direct-routes.json")), true},
+      {"a failure", api::fake::answer(500), false},
+      {"no answer", api::fake::noAnswer(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.defaults->remove(u"directRoutesFetchedAt"_qs);
+    bench.service.answer = [&](const Call&) { return c.answer; };
+    const auto m = bench.make();
+    QCoro::waitFor(m->loadDirectRoutes(bench.now));
+    EXPECT_EQ(bench.defaults->date(u"directRoutesFetchedAt"_qs),
+              c.stamped ? std::optional(bench.now) : std::nullopt);
+    EXPECT_FALSE(m->ledger().directRoutesFetching);
+  }
+  // The new list was kept.
+  EXPECT_TRUE(QFile::exists(bench.keptRoutes()));
+}
+
+TEST_F(StartupTest, DirectRoutesAreFetchedOnceADayOneRequestAtATime) {
+  bench.service.answer = [](const Call&) { return api::fake::answer(304); };
+  const auto m = bench.make();
+  auto first = m->loadDirectRoutes(bench.now);
+  auto second = m->loadDirectRoutes(bench.now);
+  QCoro::waitFor(std::move(first));
+  QCoro::waitFor(std::move(second));
+  EXPECT_EQ(bench.service.count(kRoutesPath), 1);
+
+  QCoro::waitFor(m->loadDirectRoutes(bench.now.addSecs(86'399)));
+  EXPECT_EQ(bench.service.count(kRoutesPath), 1);
+  QCoro::waitFor(m->loadDirectRoutes(bench.now.addSecs(86'400)));
+  EXPECT_EQ(bench.service.count(kRoutesPath), 2);
+}
+
+// ---- foreground() ----
+
+TEST_F(StartupTest, TheRefreshRunsEveryStepInOrderWhateverFails) {
+  const auto m = homeModel();
+  m->setEntitlementAt(std::nullopt);
+  bench.vault.values.insert(u"device-id"_qs, "dev-1");
+  m->setDeviceID(u"dev-1"_qs);
+  bench.vault.values.insert(u"connect-token"_qs, "token");
+  bench.calls.clear();
+  // The service is out of reach for the whole refresh.
+  QCoro::waitFor(m->foreground());
+  EXPECT_EQ(bench.steps(),
+            (QStringList{u"presentUpdate"_qs, u"takeTunnelNotice"_qs, u"takeTryOutcome"_qs,
+                         u"takeAutoNotice"_qs, u"takeStopReason"_qs, u"loadLocations"_qs,
+                         u"loadShield"_qs, u"loadBroadcasts"_qs, u"publishTargets"_qs}));
+  EXPECT_GE(bench.service.count(kEntitlementPath), 1);
+  EXPECT_GE(bench.service.count(kRoutesPath), 1);
+  spinFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(callsOf(u"loadAppUpdate"_qs), 1);
+}
+
+TEST_F(StartupTest, TheRefreshStopsAfterTheUpdateCheckWithoutAUserOrTheCurrentTerms) {
+  for (const bool signedIn : {false, true}) {
+    SCOPED_TRACE(signedIn);
+    bench.calls.clear();
+    const auto m = bench.make();
+    if (signedIn) {
+      m->setUser(someUser());
+      m->setAcceptedPrivacy(u"2025-01-01"_qs);  // older terms
+      bench.calls.clear();
+    }
+    QCoro::waitFor(m->foreground());
+    spinFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(bench.callNames(), (QStringList{u"presentUpdate"_qs, u"loadAppUpdate"_qs}));
+    EXPECT_TRUE(bench.service.calls.isEmpty());
+  }
+}
+
+TEST_F(StartupTest, AStopReasonIsTakenOnlyWhileNothingRuns) {
+  for (const Conn& conn : {Conn::connecting(), Conn::connected(), Conn::reasserting()}) {
+    const auto m = homeModel();
+    m->setConn(conn);
+    bench.calls.clear();
+    QCoro::waitFor(m->foreground());
+    EXPECT_THAT(bench.steps(), Not(Contains(u"takeStopReason"_qs)));
+  }
+}
+
+TEST_F(StartupTest, OnStealthTheFirstNormalOfferIsSpreadOnceByDeviceOrInstallation) {
+  const QString installation = *bench.vault.installationId();
+  for (const bool withDevice : {false, true}) {
+    SCOPED_TRACE(withDevice);
+    bench.defaults->remove(u"tryNormalAfter"_qs);
+    bench.defaults->setBoolean(u"stealthOn"_qs, true);
+    const auto m = homeModel();
+    if (withDevice) m->setDeviceID(u"dev-9"_qs);
+    QCoro::waitFor(m->foreground());
+    const double spread = shared::NormalTry::spread(withDevice ? u"dev-9"_qs : installation);
+    ASSERT_TRUE(m->tryNormalAfter());
+    EXPECT_EQ(*m->tryNormalAfter(), bench.now.addMSecs(qRound64(spread * 1000)));
+    // A later refresh leaves it.
+    const QDateTime set = *m->tryNormalAfter();
+    bench.now = bench.now.addDays(1);
+    QCoro::waitFor(m->foreground());
+    EXPECT_EQ(m->tryNormalAfter(), set);
+    bench.now = bench.now.addDays(-1);
+  }
+  // Not on stealth: nothing.
+  bench.defaults->remove(u"tryNormalAfter"_qs);
+  bench.defaults->setBoolean(u"stealthOn"_qs, false);
+  const auto m = homeModel();
+  QCoro::waitFor(m->foreground());
+  EXPECT_FALSE(m->tryNormalAfter());
+}
+
+TEST_F(StartupTest, TheRefreshRegistersTheDeviceRenewsItsTokenOrNeither) {
+  const struct {
+    const char* name;
+    bool serving;
+    bool device;
+    std::optional<QByteArray> token;
+    const char* call;  // nullptr: neither
+  } cases[] = {
+      {"serving, no device", true, false, std::nullopt, "registerDevice"},
+      {"serving, no device, a token", true, false, "t", "registerDevice"},
+      {"not serving, no device", false, false, std::nullopt, nullptr},
+      {"a device without a token", true, true, std::nullopt, "reissueConnectToken"},
+      {"a device whose token is no text", false, true, QByteArray("\xff\xfe", 2),
+       "reissueConnectToken"},
+      {"a device with its token", true, true, "t", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.vault.values.clear();
+    if (c.token) bench.vault.values.insert(u"connect-token"_qs, *c.token);
+    const auto m = homeModel();
+    m->setEntitlement(servingEntitlement(c.serving));
+    m->setDeviceID(c.device ? std::optional(u"dev-3"_qs) : std::nullopt);
+    bench.calls.clear();
+    QCoro::waitFor(m->foreground());
+    const QStringList names = bench.steps();
+    const QString last = names.last();
+    const bool device = last == u"registerDevice"_qs || last == u"reissueConnectToken"_qs;
+    EXPECT_EQ(device ? last : QString(), c.call ? QString::fromUtf8(c.call) : QString());
+    if (!device) continue;
+    EXPECT_EQ(names.count(last), 1);
+    const auto& call = *std::ranges::find(bench.calls, last, &AppModel::PendingCall::name);
+    // The device's id; no device to replace.
+    EXPECT_EQ(call.args,
+              last == u"registerDevice"_qs ? QVariantList{QVariant()} : QVariantList{u"dev-3"_qs});
+  }
+}
+
+}  // namespace
+}  // namespace model
