@@ -23,7 +23,7 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::launch(const QStringList& arguments) {
-  if (arguments.contains(QString::fromUtf16(core::kAutostartArgument))) {
+  if (arguments.contains(QString::fromLatin1(core::kAutostartFlag))) {
     hidden_ = true;
     shell_.setPolicy(Shell::Policy::accessory);
   }

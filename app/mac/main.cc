@@ -15,6 +15,7 @@
 #include "illustration/hero_canvas.h"
 #include "mac/desktop_shims.h"
 #include "mac/first_frame.h"
+#include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   design::Fonts::substituteSystemFonts();
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
+  ui::registerHelperCards();
   illustration::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(

@@ -3,13 +3,15 @@
 
 namespace screenshots {
 
-void addNoticeStates(Registry& registry);   // notices.cc: banners, inline errors, toasts, alerts
-void addControlStates(Registry& registry);  // controls.cc: buttons, artwork, code input
+void addNoticeStates(Registry& registry);      // notices.cc: banners, inline errors, toasts, alerts
+void addControlStates(Registry& registry);     // controls.cc: buttons, artwork, code input
+void addHelperCardStates(Registry& registry);  // helper_cards.cc: the daemon's notice and install card
 
 Registry catalogue() {
   Registry registry;
   addNoticeStates(registry);
   addControlStates(registry);
+  addHelperCardStates(registry);
   return registry;
 }
 

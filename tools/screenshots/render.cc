@@ -15,6 +15,7 @@
 #include "design/system_traits.h"
 #include "design/theme.h"
 #include "model/app_model.h"
+#include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
 
 namespace screenshots {
@@ -120,6 +121,7 @@ void apply(const Options& options) {
 Renderer::Renderer() {
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
+  ui::registerHelperCards();
   registerModel();
   clock_ = new Clock();
 }
