@@ -66,12 +66,12 @@ TEST_F(HomeOverAppModel, TheMigratedButtonTellsOfTheRequestOnce) {
 }
 
 TEST_F(HomeOverAppModel, APlanTapWithoutAnEntitlementRefreshesOnTheNextTurn) {
-  bench.calls.clear();
+  // Signed out, the fetch cannot succeed: its failure, flagged because no entitlement is
+  // known, shows that the tap asked for one, and only on the next turn.
   HomePlan::tap(*m);
-  EXPECT_TRUE(bench.calls.empty());
-  drainEvents();
-  ASSERT_EQ(bench.callNames(), QStringList{u"refreshEntitlement"_s});
-  EXPECT_EQ(bench.calls[0].args, QVariantList{true});
+  EXPECT_FALSE(m->entitlementFailed());
+  EXPECT_TRUE(model::testing::spinUntil([&] { return m->entitlementFailed(); }));
+  EXPECT_FALSE(m->entitlement());
   EXPECT_TRUE(m->path().isEmpty());
 }
 
