@@ -161,6 +161,12 @@ class HelperTunnelTest : public ::testing::Test {
     for (auto& t : held_) t->start(0);
     held_.clear();
   }
+  // Releases the held reply once it is held: the stand-in records a request before its
+  // reply is back on this thread, so a busy machine can get here first.
+  void releaseHeldReply() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !held_.empty(); }, 5000)) << "no reply held";
+    releaseHeld();
+  }
 
   // A signed-in account and the credentials of one location in the vault.
   void signedIn() {
@@ -702,7 +708,7 @@ TEST_F(HelperTunnelTest, AStartDuringAResendKeepsItsPayload) {
 
   daemon.setState({{"status", "connecting"}, {"run", "run-2"}});
   ASSERT_TRUE(start("nl-ams", "normal"));
-  releaseHeld();
+  releaseHeldReply();
   QTest::qWait(50);
   ASSERT_TRUE(tunnel->lastStart());
   EXPECT_EQ(tunnel->lastStart()->config.data, ipcFixture("connect-normal.json"));
@@ -718,7 +724,7 @@ TEST_F(HelperTunnelTest, AStopDuringAResendStopsTheResentStartToo) {
   const auto stops = daemon.requests("stop").size();
   tunnel->stop();
   ASSERT_TRUE(waitForRequests("stop", stops + 1));
-  releaseHeld();
+  releaseHeldReply();
   // The daemon may have taken the resent start after the stop: it is stopped again, alike.
   ASSERT_TRUE(waitForRequests("stop", stops + 2));
   const auto sent = daemon.requests("stop");
@@ -1039,7 +1045,7 @@ TEST_F(HelperTunnelTest, ALateAnswerToAnOlderRequestIsDropped) {
   ASSERT_TRUE(waitForRequests("state", 1));
   daemon.setState({{"status", "connected"}, {"run", "run-1"}, {"up", 1}, {"down", 2}});
   EXPECT_EQ(QCoro::waitFor(tunnel->counters()), (core::TunnelCounters{1, 2}));
-  releaseHeld();
+  releaseHeldReply();
   EXPECT_EQ(QCoro::waitFor(std::move(older)), (core::TunnelCounters{1, 2}));
   EXPECT_EQ(tunnel->status(), TunnelStatus::connected);
   EXPECT_EQ(statuses, QList<TunnelStatus>{TunnelStatus::connected});
