@@ -109,6 +109,7 @@ class AppModel final : public QObject, public HomeModel {
   Q_PROPERTY(QString effectiveKind READ effectiveKind NOTIFY effectiveKindChanged)
   Q_PROPERTY(bool stealthSetting READ stealthSetting NOTIFY effectiveKindChanged)
   Q_PROPERTY(QString networkKind READ networkKind NOTIFY effectiveKindChanged)
+  Q_PROPERTY(QString webURL READ webURL CONSTANT)
 
  public:
   // Everything the model reads of the world. Tests pass fakes; the composition of
@@ -130,6 +131,8 @@ class AppModel final : public QObject, public HomeModel {
         [](QString host, int port) { return tunnelstate::Latency::measure(std::move(host), port); };
     // The running build number.
     qint64 build = 0;
+    // The service's web address from the bundle; empty when the bundle has none.
+    QString webURL;
     // The direct-route list shipped with the application, and where the kept one lives.
     QString bundledDirectRoutes = QStringLiteral(":/direct-routes.json");
     QString directRoutesFile;
@@ -269,6 +272,8 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] const QSet<QString>& shieldPending() const { return shieldPending_; }
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const { return blockedUntil_; }
+  // The service's web address; screens append a path such as "/privacy".
+  [[nodiscard]] const QString& webURL() const { return env_.webURL; }
   [[nodiscard]] bool active() const { return active_; }
   [[nodiscard]] QString toastText() const { return toast_.value_or(QString()); }
   void setToastText(const QString& text);

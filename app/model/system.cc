@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 
+#include "core/bundle_info.h"
 #include "core/l10n.h"
 #include "core/shared.h"
 #include "daemonclient/helper_tunnel.h"
@@ -59,6 +60,7 @@ AppModel::Environment systemEnvironment() {
   env.tunnel = [] { return std::make_shared<daemonclient::HelperTunnel>(); };
   env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
   env.build = core::Shared::build();
+  env.webURL = core::BundleInfo::main().webURL.value_or(QString());
   env.directRoutesFile = shared::DirectRoutes::fileURL();
   return env;
 }

@@ -187,6 +187,8 @@ struct ModelBench {
   std::vector<std::chrono::milliseconds> sleeps;
   std::function<void()> onSleep;
   QString bundledRoutes = QStringLiteral("/nonexistent/direct-routes.json");
+  // The bundle's web address; set a test's own before `make()`.
+  QString webURL = QStringLiteral("https://tolvo.test");
   std::vector<AppModel::PendingCall> calls;
 
   [[nodiscard]] QString keptRoutes() const {
@@ -230,6 +232,7 @@ struct ModelBench {
     };
     env.measure = [this](QString host, int port) { return measure(std::move(host), port); };
     env.build = kBuild;
+    env.webURL = webURL;
     env.bundledDirectRoutes = bundledRoutes;
     env.directRoutesFile = keptRoutes();
     auto model = std::make_unique<AppModel>(std::move(env));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bundle_info.h"
 #include "core/shared.h"
 #include "daemonclient/helper_tunnel.h"
 #include "daemonclient/keychain.h"
@@ -17,6 +18,8 @@ TEST(SystemEnvironment, ComposesTheDaemonBackedModel) {
   EXPECT_EQ(env.setup, &daemonclient::HelperSetup::shared());
   EXPECT_EQ(env.build, core::Shared::build());
   EXPECT_FALSE(env.directRoutesFile.isEmpty());
+  // The web address is the build's, whatever it is set to, or empty without one.
+  EXPECT_EQ(env.webURL, core::BundleInfo::main().webURL.value_or(QString()));
 
   // Each collaborator is built only when the model asks for it.
   const auto tunnel = env.tunnel();
