@@ -180,6 +180,7 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] api::API& api() const { return *api_; }
   [[nodiscard]] core::TunnelController& tunnel() const { return *tunnel_; }
   [[nodiscard]] core::Defaults& defaults() const { return d_; }
+  [[nodiscard]] shared::SecretVault& vault() const { return vault_; }
   [[nodiscard]] Ledger& ledger() { return ledger_; }
   [[nodiscard]] const Ledger& ledger() const { return ledger_; }
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
