@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "app/harness/qt_printers.h"
-#include "app/mac/fake_notifier.h"
+#include "app/mac/fakes.h"
 #include "app/model/fakes.h"
 #include "core/keys.h"
 #include "mac/app_delegate.h"
@@ -202,31 +202,12 @@ TEST(FreedesktopNotifierWithoutService, PostsAreLostQuietly) {
 // disconnected at home reveals the main window and connects.
 TEST_F(FreedesktopNotifierTest, AReconnectAnswerRevealsTheMainWindowAndConnects) {
   model::testing::ModelBench bench;
-  bench.service.answer = [](const api::fake::Call&) { return api::fake::answer(304); };
-  bench.daemonReady = true;
-  auto m = bench.make();
-  m->setOnboarded(true);
-  m->setAcceptedPrivacy(model::kCurrentPrivacyVersion);
-  auto user = model::testing::someUser();
-  user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
-  m->setUser(user);
-  m->setVpnExplained(true);
-  auto entitlement = model::testing::servingEntitlement();
-  entitlement.features = core::Features{.autoServerType = true};
-  m->setEntitlement(entitlement);
-  m->setEntitlementAt(bench.now);
-  QStringList steps;
-  struct Steps final : Shell {
-    QStringList& log;
-    explicit Steps(QStringList& l) : log(l) {}
-    void setPolicy(Policy) override { log.append(u"policy"_qs); }
-    void activate() override { log.append(u"activate"_qs); }
-  } shell(steps);
-  AppDelegate delegate(std::move(m), shell, &notifier);
-  delegate.openMainWindow = [&] { steps.append(u"open"_qs); };
+  testing::FakeShell shell;
+  AppDelegate delegate(testing::homeModel(bench, true), shell, &notifier);
+  delegate.openMainWindow = [&] { shell.log.append(u"open"_qs); };
   delegate.launch({u"TolvoVPN"_qs});
   ASSERT_TRUE(spinUntil([&] { return delegate.started(); }));
-  // The categories registered at start-up are the ones the bus hears of.
+  // The stop offers the reconnect action registered at start-up.
   delegate.model().setConn(model::Conn::connected());
   bench.defaults->set(core::keys::tunnelStopReason, u"SERVER_UNREACHABLE"_qs);
   delegate.model().setConn(model::Conn::disconnected());
@@ -236,7 +217,7 @@ TEST_F(FreedesktopNotifierTest, AReconnectAnswerRevealsTheMainWindowAndConnects)
 
   invoke(server, 1, u"reconnect"_qs);
   ASSERT_TRUE(spinUntil([&] { return bench.callNames().contains(u"connectTo"_qs); }));
-  EXPECT_EQ(steps, (QStringList{u"policy"_qs, u"activate"_qs, u"open"_qs}));
+  EXPECT_EQ(shell.log, (QStringList{u"regular"_qs, u"activate"_qs, u"open"_qs}));
   spinFor(std::chrono::milliseconds(50));
   QGuiApplication::setQuitOnLastWindowClosed(true);
 }

@@ -6,7 +6,7 @@
 #include <QWindow>
 
 #include "app/harness/qt_printers.h"
-#include "app/mac/fake_notifier.h"
+#include "app/mac/fakes.h"
 #include "app/model/fakes.h"
 #include "core/json.h"
 #include "core/keys.h"
@@ -23,34 +23,13 @@ using model::testing::ModelBench;
 using model::testing::spinFor;
 using model::testing::spinUntil;
 using testing::FakeNotifier;
+using testing::FakeShell;
 
 QString en(const QString& key) { return core::L10n::shared().entry(key, u"en"_qs).value(); }
 
-class RecordingShell final : public Shell {
- public:
-  void setPolicy(Policy policy) override {
-    log.append(policy == Policy::regular ? u"regular"_qs : u"accessory"_qs);
-  }
-  void activate() override { log.append(u"activate"_qs); }
-  QStringList log;
-};
-
 class NotificationsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    core::L10n::shared().setLang(u"en"_qs);
-    bench.service.answer = [](const api::fake::Call&) { return api::fake::answer(304); };
-    bench.daemonReady = true;
-    auto m = bench.make();
-    m->setOnboarded(true);
-    m->setAcceptedPrivacy(model::kCurrentPrivacyVersion);
-    auto user = model::testing::someUser();
-    user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
-    m->setUser(user);
-    m->setVpnExplained(true);
-    delegate = std::make_unique<AppDelegate>(std::move(m), shell, &notifier);
-    delegate->openMainWindow = [this] { shell.log.append(u"open"_qs); };
-  }
+  void SetUp() override { core::L10n::shared().setLang(u"en"_qs); }
   void TearDown() override {
     // The refreshes begun meanwhile end before the model goes.
     spinFor(std::chrono::milliseconds(50));
@@ -62,10 +41,8 @@ class NotificationsTest : public ::testing::Test {
 
   // Launched and started, with the automatic server type or without.
   void launch(bool autoOn) {
-    auto e = model::testing::servingEntitlement();
-    if (autoOn) e.features = core::Features{.autoServerType = true};
-    m().setEntitlement(e);
-    m().setEntitlementAt(bench.now);
+    delegate = std::make_unique<AppDelegate>(testing::homeModel(bench, autoOn), shell, &notifier);
+    delegate->openMainWindow = [this] { shell.log.append(u"open"_qs); };
     delegate->launch({u"TolvoVPN"_qs});
     ASSERT_TRUE(spinUntil([&] { return delegate->started(); }));
     spinFor(std::chrono::milliseconds(20));
@@ -81,7 +58,7 @@ class NotificationsTest : public ::testing::Test {
   }
 
   ModelBench bench;
-  RecordingShell shell;
+  FakeShell shell;
   FakeNotifier notifier;
   std::unique_ptr<AppDelegate> delegate;
 };
