@@ -3,15 +3,18 @@
 
 namespace screenshots {
 
-void addNoticeStates(Registry& registry);      // notices.cc: banners, inline errors, toasts, alerts
-void addControlStates(Registry& registry);     // controls.cc: buttons, artwork, code input
-void addHelperCardStates(Registry& registry);  // helper_cards.cc: the daemon's notice and install card
+void addNoticeStates(Registry& registry);   // notices.cc: banners, inline errors, toasts, alerts
+void addControlStates(Registry& registry);  // controls.cc: buttons, artwork, code input
+void addHelperCardStates(
+    Registry& registry);  // helper_cards.cc: the daemon's notice and install card
+void addSettingsKitStates(Registry& registry);  // settings_kit.cc: the settings pages' pieces
 
 Registry catalogue() {
   Registry registry;
   addNoticeStates(registry);
   addControlStates(registry);
   addHelperCardStates(registry);
+  addSettingsKitStates(registry);
   return registry;
 }
 
