@@ -12,6 +12,8 @@
 #include "app/illustration/qml_setup.h"
 #include "core/l10n.h"
 #include "design/fonts.h"
+#include "design/look.h"
+#include "design/palette.h"
 #include "design/system_traits.h"
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
@@ -189,6 +191,30 @@ TEST_F(UpdateQml, InstrumentViewsDrawInBothDirectionsWithoutWarnings) {
     view.root()->setProperty("oldVersion", u"2.10"_s);
     EXPECT_EQ(shownTexts(card).size(), 2) << lang;
   }
+}
+
+TEST_F(UpdateQml, AVersionShownAsTextIsNotCutAtTheCellsEdge) {
+  design::SystemTraits::shared().overrideReduceMotion(true);
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Window {
+  width: 400; height: 300; visible: true; color: "white"
+  HeroI { x: 20; y: 20; width: 360; oldVersion: "2.4"; newVersion: "2.5-beta" }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  ASSERT_TRUE(view.waitForFrame());
+  const QImage image = qobject_cast<QQuickWindow*>(view.root())->grabWindow();
+  const QColor accent = design::Palette::shared().color(u"accent"_s, design::Look::shared().style(),
+                                                        design::SystemTraits::shared().traits());
+  // The new version in accent, in the readout's 42 points at the row's leading end: the
+  // text is wider than the three cells (105 points from x 34) and reaches into the margin.
+  int left = image.width();
+  for (int y = 34; y < 34 + 42; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (image.pixelColor(x, y) == accent) left = std::min(left, x);
+  EXPECT_LT(left, 34 - 6);
+  EXPECT_GT(left, 20) << "within the card";
 }
 
 }  // namespace

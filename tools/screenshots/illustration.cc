@@ -1,0 +1,106 @@
+// Fixture states of the update illustrations: the seven-segment figures on their own, the
+// instrument card and strip at the moments of their story, and the mast tile.
+#include <QQmlEngine>
+
+#include "illustration/hero_canvas.h"
+#include "illustration/seven_seg.h"
+#include "screenshots/registry.h"
+
+namespace screenshots {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A pair of versions as seven-segment figures at a fixed progress, magnified: the readout's
+// drawing without the timeline that drives it in the illustrations.
+class SevenSegFigure : public illustration::HeroCanvas {
+  Q_OBJECT
+  Q_PROPERTY(double progress MEMBER progress_ NOTIFY figureChanged)
+  Q_PROPERTY(double magnify MEMBER magnify_ NOTIFY figureChanged)
+
+ public:
+  explicit SevenSegFigure(QQuickItem* parent = nullptr) : HeroCanvas(parent) {
+    connect(this, &HeroCanvas::sceneChanged, this, &SevenSegFigure::relayout);
+    connect(this, &SevenSegFigure::figureChanged, this, &SevenSegFigure::relayout);
+    relayout();
+  }
+
+ Q_SIGNALS:
+  void figureChanged();
+
+ private:
+  void relayout() {
+    const double w = std::max(illustration::SevenSeg::width(
+                                  illustration::SevenSeg::cellCount({oldVersion(), newVersion()})),
+                              0.0);
+    // Room on either side for a version drawn as text, which may be wider than its cells.
+    const QSizeF size((w + 20) * magnify_, illustration::SevenSeg::kHeight * magnify_);
+    setDrawing(size,
+               [p = progress_, k = magnify_](QPainter& painter, const illustration::Scene& scene) {
+                 painter.scale(k, k);
+                 painter.translate(10, 0);
+                 illustration::SevenSeg::draw(painter, scene.versions, p, scene);
+               });
+  }
+
+  double progress_ = 0;
+  double magnify_ = 1;
+};
+
+State at(const QString& view, const QString& name, const QString& qml, double seconds,
+         int width = 380) {
+  State s{view, name, qml};
+  s.width = width;
+  s.seconds = seconds;
+  return s;
+}
+
+QString hero(const QString& extra) {
+  return uR"(HeroI { width: parent.width; oldVersion: "2.4"; newVersion: "2.10"; updateStart: new Date(); %1 })"_s
+      .arg(extra);
+}
+
+}  // namespace
+
+void registerSampleTypes() {
+  qmlRegisterType<SevenSegFigure>("Tolvo.Screenshots", 1, 0, "SevenSegFigure");
+}
+
+void addIllustrationStates(Registry& r) {
+  const QString figure =
+      uR"(SevenSegFigure { oldVersion: "%1"; newVersion: "%2"; progress: 0.5; magnify: 3 })"_s;
+  r.add(at(u"SevenSeg"_s, u"segments.half"_s, figure.arg(u"2.4"_s, u"2.10"_s), 1));
+  r.add(at(u"SevenSeg"_s, u"text.half"_s, figure.arg(u"2.4"_s, u"2.5-beta"_s), 1));
+
+  // The card's story: the start, mid-switch, the end, and a screen where the new version is
+  // already here.
+  r.add(at(u"HeroI"_s, u"card.start"_s, hero({}), 0));
+  r.add(at(u"HeroI"_s, u"card.switching"_s, hero({}), 2.9));
+  r.add(at(u"HeroI"_s, u"card.end"_s, hero({}), 3.4));
+  r.add(at(u"HeroI"_s, u"card.arrived"_s, hero(u"updateArrived: true"_s), 1));
+  r.add(at(
+      u"HeroI"_s, u"card.sameVersions"_s,
+      uR"(HeroI { width: parent.width; oldVersion: "2.10"; newVersion: "2.10"; updateStart: new Date(); updateArrived: true })"_s,
+      1));
+  r.add(at(
+      u"HeroI"_s, u"card.textVersions"_s,
+      uR"(HeroI { width: parent.width; oldVersion: "2.4"; newVersion: "2.5-beta"; updateStart: new Date() })"_s,
+      2.88));
+  r.add(at(u"HeroI"_s, u"strip.start"_s, hero(u"small: true"_s), 0.5));
+  r.add(at(u"HeroI"_s, u"strip.middle"_s, hero(u"small: true"_s), 2.4));
+  r.add(at(u"HeroI"_s, u"strip.arrived"_s, hero(u"small: true; updateArrived: true"_s), 1));
+  for (const bool small : {false, true}) {
+    State still = at(u"HeroI"_s, small ? u"strip.reduceMotion"_s : u"card.reduceMotion"_s,
+                     hero(small ? u"small: true"_s : QString()), 0);
+    still.reduceMotion = true;
+    r.add(still);
+  }
+
+  r.add(at(u"ITile"_s, u"start"_s, uR"(ITile { updateStart: new Date() })"_s, 0.2, 120));
+  r.add(at(u"ITile"_s, u"lit"_s, uR"(ITile { updateStart: new Date() })"_s, 4.2, 120));
+}
+
+}  // namespace screenshots
+
+#include "illustration.moc"
