@@ -97,6 +97,22 @@ void addIllustrationStates(Registry& r) {
     r.add(still);
   }
 
+  // Note marks of five rows, the first starting at 0.5 s (ticks) or 3.5 s (squares), shown
+  // while the later rows are still on their way.
+  const QString ticks =
+      uR"(Row { spacing: 8; Repeater { model: 5; TickMark { i: index; delay: 0.5 + 0.08 * index; updateStart: new Date() } } })"_s;
+  r.add(at(u"TickMark"_s, u"growing"_s, ticks, 0.75, 180));
+  r.add(at(u"TickMark"_s, u"grown"_s, ticks, 2, 180));
+  const QString squares =
+      uR"(Row { spacing: 8; Repeater { model: 5; BitMark { delay: 3.5 + 0.15 * index; still: %1; updateStart: new Date() } } })"_s;
+  r.add(at(u"BitMark"_s, u"filling"_s, squares.arg(u"false"_s), 3.8, 180));
+  r.add(at(u"BitMark"_s, u"still"_s, squares.arg(u"true"_s), 0, 180));
+  r.add(at(u"TileRow"_s, u"texts"_s,
+           uR"(TileRow { width: parent.width; updateStart: new Date()
+    UText { width: parent.width; horizontalAlignment: Text.AlignLeft; text: "\u2066" + "2.10" + "\u2069"; base: 15; weight: Font.DemiBold; mono: true; color: P.text }
+    UText { width: parent.width; text: L.t("common.continue"); base: 13; color: P.textSecondary } })"_s,
+           4));
+
   r.add(at(u"ITile"_s, u"start"_s, uR"(ITile { updateStart: new Date() })"_s, 0.2, 120));
   r.add(at(u"ITile"_s, u"lit"_s, uR"(ITile { updateStart: new Date() })"_s, 4.2, 120));
 }

@@ -217,5 +217,69 @@ Window {
   EXPECT_GT(left, 20) << "within the card";
 }
 
+TEST_F(UpdateQml, FitWidthShrinksContentAsAWholeAndGivesExtraWidthToIt) {
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Item {
+  property alias fit: fit
+  property alias content: content
+  FitWidth { id: fit; w: 340; h: 341; Rectangle { id: content; anchors.fill: parent } }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* fit = view.root()->property("fit").value<QQuickItem*>();
+  auto* content = view.root()->property("content").value<QQuickItem*>();
+  ASSERT_NE(fit, nullptr);
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(QSizeF(fit->width(), fit->height()), QSizeF(340, 341)) << "no width offered";
+  const struct {
+    double offered;
+    double height;
+    double laidOut;  // the content's own width, before it is shrunk
+    QRectF shown;    // where it shows, within the fit
+  } cases[] = {
+      {170, 170.5, 340, {0, 0, 170, 170.5}},
+      {500, 341, 500, {0, 0, 500, 341}},
+      {340, 341, 340, {0, 0, 340, 341}},
+  };
+  for (const auto& c : cases) {
+    fit->setWidth(c.offered);
+    EXPECT_DOUBLE_EQ(fit->height(), c.height) << c.offered;
+    EXPECT_DOUBLE_EQ(content->width(), c.laidOut) << c.offered;
+    const QRectF shown = content->mapRectToItem(fit, content->boundingRect());
+    EXPECT_NEAR(shown.x(), c.shown.x(), 1e-9) << c.offered;
+    EXPECT_NEAR(shown.y(), c.shown.y(), 1e-9) << c.offered;
+    EXPECT_NEAR(shown.width(), c.shown.width(), 1e-9) << c.offered;
+    EXPECT_NEAR(shown.height(), c.shown.height(), 1e-9) << c.offered;
+  }
+}
+
+TEST_F(UpdateQml, TileRowPutsItsTextsBesideTheTileOnTheReadingSide) {
+  for (const char* lang : {"en", "fa"}) {
+    core::L10n::shared().setLang(QString::fromUtf8(lang));
+    QTemporaryDir dir;
+    harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Localized {
+  width: 300; height: 80
+  property alias text: text
+  TileRow { width: 300; Text { id: text; text: "Title" } }
+})"));
+    ASSERT_NE(view.root(), nullptr) << lang;
+    auto* text = view.root()->property("text").value<QQuickItem*>();
+    ASSERT_NE(text, nullptr);
+    // The column that holds the texts.
+    QQuickItem* column = text->parentItem();
+    ASSERT_NE(column, nullptr);
+    const QRectF box = column->mapRectToItem(qobject_cast<QQuickItem*>(view.root()),
+                                             QRectF(0, 0, column->width(), column->height()));
+    // The tile is 56 wide and 14 points stand between it and the texts.
+    const QRectF expected =
+        std::string_view(lang) == "fa" ? QRectF(0, 0, 230, 0) : QRectF(70, 0, 230, 0);
+    EXPECT_NEAR(box.x(), expected.x(), 1e-9) << lang;
+    EXPECT_NEAR(box.width(), expected.width(), 1e-9) << lang;
+  }
+}
+
 }  // namespace
 }  // namespace illustration
