@@ -50,4 +50,20 @@ void BitMarkItem::redraw() {
              });
 }
 
+DeadlineIconItem::DeadlineIconItem(QQuickItem* parent) : HeroCanvas(parent) { redraw(); }
+
+void DeadlineIconItem::setDesign(const QString& design) {
+  if (design == design_) return;
+  design_ = design;
+  Q_EMIT iconChanged();
+  redraw();
+}
+
+void DeadlineIconItem::redraw() {
+  if (design_ == QStringLiteral("I"))
+    setDrawing(QSizeF(DeadlineIcon::kSizeI, DeadlineIcon::kSizeI), &DeadlineIcon::drawI);
+  else
+    setDrawing(QSizeF(DeadlineIcon::kSizeH, DeadlineIcon::kSizeH), &DeadlineIcon::drawH);
+}
+
 }  // namespace illustration

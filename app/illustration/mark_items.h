@@ -1,4 +1,5 @@
-// The note rows' marks as QML items, on the illustration clock the screen hands down.
+// The note rows' marks and the deadline's icon as QML items, on the illustration clock the screen
+// hands down.
 #pragma once
 
 #include "illustration/hero_canvas.h"
@@ -48,6 +49,25 @@ class BitMarkItem : public HeroCanvas {
   void redraw();
   double delay_ = 0;
   bool still_ = false;
+};
+
+// `DeadlineIcon`: the deadline line's icon of design `design` ("H" or "I"); the instrument
+// one does not move, and its view pauses it.
+class DeadlineIconItem : public HeroCanvas {
+  Q_OBJECT
+  Q_PROPERTY(QString design READ design WRITE setDesign NOTIFY iconChanged)
+
+ public:
+  explicit DeadlineIconItem(QQuickItem* parent = nullptr);
+  [[nodiscard]] QString design() const { return design_; }
+  void setDesign(const QString& design);
+
+ Q_SIGNALS:
+  void iconChanged();
+
+ private:
+  void redraw();
+  QString design_ = QStringLiteral("H");
 };
 
 }  // namespace illustration

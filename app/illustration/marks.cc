@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "illustration/motion.h"
 #include "illustration/paint.h"
@@ -25,6 +26,12 @@ QPen roundPen(const QColor& color, double width) {
   return paint::pen(color, width, 1, Qt::RoundCap, Qt::RoundJoin);
 }
 
+void mirrorForReading(QPainter& painter, double width, const Scene& scene) {
+  if (!scene.rightToLeft()) return;
+  painter.translate(width, 0);
+  painter.scale(-1, 1);
+}
+
 }  // namespace
 
 double TickMark::position(int row) { return kTicks[static_cast<size_t>(((row % 4) + 4) % 4)]; }
@@ -35,10 +42,7 @@ double TickMark::grown(const UClock& clock, double delay) {
 
 void TickMark::draw(QPainter& painter, int row, double delay, const Scene& scene) {
   const paint::Saved saved(painter);
-  if (scene.rightToLeft()) {
-    painter.translate(kSize, 0);
-    painter.scale(-1, 1);
-  }
+  mirrorForReading(painter, kSize, scene);
   const double x = position(row);
   const QPen ruler = roundPen(scene.color(u"textTertiary"_s), 1.25);
   painter.strokePath(SVG::parse(u"M1.5 12.5H14.5"_s), ruler);
@@ -74,6 +78,30 @@ void BitMark::draw(QPainter& painter, double delay, bool still, const Scene& sce
     paint::multiplyOpacity(painter, e);
     painter.fillRect(square, scene.color(u"accent"_s));
   }
+}
+
+double DeadlineIcon::glide(const UClock& clock) {
+  if (clock.rm) return 0;
+  const double q = clock.t < 0 ? 0 : std::fmod(clock.t, kCycle) / kCycle;
+  return kf(q, std::array<double, 3>{0, 0.5, 1}, std::array<double, 3>{0, 2, 0}, Ez::inOut);
+}
+
+void DeadlineIcon::drawI(QPainter& painter, const Scene& scene) {
+  const paint::Saved saved(painter);
+  mirrorForReading(painter, kSizeI, scene);
+  const QPen pen = roundPen(scene.color(u"warningText"_s), 1.5);
+  painter.strokePath(SVG::parse(u"M1.5 15.5h15M3.5 13.5v2M7 13.5v2M14.5 13.5v2"_s), pen);
+  painter.strokePath(SVG::parse(u"M11 15.5V2.5"_s), pen);
+  painter.strokePath(SVG::parse(u"M11 2.5h4.5l-1.3 2 1.3 2H11"_s), pen);
+}
+
+void DeadlineIcon::drawH(QPainter& painter, const Scene& scene) {
+  const paint::Saved saved(painter);
+  mirrorForReading(painter, kSizeH, scene);
+  const QPen pen = roundPen(scene.color(u"warningText"_s), 1.25);
+  painter.strokePath(SVG::parse(u"M3 4V16M17 7V13M9 8.5V11.5M13 8.5V11.5"_s), pen);
+  painter.translate(glide(scene.clock), 0);
+  painter.strokePath(SVG::parse(u"M3 10H14M14 10l-3.5-3M14 10l-3.5 3"_s), pen);
 }
 
 }  // namespace illustration

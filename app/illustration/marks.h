@@ -1,5 +1,6 @@
-// The small marks of the update screens' note rows: the ruler tick of the isometric design,
-// growing in turn, and the bracketed square of the instrument design, filling in turn.
+// The small marks of the update screens' lines: the note rows' ruler tick of the isometric
+// design, growing in turn, the bracketed square of the instrument design, filling in turn,
+// and the deadline's icons.
 #pragma once
 
 #include <QPainter>
@@ -38,6 +39,22 @@ class BitMark {
   // The delay of row i's square when the first starts at `mark`.
   static double delay(double mark, int row) { return mark + 0.15 * row; }
   static void draw(QPainter& painter, double delay, bool still, const Scene& scene);
+};
+
+// The deadline line's icons: a still 18 × 18 ruler with a pennant in the instrument design,
+// and in the isometric design 20 × 20 bars with an arrow gliding 2 points forward and back
+// every 2.4 s. Both read right to left in Persian and Arabic.
+class DeadlineIcon {
+ public:
+  DeadlineIcon() = delete;
+  static constexpr double kSizeI = 18;
+  static constexpr double kSizeH = 20;
+  static constexpr double kCycle = 2.4;
+
+  // How far forward the arrow stands: none under reduce motion.
+  static double glide(const UClock& clock);
+  static void drawI(QPainter& painter, const Scene& scene);
+  static void drawH(QPainter& painter, const Scene& scene);
 };
 
 }  // namespace illustration

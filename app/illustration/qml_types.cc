@@ -47,6 +47,7 @@ void registerQmlTypes() {
   qmlRegisterType<ITileItem>(kUri, 1, 0, "ITile");
   qmlRegisterType<TickMarkItem>(kUri, 1, 0, "TickMark");
   qmlRegisterType<BitMarkItem>(kUri, 1, 0, "BitMark");
+  qmlRegisterType<DeadlineIconItem>(kUri, 1, 0, "DeadlineIcon");
   design::registerProcessSingleton(kUri, "UType",
                                    new UTypeObject(core::L10n::shared(), design::Look::shared(),
                                                    design::SystemTraits::shared()));

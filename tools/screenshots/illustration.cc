@@ -113,6 +113,32 @@ void addIllustrationStates(Registry& r) {
     UText { width: parent.width; text: L.t("common.continue"); base: 13; color: P.textSecondary } })"_s,
            4));
 
+  // Release notes: the marks start at 0.5 s (ticks) or 3.5 s (squares), the rows rise from
+  // 0.2 s every 0.1 s.
+  const QString five =
+      u"[\"Faster connections on busy networks\", \"The kill switch holds while the network changes, even when the computer wakes from sleep\", \"Fewer prompts\", \"Clearer errors\", \"Smaller download\"]"_s;
+  const QString notes =
+      uR"(UpdateNotes { width: parent.width; design: "%1"; notes: %2; heading: %3; rows: [0.2, 0.1]; headDelay: 0.1; dur: 0.4; mark: %4; updateStart: new Date() })"_s;
+  for (const QString& design : {u"H"_s, u"I"_s}) {
+    const QString mark = design == u"H"_s ? u"0.5"_s : u"3.5"_s;
+    r.add(at(u"UpdateNotes"_s, design + u".one"_s,
+             notes.arg(design, u"[\"Faster connections on busy networks\"]"_s, u"true"_s, mark),
+             5));
+    r.add(at(u"UpdateNotes"_s, design + u".five"_s, notes.arg(design, five, u"true"_s, mark),
+             design == u"H"_s ? 0.7 : 3.8));
+    r.add(at(u"UpdateNotes"_s, design + u".noHeading"_s, notes.arg(design, five, u"false"_s, mark),
+             0.3));
+    State still = at(u"UpdateNotes"_s, design + u".reduceMotion"_s,
+                     notes.arg(design, five, u"true"_s, mark), 0);
+    still.reduceMotion = true;
+    r.add(still);
+    r.add(at(
+        u"Deadline"_s, design,
+        uR"(Deadline { width: parent.width; design: "%1"; date: new Date(2027, 2, 14); updateStart: new Date() })"_s
+            .arg(design),
+        0.6));
+  }
+
   r.add(at(u"ITile"_s, u"start"_s, uR"(ITile { updateStart: new Date() })"_s, 0.2, 120));
   r.add(at(u"ITile"_s, u"lit"_s, uR"(ITile { updateStart: new Date() })"_s, 4.2, 120));
 }

@@ -48,6 +48,15 @@ TEST(Marks, TheTickStandsAtItsRowsPlace) {
   for (const auto& c : cases) EXPECT_EQ(TickMark::position(c.row), c.x) << c.row;
 }
 
+TEST(Marks, TheDeadlineArrowGlidesForwardAndBackEveryCycle) {
+  const struct {
+    UClock clock;
+    double dx;
+  } cases[] = {{at(-1), 0},  {at(0), 0},   {at(0.6), 1}, {at(1.2), 2},
+               {at(1.8), 1}, {at(2.4), 0}, {at(3.6), 2}, {kReduced, 0}};
+  for (const auto& c : cases) EXPECT_NEAR(DeadlineIcon::glide(c.clock), c.dx, 1e-9) << c.clock.t;
+}
+
 class MarkPictures : public ::testing::Test {
  protected:
   Scene scene(double t, const char* lang) const {

@@ -281,5 +281,60 @@ Localized {
   }
 }
 
+// The visible items of a kind under `item`.
+int shown(QQuickItem* item, const char* className) {
+  int count = 0;
+  for (QQuickItem* child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    if (child->inherits(className)) ++count;
+    count += shown(child, className);
+  }
+  return count;
+}
+
+TEST_F(UpdateQml, NotesShowTheirRowsMarksAndSeparators) {
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Window {
+  width: 360; height: 600; visible: true
+  property alias notes: notes
+  UpdateNotes { id: notes; width: 360; design: "H"; notes: [] }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* notes = view.root()->property("notes").value<QQuickItem*>();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_FALSE(notes->isVisible()) << "no notes: not even the heading";
+
+  const QStringList five{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+  const struct {
+    const char* design;
+    QStringList notes;
+    bool heading;
+    int ticks, squares, separators;
+  } cases[] = {
+      {"H", {u"a"_s}, true, 1, 0, 0},
+      {"H", five, true, 5, 0, 4},
+      {"I", five, true, 0, 5, 0},
+      {"I", five, false, 0, 5, 0},
+  };
+  for (const auto& c : cases) {
+    notes->setProperty("design", QString::fromUtf8(c.design));
+    notes->setProperty("heading", c.heading);
+    notes->setProperty("notes", c.notes);
+    ASSERT_TRUE(view.waitForFrame());
+    ASSERT_TRUE(notes->isVisible());
+    EXPECT_EQ(shown(notes, "illustration::TickMarkItem"), c.ticks) << c.design;
+    EXPECT_EQ(shown(notes, "illustration::BitMarkItem"), c.squares) << c.design;
+    EXPECT_EQ(shown(notes, "QQuickShape"), c.separators) << c.design;
+    // Rows of the ruled list are 40 points high at least.
+    if (std::string_view(c.design) == "H") {
+      EXPECT_GE(notes->height(), 40.0 * static_cast<double>(c.notes.size())) << c.design;
+    }
+    const QString texts = shownTexts(notes).join(u' ');
+    EXPECT_EQ(texts.contains(core::L10n::shared().text(u"update.notes"_s)), c.heading) << c.design;
+  }
+}
+
 }  // namespace
 }  // namespace illustration
