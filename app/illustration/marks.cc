@@ -22,16 +22,6 @@ double progress(const UClock& clock, double delay, double duration) {
   return std::clamp((clock.t - delay) / duration, 0.0, 1.0);
 }
 
-QPen roundPen(const QColor& color, double width) {
-  return paint::pen(color, width, 1, Qt::RoundCap, Qt::RoundJoin);
-}
-
-void mirrorForReading(QPainter& painter, double width, const Scene& scene) {
-  if (!scene.rightToLeft()) return;
-  painter.translate(width, 0);
-  painter.scale(-1, 1);
-}
-
 }  // namespace
 
 double TickMark::position(int row) { return kTicks[static_cast<size_t>(((row % 4) + 4) % 4)]; }
@@ -42,9 +32,9 @@ double TickMark::grown(const UClock& clock, double delay) {
 
 void TickMark::draw(QPainter& painter, int row, double delay, const Scene& scene) {
   const paint::Saved saved(painter);
-  mirrorForReading(painter, kSize, scene);
+  paint::mirrorForReading(painter, kSize, scene.rightToLeft());
   const double x = position(row);
-  const QPen ruler = roundPen(scene.color(u"textTertiary"_s), 1.25);
+  const QPen ruler = paint::roundPen(scene.color(u"textTertiary"_s), 1.25);
   painter.strokePath(SVG::parse(u"M1.5 12.5H14.5"_s), ruler);
   QPainterPath ticks;
   for (double tick : kTicks) {
@@ -56,7 +46,7 @@ void TickMark::draw(QPainter& painter, int row, double delay, const Scene& scene
   if (const double e = grown(scene.clock, delay); e > 0) {
     QPainterPath own(QPointF(x, kBase));
     own.lineTo(x, kBase - 9 * e);
-    painter.strokePath(own, roundPen(scene.color(u"accent"_s), 1.5));
+    painter.strokePath(own, paint::roundPen(scene.color(u"accent"_s), 1.5));
   }
 }
 
@@ -88,8 +78,8 @@ double DeadlineIcon::glide(const UClock& clock) {
 
 void DeadlineIcon::drawI(QPainter& painter, const Scene& scene) {
   const paint::Saved saved(painter);
-  mirrorForReading(painter, kSizeI, scene);
-  const QPen pen = roundPen(scene.color(u"warningText"_s), 1.5);
+  paint::mirrorForReading(painter, kSizeI, scene.rightToLeft());
+  const QPen pen = paint::roundPen(scene.color(u"warningText"_s), 1.5);
   painter.strokePath(SVG::parse(u"M1.5 15.5h15M3.5 13.5v2M7 13.5v2M14.5 13.5v2"_s), pen);
   painter.strokePath(SVG::parse(u"M11 15.5V2.5"_s), pen);
   painter.strokePath(SVG::parse(u"M11 2.5h4.5l-1.3 2 1.3 2H11"_s), pen);
@@ -97,8 +87,8 @@ void DeadlineIcon::drawI(QPainter& painter, const Scene& scene) {
 
 void DeadlineIcon::drawH(QPainter& painter, const Scene& scene) {
   const paint::Saved saved(painter);
-  mirrorForReading(painter, kSizeH, scene);
-  const QPen pen = roundPen(scene.color(u"warningText"_s), 1.25);
+  paint::mirrorForReading(painter, kSizeH, scene.rightToLeft());
+  const QPen pen = paint::roundPen(scene.color(u"warningText"_s), 1.25);
   painter.strokePath(SVG::parse(u"M3 4V16M17 7V13M9 8.5V11.5M13 8.5V11.5"_s), pen);
   painter.translate(glide(scene.clock), 0);
   painter.strokePath(SVG::parse(u"M3 10H14M14 10l-3.5-3M14 10l-3.5 3"_s), pen);
