@@ -66,9 +66,6 @@ QPainterPath squeezed(const QPainterPath& path, double mid, double q) {
   return QTransform(1, 0, 0, q, 0, mid - q * mid).map(path);
 }
 
-QPen roundPen(const QColor& color, double points, double scale) {
-  return paint::pen(color, points, scale, Qt::RoundCap, Qt::RoundJoin);
-}
 QPen gridPen(const QColor& color, double scale) {
   return paint::pen(color, 1, scale, Qt::FlatCap, Qt::RoundJoin);
 }
@@ -77,12 +74,6 @@ void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen, double
   const paint::Saved saved(painter);
   paint::multiplyOpacity(painter, opacity);
   painter.strokePath(path, pen);
-}
-
-void mirrorForReading(QPainter& painter, double width, const Scene& scene) {
-  if (!scene.rightToLeft()) return;
-  painter.translate(width, 0);
-  painter.scale(-1, 1);
 }
 
 struct Mast {
@@ -120,15 +111,16 @@ void drawMast(QPainter& painter, const Mast& mast, double scale, const Scene& sc
   const double w = HeroI::switchValue(HeroI::progress(scene.clock, mast.delay));
   const QColor lines = scene.color(u"textSecondary"_s);
   const QColor accent = scene.color(u"accent"_s);
-  painter.strokePath(parsed(mast.frame), roundPen(lines, mast.lineWidth, scale));
-  painter.strokePath(parsed(mast.bracing), roundPen(lines, mast.lineWidth, scale));
+  painter.strokePath(parsed(mast.frame), paint::roundPen(lines, mast.lineWidth, scale));
+  painter.strokePath(parsed(mast.bracing), paint::roundPen(lines, mast.lineWidth, scale));
   for (int i = 0; i < 3; ++i) {
     const paint::Saved saved(painter);
     paint::multiplyOpacity(painter, HeroI::arcPulse(scene.clock, i));
     const QPainterPath arcs = parsed(mast.arcs[static_cast<size_t>(i)]);
     if (w < 1)
-      painter.strokePath(arcs, roundPen(scene.color(u"borderStrong"_s), mast.lineWidth, scale));
-    if (w > 0) stroke(painter, arcs, roundPen(accent, mast.lineWidth, scale), w);
+      painter.strokePath(arcs,
+                         paint::roundPen(scene.color(u"borderStrong"_s), mast.lineWidth, scale));
+    if (w > 0) stroke(painter, arcs, paint::roundPen(accent, mast.lineWidth, scale), w);
   }
   QPainterPath dot;
   dot.addEllipse(mast.dot);
@@ -226,7 +218,7 @@ void HeroI::readout(QPainter& painter, QSizeF size, bool small, const Scene& sce
 
 void HeroI::scope(QPainter& painter, QSizeF size, const Scene& scene) {
   const paint::Saved saved(painter);
-  mirrorForReading(painter, size.width(), scene);
+  paint::mirrorForReading(painter, size.width(), scene.rightToLeft());
   const double k = size.width() / 310;
   painter.scale(k, k);
   static const QString grid = gridPath({105, 146, 187, 228, 269}, 128, {24, 44, 84, 104}, 64, 310);
@@ -242,12 +234,12 @@ void HeroI::scope(QPainter& painter, QSizeF size, const Scene& scene) {
     const paint::Saved clipped(painter);
     painter.setClipRect(QRectF(64, 0, 246 * reveal, 128), Qt::IntersectClip);
     stroke(painter, squeezed(scopeTracePath(), 64, noisyAmplitude(c)),
-           roundPen(scene.color(u"textSecondary"_s), 1.4, k), noisy);
+           paint::roundPen(scene.color(u"textSecondary"_s), 1.4, k), noisy);
   }
   if (const double clean = cleanOpacity(c); clean > 0) {
     static const QString d = u"M64 64 q10.25 -36 20.5 0"_s + u" t20.5 0"_s.repeated(11);
     stroke(painter, squeezed(SVG::parse(d), 64, cleanAmplitude(c)),
-           roundPen(scene.color(u"accent"_s), 2, k), clean);
+           paint::roundPen(scene.color(u"accent"_s), 2, k), clean);
   }
   if (!scene.clock.rm && scene.clock.t >= 0) {
     const double x = 34 + 280 * std::fmod(scene.clock.t, kCycle) / kCycle;
@@ -257,7 +249,7 @@ void HeroI::scope(QPainter& painter, QSizeF size, const Scene& scene) {
 
 void HeroI::wave(QPainter& painter, QSizeF size, const Scene& scene) {
   const paint::Saved saved(painter);
-  mirrorForReading(painter, size.width(), scene);
+  paint::mirrorForReading(painter, size.width(), scene.rightToLeft());
   // Only x is scaled, through the paths, so widths stay in points.
   const QTransform t = QTransform::fromScale(size.width() / 226, 1);
   static const QString grid = gridPath({38, 76, 114, 152, 190}, 56);
@@ -271,12 +263,12 @@ void HeroI::wave(QPainter& painter, QSizeF size, const Scene& scene) {
     const paint::Saved clipped(painter);
     painter.setClipRect(t.mapRect(QRectF(0, 0, 226 * reveal, 56)), Qt::IntersectClip);
     stroke(painter, t.map(squeezed(waveTracePath(), 28, noisyAmplitude(c))),
-           roundPen(scene.color(u"textSecondary"_s), 1.3, 1), noisy);
+           paint::roundPen(scene.color(u"textSecondary"_s), 1.3, 1), noisy);
   }
   if (const double clean = cleanOpacity(c); clean > 0) {
     static const QString d = u"M0 28 q9.41667 -18 18.8333 0"_s + u" t18.8333 0"_s.repeated(11);
     stroke(painter, t.map(squeezed(SVG::parse(d), 28, cleanAmplitude(c))),
-           roundPen(scene.color(u"accent"_s), 2, 1), clean);
+           paint::roundPen(scene.color(u"accent"_s), 2, 1), clean);
   }
   if (!scene.clock.rm && scene.clock.t >= kStripDelay) {
     const double x = -30 + 262 * std::fmod(scene.clock.t - kStripDelay, kCycle) / kCycle;
@@ -338,9 +330,9 @@ void HeroI::arrow(QPainter& painter, const Scene& scene) {
                              QSizeF(18, 12)};
   static const SVGShape head{u"M14.5 3.5 17 6l-2.5 2.5"_s, QSizeF(18, 12)};
   const paint::Saved saved(painter);
-  mirrorForReading(painter, 18, scene);
+  paint::mirrorForReading(painter, 18, scene.rightToLeft());
   const QRectF box(0, 0, 18, 12);
-  const QPen pen = roundPen(scene.color(u"textSecondary"_s), 1.5, 1);
+  const QPen pen = paint::roundPen(scene.color(u"textSecondary"_s), 1.5, 1);
   painter.strokePath(line.path(box), pen);
   painter.strokePath(head.path(box), pen);
 }

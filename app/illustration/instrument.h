@@ -41,6 +41,9 @@ class HeroI {
   // card's within half its measured first row (156 points before it is measured) at
   // scale 1.3125 at most.
   static QSizeF readoutSize(const UpdateVersions& versions, bool small, double row);
+  // How far a readout of that size may draw beyond either side: a version shown as text
+  // takes its cells' width and 10 figure units more on each side.
+  static double readoutOverhang(QSizeF size) { return 10 * size.height() / 32; }
 
   // The fixed noisy traces: 83 vertices 3 apart from x = 64 in the scope, 76 from x = 0 in
   // the wave.

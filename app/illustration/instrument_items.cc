@@ -24,11 +24,18 @@ void IReadout::setRow(double row) {
 }
 
 void IReadout::relayout() {
-  const QSizeF size = HeroI::readoutSize({oldVersion(), newVersion()}, small_, row_);
+  const QSizeF figure = HeroI::readoutSize({oldVersion(), newVersion()}, small_, row_);
+  const double overhang = HeroI::readoutOverhang(figure);
   const bool small = small_;
-  setDrawing(size, [small](QPainter& painter, const Scene& scene) {
-    HeroI::readout(painter, scene.size, small, scene);
-  });
+  setDrawing(QSizeF(figure.width() + 2 * overhang, figure.height()),
+             [small, figure, overhang](QPainter& painter, const Scene& scene) {
+               painter.translate(overhang, 0);
+               HeroI::readout(painter, figure, small, scene);
+             });
+  if (overhang != overhang_) {
+    overhang_ = overhang;
+    Q_EMIT layoutChanged();
+  }
 }
 
 IScope::IScope(QQuickItem* parent)

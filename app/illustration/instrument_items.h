@@ -8,11 +8,13 @@
 namespace illustration {
 
 // The seven-segment readout, sized by its versions and, in the card, by the measured width
-// of the card's first row.
+// of the card's first row. A version shown as text may be wider than the cells: the item
+// is wider than the figure by `overhang` on either side, for its layout to take back.
 class IReadout : public HeroCanvas {
   Q_OBJECT
   Q_PROPERTY(bool small READ small WRITE setSmall NOTIFY layoutChanged)
   Q_PROPERTY(double row READ row WRITE setRow NOTIFY layoutChanged)
+  Q_PROPERTY(double overhang READ overhang NOTIFY layoutChanged)
 
  public:
   explicit IReadout(QQuickItem* parent = nullptr);
@@ -20,6 +22,7 @@ class IReadout : public HeroCanvas {
   void setSmall(bool small);
   [[nodiscard]] double row() const { return row_; }
   void setRow(double row);
+  [[nodiscard]] double overhang() const { return overhang_; }
 
  Q_SIGNALS:
   void layoutChanged();
@@ -28,6 +31,7 @@ class IReadout : public HeroCanvas {
   void relayout();
   bool small_ = false;
   double row_ = 0;
+  double overhang_ = 0;
 };
 
 // The card's scope panel, drawn into the item's size.

@@ -36,6 +36,19 @@ inline QPen pen(const QColor& color, qreal points, qreal scale = 1,
   return result;
 }
 
+// The drawings' usual stroke: round caps and joins.
+inline QPen roundPen(const QColor& color, qreal points, qreal scale = 1) {
+  return pen(color, points, scale, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// Mirrors a drawing `width` wide about its vertical middle when the language reads right to
+// left: for drawings whose meaning has a direction.
+inline void mirrorForReading(QPainter& painter, qreal width, bool rightToLeft) {
+  if (!rightToLeft) return;
+  painter.translate(width, 0);
+  painter.scale(-1, 1);
+}
+
 // Dashes given in the drawing's units (on, off, …) and the phase into them; QPainter
 // measures dashes in pen widths.
 inline void setDashes(QPen& pen, std::initializer_list<qreal> units, qreal phase = 0) {

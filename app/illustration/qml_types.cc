@@ -8,6 +8,7 @@
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
 #include "illustration/instrument_items.h"
+#include "illustration/mark_items.h"
 #include "illustration/svg_path.h"
 
 namespace illustration {
@@ -44,6 +45,9 @@ void registerQmlTypes() {
   qmlRegisterType<IStrip>(kUri, 1, 0, "IStrip");
   qmlRegisterType<IArrow>(kUri, 1, 0, "IArrow");
   qmlRegisterType<ITileItem>(kUri, 1, 0, "ITile");
+  qmlRegisterType<TickMarkItem>(kUri, 1, 0, "TickMark");
+  qmlRegisterType<BitMarkItem>(kUri, 1, 0, "BitMark");
+  qmlRegisterType<DeadlineIconItem>(kUri, 1, 0, "DeadlineIcon");
   design::registerProcessSingleton(kUri, "UType",
                                    new UTypeObject(core::L10n::shared(), design::Look::shared(),
                                                    design::SystemTraits::shared()));

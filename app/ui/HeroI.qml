@@ -56,6 +56,8 @@ Item {
                 IReadout {
                     id: readout
                     anchors.left: parent.left
+                    // A version shown as text may reach into the card's margin.
+                    anchors.leftMargin: -overhang
                     anchors.verticalCenter: parent.verticalCenter
                     width: implicitWidth
                     height: implicitHeight

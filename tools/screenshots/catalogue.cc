@@ -7,7 +7,8 @@ void addNoticeStates(Registry& registry);   // notices.cc: banners, inline error
 void addControlStates(Registry& registry);  // controls.cc: buttons, artwork, code input
 void addHelperCardStates(
     Registry& registry);  // helper_cards.cc: the daemon's notice and install card
-void addSettingsKitStates(Registry& registry);  // settings_kit.cc: the settings pages' pieces
+void addSettingsKitStates(Registry& registry);   // settings_kit.cc: the settings pages' pieces
+void addIllustrationStates(Registry& registry);  // illustration.cc: the update illustrations
 
 Registry catalogue() {
   Registry registry;
@@ -15,6 +16,7 @@ Registry catalogue() {
   addControlStates(registry);
   addHelperCardStates(registry);
   addSettingsKitStates(registry);
+  addIllustrationStates(registry);
   return registry;
 }
 

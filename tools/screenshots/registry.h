@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,11 @@ struct State {
   int width = 380;
   int height = 0;
   std::function<void(Fixture&)> setUp;
+  // The moment the state shows, in seconds on the animation clock and on every
+  // illustration's timeline; the command line's time (1 s unless given) when none.
+  std::optional<double> seconds;
+  // Shown as under the system's reduce motion, whatever the command line says.
+  bool reduceMotion = false;
 
   [[nodiscard]] QString id() const { return view + u'/' + name; }
 };
@@ -47,5 +53,9 @@ class Registry {
 // Every view's states, each view adding its own through one function named in
 // catalogue.cc.
 Registry catalogue();
+
+// QML types that show one piece of a view on its own, under "Tolvo.Screenshots". Once per
+// process, before the first rendering.
+void registerSampleTypes();
 
 }  // namespace screenshots

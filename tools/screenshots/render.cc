@@ -2,6 +2,7 @@
 
 #include <QAnimationDriver>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,6 +15,7 @@
 #include "design/palette.h"
 #include "design/system_traits.h"
 #include "design/theme.h"
+#include "illustration/hero_canvas.h"
 #include "model/app_model.h"
 #include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
@@ -44,6 +46,7 @@ class Renderer::Clock final : public QAnimationDriver {
   }
 
   [[nodiscard]] qint64 elapsed() const override { return now_; }
+  [[nodiscard]] qint64 reading() const { return now_; }
 
   void run(qint64 ms) {
     const qint64 end = now_ + ms;
@@ -87,7 +90,9 @@ void registerModel() {
 QString frameSource(const State& state) {
   return uR"(import QtQuick
 import Tolvo.Design
+import Tolvo.Illustration
 import Tolvo.Model
+import Tolvo.Screenshots
 import Tolvo.Ui
 
 Localized {
@@ -107,20 +112,56 @@ Localized {
       .arg(state.qml);
 }
 
-void apply(const Options& options) {
+void apply(const State& state, const Options& options) {
   core::L10n::shared().setLang(options.lang);
   design::Look::shared().setStyle(options.look);
   auto& traits = design::SystemTraits::shared();
   traits.overrideAppearance(options.appearance);
-  traits.overrideReduceMotion(options.reduceMotion);
+  traits.overrideReduceMotion(options.reduceMotion || state.reduceMotion);
   traits.overrideTypeSize(options.typeSize.value_or(design::kDefaultTypeSize));
 }
 
 }  // namespace
 
+// The illustrations read the renderer's clock instead of the wall's, counted from the
+// view's creation and held at the state's moment, so that the settling step before the
+// picture does not move them.
+class Renderer::Pins {
+ public:
+  Pins(QQuickItem* root, const Clock& clock, qint64 moment)
+      : clock_(clock), begin_(clock.reading()), moment_(moment) {
+    collect(root);
+    pin();
+  }
+  // Every illustration reads the clock again now; its next frame shows that reading.
+  void pin() const {
+    for (illustration::HeroCanvas* canvas : canvases_)
+      canvas->setNow([this, canvas] {
+        // A canvas without a start shows its end whatever the time; any instant serves.
+        const QDateTime start = canvas->updateStart().isValid()
+                                    ? canvas->updateStart()
+                                    : QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+        return start.addMSecs(std::min(clock_.reading() - begin_, moment_));
+      });
+  }
+
+ private:
+  void collect(QQuickItem* item) {
+    if (auto* canvas = qobject_cast<illustration::HeroCanvas*>(item)) canvases_.push_back(canvas);
+    for (QQuickItem* child : item->childItems()) collect(child);
+  }
+
+  const Clock& clock_;
+  qint64 begin_;
+  qint64 moment_;
+  QList<illustration::HeroCanvas*> canvases_;
+};
+
 Renderer::Renderer() {
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
+  illustration::registerQmlTypes();
+  registerSampleTypes();
   ui::registerHelperCards();
   registerModel();
   clock_ = new Clock();
@@ -132,7 +173,7 @@ Rendering Renderer::render(const State& state, const Options& options) {
   Rendering out;
   collected = &out.warnings;
   const QtMessageHandler previous = qInstallMessageHandler(&collect);
-  apply(options);
+  apply(state, options);
   model::testing::ModelBench bench;
   std::unique_ptr<model::AppModel> model = bench.make();
   current = model.get();
@@ -164,10 +205,13 @@ Rendering Renderer::render(const State& state, const Options& options) {
       window.show();
       // Animations register with the clock through queued calls: all of them are in before
       // it moves, so each starts at the same reading in every rendering.
+      const qint64 moment = qRound64(state.seconds.value_or(options.seconds) * 1000);
+      const Pins pins(item, *clock_, moment);
       for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-      clock_->run(qRound64(options.seconds * 1000));
+      clock_->run(moment);
       // A view whose height follows its content has it by now.
       window.resize(qCeil(item->width()), qCeil(item->height()));
+      pins.pin();
       clock_->run(Clock::kStepMs);
       out.image = window.grabWindow();
       // The items go before the window they are drawn in.

@@ -42,6 +42,7 @@ class Renderer {
 
  private:
   class Clock;
+  class Pins;
   Clock* clock_;
 };
 

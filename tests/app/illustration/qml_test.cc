@@ -12,6 +12,8 @@
 #include "app/illustration/qml_setup.h"
 #include "core/l10n.h"
 #include "design/fonts.h"
+#include "design/look.h"
+#include "design/palette.h"
 #include "design/system_traits.h"
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
@@ -188,6 +190,149 @@ TEST_F(UpdateQml, InstrumentViewsDrawInBothDirectionsWithoutWarnings) {
     // Equal versions: neither the old text nor the arrow.
     view.root()->setProperty("oldVersion", u"2.10"_s);
     EXPECT_EQ(shownTexts(card).size(), 2) << lang;
+  }
+}
+
+TEST_F(UpdateQml, AVersionShownAsTextIsNotCutAtTheCellsEdge) {
+  design::SystemTraits::shared().overrideReduceMotion(true);
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Window {
+  width: 400; height: 300; visible: true; color: "white"
+  HeroI { x: 20; y: 20; width: 360; oldVersion: "2.4"; newVersion: "2.5-beta" }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  ASSERT_TRUE(view.waitForFrame());
+  const QImage image = qobject_cast<QQuickWindow*>(view.root())->grabWindow();
+  const QColor accent = design::Palette::shared().color(u"accent"_s, design::Look::shared().style(),
+                                                        design::SystemTraits::shared().traits());
+  // The new version in accent, in the readout's 42 points at the row's leading end: the
+  // text is wider than the three cells (105 points from x 34) and reaches into the margin.
+  int left = image.width();
+  for (int y = 34; y < 34 + 42; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (image.pixelColor(x, y) == accent) left = std::min(left, x);
+  EXPECT_LT(left, 34 - 6);
+  EXPECT_GT(left, 20) << "within the card";
+}
+
+TEST_F(UpdateQml, FitWidthShrinksContentAsAWholeAndGivesExtraWidthToIt) {
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Item {
+  property alias fit: fit
+  property alias content: content
+  FitWidth { id: fit; w: 340; h: 341; Rectangle { id: content; anchors.fill: parent } }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* fit = view.root()->property("fit").value<QQuickItem*>();
+  auto* content = view.root()->property("content").value<QQuickItem*>();
+  ASSERT_NE(fit, nullptr);
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(QSizeF(fit->width(), fit->height()), QSizeF(340, 341)) << "no width offered";
+  const struct {
+    double offered;
+    double height;
+    double laidOut;  // the content's own width, before it is shrunk
+    QRectF shown;    // where it shows, within the fit
+  } cases[] = {
+      {170, 170.5, 340, {0, 0, 170, 170.5}},
+      {500, 341, 500, {0, 0, 500, 341}},
+      {340, 341, 340, {0, 0, 340, 341}},
+  };
+  for (const auto& c : cases) {
+    fit->setWidth(c.offered);
+    EXPECT_DOUBLE_EQ(fit->height(), c.height) << c.offered;
+    EXPECT_DOUBLE_EQ(content->width(), c.laidOut) << c.offered;
+    const QRectF shown = content->mapRectToItem(fit, content->boundingRect());
+    EXPECT_NEAR(shown.x(), c.shown.x(), 1e-9) << c.offered;
+    EXPECT_NEAR(shown.y(), c.shown.y(), 1e-9) << c.offered;
+    EXPECT_NEAR(shown.width(), c.shown.width(), 1e-9) << c.offered;
+    EXPECT_NEAR(shown.height(), c.shown.height(), 1e-9) << c.offered;
+  }
+}
+
+TEST_F(UpdateQml, TileRowPutsItsTextsBesideTheTileOnTheReadingSide) {
+  for (const char* lang : {"en", "fa"}) {
+    core::L10n::shared().setLang(QString::fromUtf8(lang));
+    QTemporaryDir dir;
+    harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Localized {
+  width: 300; height: 80
+  property alias text: text
+  TileRow { width: 300; Text { id: text; text: "Title" } }
+})"));
+    ASSERT_NE(view.root(), nullptr) << lang;
+    auto* text = view.root()->property("text").value<QQuickItem*>();
+    ASSERT_NE(text, nullptr);
+    // The column that holds the texts.
+    QQuickItem* column = text->parentItem();
+    ASSERT_NE(column, nullptr);
+    const QRectF box = column->mapRectToItem(qobject_cast<QQuickItem*>(view.root()),
+                                             QRectF(0, 0, column->width(), column->height()));
+    // The tile is 56 wide and 14 points stand between it and the texts.
+    const QRectF expected =
+        std::string_view(lang) == "fa" ? QRectF(0, 0, 230, 0) : QRectF(70, 0, 230, 0);
+    EXPECT_NEAR(box.x(), expected.x(), 1e-9) << lang;
+    EXPECT_NEAR(box.width(), expected.width(), 1e-9) << lang;
+  }
+}
+
+// The visible items of a kind under `item`.
+int shown(QQuickItem* item, const char* className) {
+  int count = 0;
+  for (QQuickItem* child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    if (child->inherits(className)) ++count;
+    count += shown(child, className);
+  }
+  return count;
+}
+
+TEST_F(UpdateQml, NotesShowTheirRowsMarksAndSeparators) {
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Window {
+  width: 360; height: 600; visible: true
+  property alias notes: notes
+  UpdateNotes { id: notes; width: 360; design: "H"; notes: [] }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* notes = view.root()->property("notes").value<QQuickItem*>();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_FALSE(notes->isVisible()) << "no notes: not even the heading";
+
+  const QStringList five{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+  const struct {
+    const char* design;
+    QStringList notes;
+    bool heading;
+    int ticks, squares, separators;
+  } cases[] = {
+      {"H", {u"a"_s}, true, 1, 0, 0},
+      {"H", five, true, 5, 0, 4},
+      {"I", five, true, 0, 5, 0},
+      {"I", five, false, 0, 5, 0},
+  };
+  for (const auto& c : cases) {
+    notes->setProperty("design", QString::fromUtf8(c.design));
+    notes->setProperty("heading", c.heading);
+    notes->setProperty("notes", c.notes);
+    ASSERT_TRUE(view.waitForFrame());
+    ASSERT_TRUE(notes->isVisible());
+    EXPECT_EQ(shown(notes, "illustration::TickMarkItem"), c.ticks) << c.design;
+    EXPECT_EQ(shown(notes, "illustration::BitMarkItem"), c.squares) << c.design;
+    EXPECT_EQ(shown(notes, "QQuickShape"), c.separators) << c.design;
+    // Rows of the ruled list are 40 points high at least.
+    if (std::string_view(c.design) == "H") {
+      EXPECT_GE(notes->height(), 40.0 * static_cast<double>(c.notes.size())) << c.design;
+    }
+    const QString texts = shownTexts(notes).join(u' ');
+    EXPECT_EQ(texts.contains(core::L10n::shared().text(u"update.notes"_s)), c.heading) << c.design;
   }
 }
 

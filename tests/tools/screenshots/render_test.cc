@@ -1,8 +1,9 @@
 // The renderer: the same state and options give the same pixels, the clock's reading and
-// the language change them, a broken view reports its warnings, and an image with
-// nothing drawn on it counts as blank.
+// the language change them, illustrations stand at their state's moment, a broken view
+// reports its warnings, and an image with nothing drawn on it counts as blank.
 #include <gtest/gtest.h>
 #include <QQmlExtensionPlugin>
+#include <QThread>
 
 #include "design/fonts.h"
 #include "design/palette.h"
@@ -66,6 +67,22 @@ TEST_F(RendererTest, TheClockAndTheLanguageChangeThePicture) {
   const QImage atRest = renderer->render(*toast, settled).image;
   EXPECT_NE(atStart, atRest);
   EXPECT_NE(renderer->render(*toast, persian).image, atRest);
+}
+
+TEST_F(RendererTest, IllustrationsStandAtTheStatesMoment) {
+  // Mid-switch a millisecond of the wall's clock would show.
+  const State* switching = states.find(u"HeroI"_s, u"card.switching"_s);
+  const State* start = states.find(u"HeroI"_s, u"card.start"_s);
+  ASSERT_NE(switching, nullptr);
+  ASSERT_NE(start, nullptr);
+  const Rendering first = renderer->render(*switching, Options());
+  EXPECT_TRUE(first.warnings.isEmpty()) << first.warnings.join(u'\n').toStdString();
+  QThread::msleep(30);
+  EXPECT_EQ(renderer->render(*switching, Options()).image, first.image);
+  Options otherTime;
+  otherTime.seconds = 0.3;
+  EXPECT_EQ(renderer->render(*switching, otherTime).image, first.image) << "the state's own moment";
+  EXPECT_NE(renderer->render(*start, Options()).image, first.image);
 }
 
 TEST_F(RendererTest, ABrokenViewReportsItsWarnings) {
