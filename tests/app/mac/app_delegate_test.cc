@@ -108,9 +108,10 @@ TEST_F(AppDelegateTest, AWindowComingIntoViewRefreshesOnlyAfterStartUp) {
 
 TEST_F(AppDelegateTest, QuittingPublishesTheNoticeTexts) {
   delegate->launch({u"TolvoVPN"_qs});
-  bench.calls.clear();
+  const QString key = u"tunnel.notice.SERVER_UNREACHABLE"_qs;
+  bench.defaults->remove(key);
   delegate->willTerminate();
-  EXPECT_EQ(bench.callNames(), QStringList{u"publishNotices"_qs});
+  EXPECT_TRUE(bench.defaults->contains(key));
 }
 
 }  // namespace

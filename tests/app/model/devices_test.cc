@@ -527,7 +527,10 @@ TEST_F(DevicesTest, TheLanguageChangesAtOnceAndTheServiceHearsFarsiOrEnglish) {
     const auto m = model();
     m->setLanguage(QString::fromUtf8(c.lang));
     EXPECT_EQ(core::L10n::shared().lang(), QString::fromUtf8(c.lang));
-    EXPECT_TRUE(bench.callNames().contains(u"publishNotices"_s));
+    // The texts the tunnel side shows by itself now speak the new language.
+    EXPECT_EQ(
+        bench.defaults->get(core::keys::tunnelNoticeMoveTitle),
+        core::L10n::shared().entry(u"serverType.toNormal.title"_s, QString::fromUtf8(c.lang)));
     ASSERT_TRUE(testing::spinUntil([&] { return m->user()->email == updated.email; }));
     ASSERT_EQ(bench.service.calls.size(), 1);
     EXPECT_EQ(bodyOf(bench.service.calls[0]),
