@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/keys.h"
 #include "core/l10n.h"
+#include "model/vault_keys.h"
 #include "shared/auto_mode.h"
 #include "shared/direct_routes.h"
 #include "shared/network_key.h"
@@ -14,9 +15,6 @@
 
 namespace model {
 namespace {
-
-// The device id's place in the vault, as UTF-8 text.
-const QString kDeviceIdVault = QStringLiteral("device-id");
 
 // Shown when the service ends the session.
 const QString kSessionRevokedTitle = QStringLiteral("error.SESSION_REVOKED.title");
@@ -79,7 +77,7 @@ void AppModel::load() {
   entitlementAt_ = d_.get(keys::entitlementAt);
   locations_ = d_.codable<QList<core::Location>>(keys::locations).value_or(QList<core::Location>());
   plans_ = d_.codable<core::PlanList>(keys::plans);
-  if (const auto id = vault_.get(kDeviceIdVault)) deviceID_ = QString::fromUtf8(*id);
+  if (const auto id = vault_.get(vault::kDeviceId)) deviceID_ = QString::fromUtf8(*id);
   selections_ = d_.codable<QMap<QString, core::RowKey>>(keys::selection)
                     .value_or(QMap<QString, core::RowKey>());
   favorites_ = d_.codable<QList<core::RowKey>>(keys::favorites).value_or(QList<core::RowKey>());
@@ -547,11 +545,14 @@ void AppModel::setShield(std::optional<core::ShieldSettings> value) {
   storeOptional(core::keys::shieldAt, shield_ ? std::optional(env_.now()) : std::nullopt);
 }
 
-void AppModel::setDeviceID(std::optional<QString> value) {
+void AppModel::setDeviceID(std::optional<QString> value) { storeDeviceID(std::move(value)); }
+
+bool AppModel::storeDeviceID(std::optional<QString> value) {
   assign(deviceID_, std::move(value), &AppModel::deviceIDChanged);
   // Written and announced every time: the tunnel side then hands the daemon the
-  // account as it stands. The vault's answer changes nothing here.
-  vault_.set(kDeviceIdVault, deviceID_ ? std::optional(deviceID_->toUtf8()) : std::nullopt);
+  // account as it stands.
+  return vault_.set(vault::kDeviceId,
+                    deviceID_ ? std::optional(deviceID_->toUtf8()) : std::nullopt);
 }
 
 void AppModel::setConn(Conn value) {
@@ -655,16 +656,6 @@ QCoro::Task<> AppModel::loadShield(bool force) {
 
 QCoro::Task<> AppModel::loadBroadcasts() {
   report(QStringLiteral("loadBroadcasts"));
-  co_return;
-}
-
-QCoro::Task<bool> AppModel::registerDevice(std::optional<QString> replacing) {
-  report(QStringLiteral("registerDevice"), {replacing ? QVariant(*replacing) : QVariant()});
-  co_return false;
-}
-
-QCoro::Task<> AppModel::reissueConnectToken(QString deviceID) {
-  report(QStringLiteral("reissueConnectToken"), {deviceID});
   co_return;
 }
 

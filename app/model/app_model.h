@@ -10,12 +10,14 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include "api/api.h"
@@ -453,6 +455,27 @@ class AppModel final : public QObject, public HomeModel {
   // Stores, per kind, the location the tunnel side would use for it.
   void publishTargets();
 
+  // ---- Devices, language and support ----
+
+  // Registers this computer, in the place of the device `replacing` when given. True
+  // when the device id and the connect token are stored. Never fails otherwise: every
+  // other outcome is told through the sheet, the alert or the toast.
+  QCoro::Task<bool> registerDevice(std::optional<QString> replacing);
+  // A new connect token for the registered device; a device the service no longer
+  // knows is registered afresh. True when a token is stored.
+  QCoro::Task<bool> reissueConnectToken(QString deviceID);
+  // The account's devices; a failure keeps the list and says nothing.
+  QCoro::Task<> loadDevices();
+  // Removes a device, then fetches the list and the entitlement whatever the answer.
+  QCoro::Task<> removeDevice(QString id);
+  // Switches the interface language now and tells the service the account's locale on
+  // the next turn, as the language then stands.
+  Q_INVOKABLE void setLanguage(const QString& code);
+  // Opens the prefilled support mail for this device.
+  Q_INVOKABLE void openSupport();
+  // The prefilled support mail, with this device's id when there is one.
+  [[nodiscard]] static QUrl supportMail(const std::optional<QString>& deviceID);
+
   // ---- Connect road ----
 
   // The automatic-mode facts of a live entitlement at `now`.
@@ -488,8 +511,6 @@ class AppModel final : public QObject, public HomeModel {
   QCoro::Task<> handleStopReason(QString code);
   QCoro::Task<> loadShield(bool force);
   QCoro::Task<> loadBroadcasts();
-  QCoro::Task<bool> registerDevice(std::optional<QString> replacing);
-  QCoro::Task<> reissueConnectToken(QString deviceID);
   void refreshNormalTry(const QDateTime& now);
   void connectTo(std::optional<core::RowKey> row);
   void clearSession();
@@ -621,6 +642,20 @@ class AppModel final : public QObject, public HomeModel {
   void offerRoutes(const shared::DirectRoutes& routes);
   void takePath(bool satisfied, const QString& interfaceKind);
   void wireServerKind();
+
+  // The device id's field and its vault entry; whether the vault took it.
+  bool storeDeviceID(std::optional<QString> value);
+  // The registration's description of this computer with its WireGuard public key,
+  // making and storing a new key pair when asked or when none usable is stored. None
+  // when the key or the installation id cannot be kept: nothing may be sent then.
+  std::optional<QJsonObject> deviceBody(bool newKey);
+  // One registration request, or a swap in the place of `replacing`.
+  QCoro::Task<api::API::Outcome<core::RegisteredDevice>> sendRegistration(
+      QJsonObject body, std::optional<QString> replacing);
+  // Tells the user why a registration was refused.
+  QCoro::Task<> registrationRefused(api::APIError error);
+  // Tells the service the account's locale for the current language.
+  QCoro::Task<> sendLocale();
 
   // After a successful sign-in: the account's data, and the device when serving.
   QCoro::Task<> signedIn();

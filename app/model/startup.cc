@@ -3,14 +3,12 @@
 
 #include "core/keys.h"
 #include "model/app_model.h"
+#include "model/vault_keys.h"
 #include "shared/direct_routes.h"
 #include "shared/normal_try.h"
 
 namespace model {
 namespace {
-
-const QString kDeviceIdVault = QStringLiteral("device-id");
-const QString kConnectTokenVault = QStringLiteral("connect-token");
 
 // How long a fetched entitlement counts as fresh, and a fetched direct-route list.
 constexpr qint64 kEntitlementFreshMs = 10'000;
@@ -32,7 +30,7 @@ QCoro::Task<> AppModel::start() {
   co_await setup_.waitReady();
   if (!self) co_return;
 
-  const auto id = vault_.get(kDeviceIdVault);
+  const auto id = vault_.get(vault::kDeviceId);
   setDeviceID(id ? std::optional(QString::fromUtf8(*id)) : std::nullopt);
   co_await releaseHold();
   if (!self) co_return;
@@ -98,7 +96,7 @@ QCoro::Task<> AppModel::foreground() {
     co_return;
   }
   if (deviceID_) {
-    const auto token = vault_.get(kConnectTokenVault);
+    const auto token = vault_.get(vault::kConnectToken);
     if (!token || !token->isValidUtf8()) co_await reissueConnectToken(*deviceID_);
   }
 }

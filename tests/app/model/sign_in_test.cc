@@ -172,6 +172,9 @@ TEST_F(SignInTest, ASignInSendsTheTermsVersionThenLoadsTheAccountAndRegistersWhe
         return api::fake::answer(200, testing::fixture("app/records/auth-tokens.json"));
       }
       if (call.path == u"/v1/me/entitlement") return okAnswer(servingEntitlement());
+      if (call.path == u"/v1/me/devices") {
+        return okAnswer(core::RegisteredDevice{u"dev-1"_qs, u"tok-1"_qs});
+      }
       return api::fake::noAnswer();
     };
     const auto m = bench.make();
@@ -184,8 +187,11 @@ TEST_F(SignInTest, ASignInSendsTheTermsVersionThenLoadsTheAccountAndRegistersWhe
               QStringLiteral("2026-11-23"));
     ASSERT_TRUE(m->entitlement());
     EXPECT_EQ(m->entitlement()->fetchedAt, bench.now);
-    EXPECT_EQ(bench.service.count(QStringLiteral("/v1/me/entitlement")), 1);
-    EXPECT_EQ(bench.steps(), (QStringList{u"loadShield"_qs, u"registerDevice"_qs}));
+    // Once after the sign-in, and again for the device count once registered.
+    EXPECT_EQ(bench.service.count(QStringLiteral("/v1/me/entitlement")), 2);
+    EXPECT_EQ(bench.steps(), QStringList{u"loadShield"_qs});
+    EXPECT_EQ(bench.service.count(u"/v1/me/devices"_qs), 1);
+    EXPECT_EQ(m->deviceID(), u"dev-1"_qs);
     // The whole location list, asked for before the shield.
     ASSERT_GE(bench.service.count(u"/v1/locations"_qs), 1);  // sent again without an answer
     for (const auto& call : bench.service.calls) {
@@ -227,9 +233,8 @@ TEST_F(SignInTest, WithoutAnEntitlementAfterTwoTriesTheAccountLoadsButNoDeviceRe
     EXPECT_EQ(bench.service.count(QStringLiteral("/v1/me/entitlement")), 2);
     EXPECT_EQ(m->toast(), en("error.generic"));
     EXPECT_EQ(m->entitlement(), c.kept);
-    QStringList expected{u"loadShield"_qs};
-    if (c.registers) expected << u"registerDevice"_qs;
-    EXPECT_EQ(bench.steps(), expected);
+    EXPECT_EQ(bench.steps(), QStringList{u"loadShield"_qs});
+    EXPECT_EQ(bench.service.count(u"/v1/me/devices"_qs), c.registers ? 1 : 0);
     EXPECT_TRUE(m->locationsLoaded());
   }
 }
@@ -293,7 +298,7 @@ TEST_F(SignInTest, AcceptingTheTermsRefreshesOnlyWithAUser) {
       testing::spinUntil([&] { return bench.defaults->contains(u"serverType.targets"_qs); }));
   EXPECT_EQ(bench.callNames().first(), u"loadAppUpdate"_qs);
   EXPECT_THAT(bench.callNames(), Contains(u"presentUpdate"_qs));
-  EXPECT_THAT(bench.callNames(), Not(Contains(u"registerDevice"_qs)));
+  EXPECT_EQ(bench.service.count(u"/v1/me/devices"_qs), 0);
 }
 
 }  // namespace

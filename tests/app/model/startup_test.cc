@@ -409,18 +409,14 @@ TEST_F(StartupTest, TheRefreshRegistersTheDeviceRenewsItsTokenOrNeither) {
     const auto m = homeModel();
     m->setEntitlement(servingEntitlement(c.serving));
     m->setDeviceID(c.device ? std::optional(u"dev-3"_qs) : std::nullopt);
-    bench.calls.clear();
+    bench.service.calls.clear();
     QCoro::waitFor(m->foreground());
-    const QStringList names = bench.steps();
-    const QString last = names.last();
-    const bool device = last == u"registerDevice"_qs || last == u"reissueConnectToken"_qs;
-    EXPECT_EQ(device ? last : QString(), c.call ? QString::fromUtf8(c.call) : QString());
-    if (!device) continue;
-    EXPECT_EQ(names.count(last), 1);
-    const auto& call = *std::ranges::find(bench.calls, last, &AppModel::PendingCall::name);
-    // The device's id; no device to replace.
-    EXPECT_EQ(call.args,
-              last == u"registerDevice"_qs ? QVariantList{QVariant()} : QVariantList{u"dev-3"_qs});
+    // Whichever is due is asked of the service once, with this device's id.
+    const int registrations = bench.service.count(u"/v1/me/devices"_qs);
+    const int reissues = bench.service.count(u"/v1/me/devices/dev-3/connect-token"_qs);
+    const QString call = c.call ? QString::fromUtf8(c.call) : QString();
+    EXPECT_EQ(registrations, call == u"registerDevice"_qs ? 1 : 0);
+    EXPECT_EQ(reissues, call == u"reissueConnectToken"_qs ? 1 : 0);
   }
 }
 

@@ -32,7 +32,7 @@ struct TempDefaults {
 };
 
 // A vault in a map that counts reads, writes and announcements; writes fail while
-// `refuse` is set.
+// `refuse` is set, and always for the keys in `refused`.
 class MemoryVault final : public SecretVault {
  public:
   std::optional<QByteArray> get(const QString& key) override {
@@ -42,7 +42,7 @@ class MemoryVault final : public SecretVault {
   bool set(const QString& key, const std::optional<QByteArray>& value) override {
     ++writes;
     ++announced;
-    if (refuse) return false;
+    if (refuse || refused.contains(key)) return false;
     if (value) {
       values.insert(key, *value);
     } else {
@@ -66,6 +66,7 @@ class MemoryVault final : public SecretVault {
 
   QMap<QString, QByteArray> values;
   bool refuse = false;
+  QStringList refused;
   int reads = 0;
   int writes = 0;
   int announced = 0;  // vault-change announcements made
