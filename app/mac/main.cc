@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));
+  core::UIFeedback::install(std::make_shared<mac::SilentHaptics>());
 
   QQmlApplicationEngine engine;
   // Where the application's QML modules are compiled in; Qt 6.4 does not look there by

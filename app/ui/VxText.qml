@@ -15,6 +15,8 @@ Item {
     property bool numeric: false
     property bool mono: false
     property bool underline: false
+    // The largest text size this text grows to (a Design.TypeSize); below 0 no cap.
+    property int maxTypeSize: -1
     property color color: P.text
     property alias horizontalAlignment: label.horizontalAlignment
     property alias verticalAlignment: label.verticalAlignment
@@ -40,7 +42,8 @@ Item {
         color: root.color
         font: {
             void Typography.revision;
-            const f = Typography.font(root.typeStyle, root.weight, root.numeric, root.mono);
+            const f = Typography.cappedFont(root.typeStyle, root.weight, root.numeric, root.mono,
+                                            root.maxTypeSize);
             f.underline = root.underline;
             return f;
         }
