@@ -632,8 +632,6 @@ void AppModel::presentUpdate(const QDateTime& now) {
   report(QStringLiteral("presentUpdate"), {now});
 }
 
-void AppModel::publishNotices() { report(QStringLiteral("publishNotices")); }
-
 void AppModel::takeTunnelNotice() { report(QStringLiteral("takeTunnelNotice")); }
 
 void AppModel::takeTryOutcome() { report(QStringLiteral("takeTryOutcome")); }

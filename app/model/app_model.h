@@ -180,6 +180,7 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] api::API& api() const { return *api_; }
   [[nodiscard]] core::TunnelController& tunnel() const { return *tunnel_; }
   [[nodiscard]] core::Defaults& defaults() const { return d_; }
+  [[nodiscard]] shared::SecretVault& vault() const { return vault_; }
   [[nodiscard]] Ledger& ledger() { return ledger_; }
   [[nodiscard]] const Ledger& ledger() const { return ledger_; }
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
@@ -467,11 +468,19 @@ class AppModel final : public QObject, public HomeModel {
   // Reads the stored per-network memory into autoNetworks.
   void reloadAuto();
 
+  // ---- Texts for the tunnel side ----
+
+  // Writes the texts the tunnel side shows by itself, in the current language, over what
+  // is there: the stop texts, the stealth cut-over, the on-demand stop and the move
+  // notice (its title with "{city}" left in).
+  void publishNotices();
+  // Withdraws the stop texts again: while the application runs it tells of stops itself.
+  void silenceExtension();
+
   // Members that later work builds.
   [[nodiscard]] UpdateState updateState() const;
   QCoro::Task<> loadAppUpdate();
   void presentUpdate(const QDateTime& now);
-  void publishNotices();
   void takeTunnelNotice();
   void takeTryOutcome();
   void takeAutoNotice();
