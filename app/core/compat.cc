@@ -14,6 +14,11 @@ std::shared_ptr<Announcer>& installedAnnouncer() {
   return announcer;
 }
 
+std::shared_ptr<HapticEngine>& installedHaptics() {
+  static std::shared_ptr<HapticEngine> engine;
+  return engine;
+}
+
 }  // namespace
 
 UIApplication& UIApplication::shared() {
@@ -75,6 +80,14 @@ void UIAccessibility::post(Notification /*notification*/, const std::optional<QS
   const auto& announcer = installedAnnouncer();
   if (!argument || !announcer || QCoreApplication::instance() == nullptr) return;
   announcer->announce(*argument, kHighPriority);
+}
+
+void UIFeedback::install(std::shared_ptr<HapticEngine> engine) {
+  installedHaptics() = std::move(engine);
+}
+
+void UIFeedback::play(Haptic haptic) {
+  if (const auto& engine = installedHaptics()) engine->play(haptic);
 }
 
 }  // namespace core

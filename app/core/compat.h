@@ -1,5 +1,5 @@
-// Platform shims: opening links, the pasteboard, the system version and announcements, each over a
-// seam.
+// Platform shims: opening links, the pasteboard, the system version, announcements and haptic
+// feedback, each over a seam.
 #pragma once
 
 #include <memory>
@@ -105,6 +105,27 @@ class UIAccessibility {
   // application object nothing happens. The kind is not examined.
   static void post(Notification notification, const std::optional<QString>& argument);
   static void install(std::shared_ptr<Announcer> announcer);
+};
+
+// The kinds of haptic feedback the controls play.
+enum class Haptic { success, error, lightImpact };
+
+// Plays haptic feedback. Implemented per platform; tests use a fake that records.
+class HapticEngine {
+ public:
+  virtual ~HapticEngine() = default;
+  virtual void play(Haptic haptic) = 0;
+};
+
+// The process's haptic feedback: nothing plays until the composition installs an engine.
+// UI thread.
+class UIFeedback {
+ public:
+  UIFeedback() = delete;
+
+  static void play(Haptic haptic);
+  // Replaces the engine; none stops all feedback.
+  static void install(std::shared_ptr<HapticEngine> engine);
 };
 
 }  // namespace core

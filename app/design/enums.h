@@ -41,4 +41,9 @@ Q_ENUM_NS(BannerKind)
 enum class ButtonKind { primary, secondary, tertiary, destructive, destructiveText };
 Q_ENUM_NS(ButtonKind)
 
+// What the connect ring shows, in this order. Busy: connecting or reasserting; live: on or
+// reasserting.
+enum class HomeMarkPhase { off, connecting, on, reasserting, disconnecting, error, paused };
+Q_ENUM_NS(HomeMarkPhase)
+
 }  // namespace design

@@ -4,12 +4,15 @@
 #include "design/artwork.h"
 #include "design/banner_style.h"
 #include "design/button_style.h"
+#include "design/connect_ring.h"
 #include "design/countdown.h"
 #include "design/dot_grid.h"
 #include "design/focus_taker.h"
 #include "design/home_logo.h"
 #include "design/hover.h"
 #include "design/logo.h"
+#include "design/mark_shapes.h"
+#include "design/motion_clock.h"
 #include "design/otp_input.h"
 #include "design/outlined_shape.h"
 #include "design/settings_controls.h"
@@ -66,9 +69,16 @@ TypeStyle TypographyObject::typeStyleFrom(const QString& name) {
 }
 
 QFont TypographyObject::font(const QString& style, int weight, bool numeric, bool mono) const {
+  return cappedFont(style, weight, numeric, mono, -1);
+}
+
+QFont TypographyObject::cappedFont(const QString& style, int weight, bool numeric, bool mono,
+                                   int maxSize) const {
   const std::optional<QFont::Weight> w =
       weight < 0 ? std::nullopt : std::optional(static_cast<QFont::Weight>(weight));
-  return vxFont(typeStyleFrom(style), w, numeric, mono, context()).font();
+  FontContext capped = context();
+  if (maxSize >= 0) capped.typeSize = std::min(capped.typeSize, static_cast<TypeSize>(maxSize));
+  return vxFont(typeStyleFrom(style), w, numeric, mono, capped).font();
 }
 
 namespace {
@@ -111,6 +121,13 @@ void registerQmlTypes() {
   qmlRegisterType<SymbolItem>(kUri, 1, 0, "SymbolGlyph");
   qmlRegisterType<ToastHostModel>(kUri, 1, 0, "ToastHostModel");
   qmlRegisterType<AlertHostModel>(kUri, 1, 0, "AlertHostModel");
+  qmlRegisterType<RingState>(kUri, 1, 0, "RingState");
+  qmlRegisterType<FrameClock>(kUri, 1, 0, "FrameClock");
+  qmlRegisterType<MarkOutline>(kUri, 1, 0, "MarkOutline");
+  qmlRegisterType<HomeReticle>(kUri, 1, 0, "HomeReticle");
+  qmlRegisterType<HomeTicks>(kUri, 1, 0, "HomeTicks");
+  qmlRegisterType<MarkArc>(kUri, 1, 0, "MarkArc");
+  qmlRegisterType<DiscShadow>(kUri, 1, 0, "DiscShadow");
   registerShared("BannerStyles", new BannerStyles());
   qmlRegisterType<OutlinedShape>(kUri, 1, 0, "OutlinedShape");
   registerShared("SettingsKit", new SettingsKit(core::L10n::shared()));

@@ -119,6 +119,9 @@ class TypographyObject final : public QObject {
   // style's own.
   Q_INVOKABLE [[nodiscard]] QFont font(const QString& style, int weight, bool numeric,
                                        bool mono) const;
+  // As above with the text size capped at `maxSize` (a TypeSize; below 0 no cap).
+  Q_INVOKABLE [[nodiscard]] QFont cappedFont(const QString& style, int weight, bool numeric,
+                                             bool mono, int maxSize) const;
   Q_INVOKABLE [[nodiscard]] double lineSpacing(const QString& style) const {
     return vxLineSpacing(typeStyleFrom(style), l10n_.lang());
   }

@@ -1,5 +1,5 @@
 // The platform shims on a Linux desktop: xdg-open for links, the Qt clipboard, accessibility
-// alerts.
+// alerts, and haptic feedback that desktops have no hardware for.
 #pragma once
 
 #include <functional>
@@ -43,6 +43,12 @@ class AlertAnnouncer final : public core::Announcer {
  private:
   Post post_;
   QPointer<QObject> source_;
+};
+
+// Desktops here have no haptic hardware: feedback is dropped.
+class SilentHaptics final : public core::HapticEngine {
+ public:
+  void play(core::Haptic /*haptic*/) override {}
 };
 
 }  // namespace mac

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));
+  core::UIFeedback::install(std::make_shared<mac::SilentHaptics>());
 
   // The menus and standard dialogs follow the application's language from the next launch.
   mac::MenuLanguage::sync();

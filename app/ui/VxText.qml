@@ -18,6 +18,8 @@ Item {
     // Only the style's font, without the added line spacing of Persian and Arabic: for
     // labels that keep their height in every language.
     property bool fontOnly: false
+    // The largest text size this text grows to (a Design.TypeSize); below 0 no cap.
+    property int maxTypeSize: -1
     property color color: P.text
     property alias horizontalAlignment: label.horizontalAlignment
     property alias verticalAlignment: label.verticalAlignment
@@ -46,7 +48,8 @@ Item {
         color: root.color
         font: {
             void Typography.revision;
-            const f = Typography.font(root.typeStyle, root.weight, root.numeric, root.mono);
+            const f = Typography.cappedFont(root.typeStyle, root.weight, root.numeric, root.mono,
+                                            root.maxTypeSize);
             f.underline = root.underline;
             return f;
         }

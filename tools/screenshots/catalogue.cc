@@ -3,12 +3,18 @@
 
 namespace screenshots {
 
-void addNoticeStates(Registry& registry);   // notices.cc: banners, inline errors, toasts, alerts
-void addControlStates(Registry& registry);  // controls.cc: buttons, artwork, code input
-void addHelperCardStates(
-    Registry& registry);  // helper_cards.cc: the daemon's notice and install card
-void addSettingsKitStates(Registry& registry);   // settings_kit.cc: the settings pages' pieces
-void addIllustrationStates(Registry& registry);  // illustration.cc: the update illustrations
+// notices.cc: banners, inline errors, toasts, alerts
+void addNoticeStates(Registry& registry);
+// controls.cc: buttons, artwork, code input
+void addControlStates(Registry& registry);
+// helper_cards.cc: the daemon's notice and install card
+void addHelperCardStates(Registry& registry);
+// settings_kit.cc: the settings pages' pieces
+void addSettingsKitStates(Registry& registry);
+// illustration.cc: the update illustrations
+void addIllustrationStates(Registry& registry);
+// ring.cc: the connect ring in every phase
+void addRingStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -17,6 +23,7 @@ Registry catalogue() {
   addHelperCardStates(registry);
   addSettingsKitStates(registry);
   addIllustrationStates(registry);
+  addRingStates(registry);
   return registry;
 }
 

@@ -12,6 +12,7 @@
 #include "app/model/fakes.h"
 #include "core/l10n.h"
 #include "design/look.h"
+#include "design/motion_clock.h"
 #include "design/palette.h"
 #include "design/system_traits.h"
 #include "design/theme.h"
@@ -165,9 +166,14 @@ Renderer::Renderer() {
   ui::registerHelperCards();
   registerModel();
   clock_ = new Clock();
+  // Drawings that read the time read this clock too.
+  design::MotionClock::override([clock = clock_] { return double(clock->elapsed()) / 1000; });
 }
 
-Renderer::~Renderer() { delete clock_; }
+Renderer::~Renderer() {
+  design::MotionClock::override(nullptr);
+  delete clock_;
+}
 
 Rendering Renderer::render(const State& state, const Options& options) {
   Rendering out;

@@ -1,0 +1,136 @@
+#include "design/mark_shapes.h"
+
+#include <cmath>
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include "design/connect_ring.h"
+
+namespace design {
+
+StrokedShape::StrokedShape(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+}
+
+void StrokedShape::setColor(const QColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  Q_EMIT shapeChanged();
+  update();
+}
+
+void StrokedShape::setLineWidth(double width) { change(lineWidth_, width); }
+
+void StrokedShape::setDash(const QList<double>& dash) {
+  if (dash == dash_) return;
+  dash_ = dash;
+  Q_EMIT shapeChanged();
+  update();
+}
+
+void StrokedShape::setRoundCap(bool round) {
+  if (round == roundCap_) return;
+  roundCap_ = round;
+  Q_EMIT shapeChanged();
+  update();
+}
+
+void StrokedShape::change(double& field, double value) {
+  if (field == value) return;
+  field = value;
+  Q_EMIT shapeChanged();
+  update();
+}
+
+void StrokedShape::paint(QPainter* painter) {
+  if (lineWidth_ <= 0 || color_.alpha() == 0) return;
+  QPen pen(color_, lineWidth_);
+  pen.setCapStyle(roundCap_ ? Qt::RoundCap : Qt::FlatCap);
+  if (!dash_.isEmpty()) {
+    // Qt counts dashes in line widths.
+    QList<qreal> pattern;
+    for (const double length : dash_) pattern.push_back(length / lineWidth_);
+    pen.setDashPattern(pattern);
+  }
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawPath(path(QRectF(0, 0, width(), height())));
+}
+
+QPainterPath MarkOutline::path(const QRectF& rect) const {
+  const double half = lineWidth() / 2;
+  const QRectF inside = rect.adjusted(half, half, -half, -half);
+  const double limit = std::min(inside.width(), inside.height()) / 2;
+  const double r = std::clamp(radius_ - half, 0.0, limit);
+  QPainterPath p;
+  p.addRoundedRect(inside, r, r);
+  return p;
+}
+
+QPainterPath HomeReticle::path(const QRectF& rect) const {
+  return reticlePath(rect, radius_, leg_);
+}
+
+QPainterPath HomeTicks::path(const QRectF& rect) const { return ticksPath(rect, length_); }
+
+QPainterPath MarkArc::path(const QRectF& rect) const {
+  const double side = std::min(rect.width(), rect.height());
+  const QRectF circle(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+  QPainterPath p;
+  // Qt's angles turn counter-clockwise from three o'clock.
+  p.arcMoveTo(circle, -angle_);
+  p.arcTo(circle, -angle_, -360 * trim_);
+  return p;
+}
+
+DiscShadow::DiscShadow(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void DiscShadow::setDisc(double disc) {
+  if (disc == disc_) return;
+  disc_ = disc;
+  Q_EMIT shadowChanged();
+  update();
+}
+
+void DiscShadow::setColor(const QColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  Q_EMIT shadowChanged();
+  update();
+}
+
+double DiscShadow::falloff(double r, double radius, double blur) {
+  if (blur <= 0) return r <= radius ? 1 : 0;
+  const double sigma = blur / 2;
+  return 0.5 * std::erfc((r - radius) / (sigma * std::sqrt(2.0)));
+}
+
+void DiscShadow::paint(QPainter* painter) {
+  if (disc_ <= 0 || color_.alpha() == 0) return;
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setPen(Qt::NoPen);
+  const QPointF centre(width() / 2, height() / 2);
+  const double radius = disc_ / 2;
+  struct Layer {
+    double opacity, blur, dy;
+  };
+  // A tight contact shadow, then a wide soft one.
+  for (const Layer layer : {Layer{0.06, 1, 1}, Layer{0.22, 14, 14}}) {
+    const double outer = radius + 2 * layer.blur;
+    const QPointF c = centre + QPointF(0, layer.dy);
+    QRadialGradient gradient(c, outer);
+    constexpr int kStops = 12;
+    for (int i = 0; i <= kStops; ++i) {
+      const double r = outer * i / kStops;
+      QColor stop = color_;
+      stop.setAlphaF(float(color_.alphaF() * layer.opacity * falloff(r, radius, layer.blur)));
+      gradient.setColorAt(double(i) / kStops, stop);
+    }
+    painter->setBrush(gradient);
+    painter->drawEllipse(c, outer, outer);
+  }
+}
+
+}  // namespace design
