@@ -10,6 +10,7 @@
 #include "design/home_logo.h"
 #include "design/hover.h"
 #include "design/logo.h"
+#include "design/onboarding_art.h"
 #include "design/otp_input.h"
 #include "design/symbol_item.h"
 #include "design/toast_host_model.h"
@@ -100,6 +101,7 @@ void registerQmlTypes() {
   qmlRegisterType<HoverTint>(kUri, 1, 0, "HoverTint");
   qmlRegisterType<Countdown>(kUri, 1, 0, "Countdown");
   qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
+  qmlRegisterType<ReticleShape>(kUri, 1, 0, "ReticleShape");
   qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
   qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
   qmlRegisterType<LogoHop>(kUri, 1, 0, "LogoHop");
@@ -109,6 +111,7 @@ void registerQmlTypes() {
   qmlRegisterType<ToastHostModel>(kUri, 1, 0, "ToastHostModel");
   qmlRegisterType<AlertHostModel>(kUri, 1, 0, "AlertHostModel");
   registerShared("BannerStyles", new BannerStyles());
+  registerShared("OnboardingArt", new OnboardingArtObject());
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
 }

@@ -6,12 +6,14 @@ namespace screenshots {
 void addNoticeStates(Registry& registry);      // notices.cc: banners, inline errors, toasts, alerts
 void addControlStates(Registry& registry);     // controls.cc: buttons, artwork, code input
 void addHelperCardStates(Registry& registry);  // helper_cards.cc: the daemon's notice and install card
+void addOnboardingStates(Registry& registry);  // onboarding.cc: onboarding blocks, privacy screen
 
 Registry catalogue() {
   Registry registry;
   addNoticeStates(registry);
   addControlStates(registry);
   addHelperCardStates(registry);
+  addOnboardingStates(registry);
   return registry;
 }
 
