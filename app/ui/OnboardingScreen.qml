@@ -15,7 +15,6 @@ Item {
     readonly property real topInset: pane ? 8 : 32
     readonly property real bottomInset: pane ? 24 : 32
     readonly property bool scrolls: flick.contentHeight > flick.height
-    readonly property alias contentWidth: column.width
 
     implicitWidth: sideInset + column.implicitWidth + sideInset
     implicitHeight: topInset + column.implicitHeight + bottomInset
