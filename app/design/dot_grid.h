@@ -14,34 +14,45 @@ inline constexpr double kDotPitch = 16;
 inline constexpr double kDotFirst = 8;  // the centre of the first dot on each axis
 inline constexpr double kDotDiameter = 2;
 
+// Where the last row and column of dots may fall: strictly inside the area, or on its
+// far edges too (the onboarding backdrop's grid reaches its right and bottom edges).
+enum class DotEdges { inside, through };
+
 // The centres of an area's dots: (8 + 16i, 8 + 16j) for every x less than the width and
-// every y less than the height, row by row. None when either side is 8 or less.
-[[nodiscard]] QList<QPointF> dotCentres(QSizeF size);
+// every y less than the height (or at most them with DotEdges::through), row by row.
+// None when either side is 8 or less.
+[[nodiscard]] QList<QPointF> dotCentres(QSizeF size, DotEdges edges = DotEdges::inside);
 
 // Every dot of an area as one path: a circle of kDotDiameter centred on each
-// (8 + 16i, 8 + 16j) whose x is less than the width and whose y is less than the height.
-// Empty when either side is 8 or less.
-[[nodiscard]] QPainterPath dotGridPath(QSizeF size);
+// (8 + 16i, 8 + 16j) whose x is less than the width and whose y is less than the height,
+// or at most them with DotEdges::through.
+[[nodiscard]] QPainterPath dotGridPath(QSizeF size, DotEdges edges = DotEdges::inside);
 
 // The grid as one painted item, filled in one pass, antialiased; drawn again only when
-// its size or colour changes. Decoration: hidden from accessibility by its hosts.
+// its size, colour or edge rule changes. Decoration: hidden from accessibility by its hosts.
 class DotGrid : public QQuickPaintedItem {
   Q_OBJECT
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+  // Dots on the far edges too; off unless set.
+  Q_PROPERTY(bool throughEdges READ throughEdges WRITE setThroughEdges NOTIFY throughEdgesChanged)
 
  public:
   explicit DotGrid(QQuickItem* parent = nullptr);
 
   [[nodiscard]] QColor color() const { return color_; }
   void setColor(const QColor& color);
+  [[nodiscard]] bool throughEdges() const { return edges_ == DotEdges::through; }
+  void setThroughEdges(bool through);
 
   void paint(QPainter* painter) override;
 
  Q_SIGNALS:
   void colorChanged();
+  void throughEdgesChanged();
 
  private:
   QColor color_ = Qt::transparent;
+  DotEdges edges_ = DotEdges::inside;
 };
 
 }  // namespace design

@@ -35,6 +35,7 @@ constexpr Entry kSymbols[] = {
     {u"bolt.fill", u"lightning-fill", false},
     {u"calendar", u"calendar", false},
     {u"calendar.badge.exclamationmark", u"calendar-x", false},
+    {u"chart.bar", u"bar-chart", false},
     {u"checkmark", u"check-lg", false},
     {u"checkmark.shield", u"shield-check", false},
     {u"chevron.backward", u"chevron-left", true},

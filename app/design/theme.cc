@@ -13,6 +13,7 @@
 #include "design/logo.h"
 #include "design/mark_shapes.h"
 #include "design/motion_clock.h"
+#include "design/onboarding_art.h"
 #include "design/otp_input.h"
 #include "design/outlined_shape.h"
 #include "design/settings_controls.h"
@@ -113,6 +114,7 @@ void registerQmlTypes() {
   qmlRegisterType<HoverTint>(kUri, 1, 0, "HoverTint");
   qmlRegisterType<Countdown>(kUri, 1, 0, "Countdown");
   qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
+  qmlRegisterType<ReticleShape>(kUri, 1, 0, "ReticleShape");
   qmlRegisterType<OtpCode>(kUri, 1, 0, "OtpCode");
   qmlRegisterType<LogoShape>(kUri, 1, 0, "LogoShape");
   qmlRegisterType<LogoHop>(kUri, 1, 0, "LogoHop");
@@ -132,6 +134,7 @@ void registerQmlTypes() {
   qmlRegisterType<OutlinedShape>(kUri, 1, 0, "OutlinedShape");
   registerShared("SettingsKit", new SettingsKit(core::L10n::shared()));
   registerShared("SettingsButtonStyle", new SettingsButtonStyle());
+  registerShared("OnboardingArt", new OnboardingArtObject());
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
 }

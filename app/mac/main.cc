@@ -25,6 +25,7 @@
 #include "model/system.h"
 #include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
+#include "ui/privacy_screen.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
   ui::registerHelperCards();
+  ui::registerScreens();
   illustration::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(

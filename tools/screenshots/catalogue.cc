@@ -15,6 +15,8 @@ void addSettingsKitStates(Registry& registry);
 void addIllustrationStates(Registry& registry);
 // ring.cc: the connect ring in every phase
 void addRingStates(Registry& registry);
+// onboarding.cc: onboarding blocks, privacy screen
+void addOnboardingStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -24,6 +26,7 @@ Registry catalogue() {
   addSettingsKitStates(registry);
   addIllustrationStates(registry);
   addRingStates(registry);
+  addOnboardingStates(registry);
   return registry;
 }
 

@@ -20,6 +20,7 @@
 #include "model/app_model.h"
 #include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
+#include "ui/privacy_screen.h"
 
 namespace screenshots {
 
@@ -164,6 +165,7 @@ Renderer::Renderer() {
   illustration::registerQmlTypes();
   registerSampleTypes();
   ui::registerHelperCards();
+  ui::registerScreens();
   registerModel();
   clock_ = new Clock();
   // Drawings that read the time read this clock too.

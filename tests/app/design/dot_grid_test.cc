@@ -40,6 +40,27 @@ TEST(DotGrid, DotsLieEverySixteenPointsStrictlyInsideTheArea) {
   EXPECT_EQ(first, QRectF(7, 7, 2, 2)) << "one dot of diameter 2 centred on (8, 8)";
 }
 
+TEST(DotGrid, ThroughTheEdgesTheFarRowAndColumnMayLieOnThem) {
+  const struct {
+    QSizeF size;
+    QList<double> xs;
+    QList<double> ys;
+  } cases[] = {
+      {{40, 24}, {8, 24, 40}, {8, 24}},
+      {{39.9, 23.9}, {8, 24}, {8}},
+      {{8, 8}, {8}, {8}},
+      {{7.9, 100}, {}, {8, 24, 40, 56, 72, 88}},
+  };
+  for (const auto& c : cases) {
+    QList<QPointF> expected;
+    for (double y : c.ys)
+      for (double x : c.xs) expected.push_back({x, y});
+    const auto dots = centres(dotGridPath(c.size, DotEdges::through));
+    EXPECT_EQ(QList<QPointF>(dots.begin(), dots.end()), expected)
+        << c.size.width() << "x" << c.size.height();
+  }
+}
+
 TEST(DotGrid, PaintsTheDotsInItsColourOnAClearGround) {
   DotGrid grid;
   grid.setSize({40, 24});
@@ -57,6 +78,14 @@ TEST(DotGrid, PaintsTheDotsInItsColourOnAClearGround) {
   }
   EXPECT_EQ(image.pixelColor(16, 16).alpha(), 0) << "between dots the ground stays clear";
   EXPECT_EQ(image.pixelColor(39, 8).alpha(), 0) << "no dot at x = 40, which is not inside";
+
+  grid.setThroughEdges(true);
+  image.fill(Qt::transparent);
+  QPainter again(&image);
+  grid.paint(&again);
+  again.end();
+  EXPECT_GT(image.pixelColor(39, 7).alpha(), 0) << "through the edges: the dot at (40, 8)";
+  EXPECT_GT(image.pixelColor(39, 23).alpha(), 0) << "and the one at (40, 24)";
 }
 
 }  // namespace
