@@ -1,6 +1,6 @@
 # Settings for the application's targets: Qt 6.4 and QCoro, moc, and the Qt test harness.
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent Gui Network Widgets Qml Quick QuickControls2 Svg Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Concurrent DBus Gui Network Widgets Qml Quick QuickControls2 Svg Test)
 find_package(QCoro6 0.8 REQUIRED COMPONENTS Core)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)

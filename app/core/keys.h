@@ -158,6 +158,9 @@ inline const Key<Json> tunnelTryOutcome{QStringLiteral("tunnel.tryOutcome")};
 // The code of the last notice, and the localised body shown for each code.
 inline const Key<QString> tunnelNotice{QStringLiteral("tunnel.notice")};
 Key<QString> tunnelNoticeBody(const QString& code);
+// The texts of a move back to a normal server; the title keeps its "{city}" placeholder.
+inline const Key<QString> tunnelNoticeMoveTitle{QStringLiteral("tunnel.notice.toNormal.title")};
+inline const Key<QString> tunnelNoticeMoveBody{QStringLiteral("tunnel.notice.toNormal.body")};
 inline const Key<QString> tunnelStopReason{QStringLiteral("tunnel.stopReason")};
 inline const Key<QString> tunnelStopRow{QStringLiteral("tunnel.stopRow")};
 inline const Key<QDateTime> tunnelStoppedItselfAt{QStringLiteral("tunnel.stoppedItselfAt")};

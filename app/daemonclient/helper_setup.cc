@@ -128,6 +128,13 @@ void HelperSetup::clearBusy() {
   if (state_ == State::Busy) setState(State::Ready);
 }
 
+void HelperSetup::complain(const QString& complaint) {
+  // The readiness poll checks every second: the log hears of a change only.
+  if (complaint == complaint_) return;
+  complaint_ = complaint;
+  if (!complaint.isEmpty()) qCWarning(lcHelperSetup).noquote() << complaint;
+}
+
 QCoro::Task<> HelperSetup::check() {
   // An installer's run is followed by checks of its own; none competes with it.
   if (state_ == State::Installing) co_return;
@@ -151,20 +158,19 @@ QCoro::Task<> HelperSetup::check() {
   if (!self || state_ == State::Installing) co_return;
 
   if (!reply) {
-    if (!refusedThisApp(reply.error())) {
-      qCWarning(lcHelperSetup).noquote()
-          << QStringLiteral("helper check: %1").arg(describe(reply.error()));
-    }
+    complain(refusedThisApp(reply.error())
+                 ? QString()
+                 : QStringLiteral("helper check: %1").arg(describe(reply.error())));
     setState(State::NeedsInstall);
     co_return;
   }
   // A reply that carries "busy" still names the daemon's build.
   if (reply->build && *reply->build == env_.expectedBuild) {
+    complain({});
     setState(State::Ready);
   } else {
-    qCWarning(lcHelperSetup).noquote()
-        << QStringLiteral("helper build %1, app %2")
-               .arg(reply->build.value_or(QStringLiteral("-")), env_.expectedBuild);
+    complain(QStringLiteral("helper build %1, app %2")
+                 .arg(reply->build.value_or(QStringLiteral("-")), env_.expectedBuild));
     setState(State::NeedsInstall);
   }
   setBlocked(reply->blocked.value_or(false));

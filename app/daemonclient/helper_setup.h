@@ -129,12 +129,17 @@ class HelperSetup : public QObject {
 
  private:
   QCoro::Task<Outcome> joinInstallation();
+  // Logs what the last check found wrong, when it differs from what the check before
+  // found; an empty complaint (nothing wrong, or nothing worth telling) logs nothing.
+  void complain(const QString& complaint);
 
   Environment env_;
   State state_ = State::Unknown;
   bool blocked_ = false;
   // From the installer's start to its last check: later callers join it.
   bool installationRunning_ = false;
+  // What the last check logged as wrong; empty when it found nothing to tell.
+  QString complaint_;
 };
 
 }  // namespace daemonclient

@@ -4,7 +4,11 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 
+#include "core/keys.h"
+#include "core/l10n.h"
 #include "core/login_item.h"
+#include "mac/local_notices.h"
+#include "shared/on_demand.h"
 
 namespace mac {
 
@@ -15,8 +19,11 @@ void DesktopShell::activate() {
   window->requestActivate();
 }
 
-AppDelegate::AppDelegate(std::unique_ptr<model::AppModel> model, Shell& shell, QObject* parent)
-    : QObject(parent), model_(std::move(model)), shell_(shell) {}
+std::optional<QDateTime> ConnectTap::at;
+
+AppDelegate::AppDelegate(std::unique_ptr<model::AppModel> model, Shell& shell, Notifier* notifier,
+                         QObject* parent)
+    : QObject(parent), model_(std::move(model)), shell_(shell), notifier_(notifier) {}
 
 AppDelegate::~AppDelegate() {
   if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
@@ -27,6 +34,9 @@ void AppDelegate::launch(const QStringList& arguments) {
     hidden_ = true;
     shell_.setPolicy(Shell::Policy::accessory);
   }
+  if (notifier_)
+    connect(notifier_, &Notifier::answered, this,
+            [this](const QString&, const QString& action) { respond(action); });
   // The menu-bar item stays when the last window closes.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   QCoreApplication::instance()->installEventFilter(this);
@@ -36,6 +46,7 @@ void AppDelegate::launch(const QStringList& arguments) {
           });
   connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::willTerminate);
   updateActive();
+  watchConnection();
   model_->later([this] { return startModel(); });
 }
 
@@ -44,6 +55,8 @@ QCoro::Task<> AppDelegate::startModel() {
   co_await model_->start();
   if (!self) co_return;
   started_ = true;
+  model_->silenceExtension();
+  registerActions();
 }
 
 void AppDelegate::becameActive() {
@@ -117,6 +130,80 @@ void AppDelegate::updateActive() {
 
 void AppDelegate::refresh() {
   model_->later([model = model_.get()] { return model->foreground(); });
+}
+
+void AppDelegate::registerActions() {
+  if (notifier_) notifier_->setCategories(notificationCategories());
+}
+
+void AppDelegate::postStopped(const QString& text) {
+  deliver(stopNotification(text, std::nullopt));
+}
+
+void AppDelegate::postMove(const shared::AutoNotice& notice) {
+  if (auto request =
+          MoveNotification::request(notice, model_->defaults(), model_->vault(), model_->now())) {
+    deliver(*request);
+  }
+}
+
+void AppDelegate::watchConnection() {
+  // Told with the old state just before a new one is stored; the new one is read a turn
+  // later, once it is in place.
+  connect(model_.get(), &model::AppModel::connAboutToChange, this, [this](const model::Conn& old) {
+    connectionWillChange(old);
+    QMetaObject::invokeMethod(this, &AppDelegate::connectionChanged, Qt::QueuedConnection);
+  });
+}
+
+void AppDelegate::connectionWillChange(const model::Conn& old) {
+  const core::Defaults& defaults = model_->defaults();
+  const auto code = notices_.next(defaults.get(core::keys::tunnelStopReason), old,
+                                  shared::OnDemand::armed(defaults));
+  if (!code) return;
+  retrying_ = *code == u"TOKEN_INVALID";
+  const bool reconnect = model_->autoOn() && model::reconnectable(*code);
+  const auto text = model::stopText(*code);
+  if (!text) return;
+  deliver(stopNotification(
+      *text, reconnect ? std::optional(QString::fromUtf16(kReconnectCategory)) : std::nullopt));
+}
+
+void AppDelegate::connectionChanged() {
+  using Kind = model::Conn::Kind;
+  const model::Conn conn = model_->conn();
+  switch (conn.kind()) {
+    case Kind::connecting:
+      ConnectTap::at = model_->now();
+      break;
+    case Kind::disconnected:
+      // The model takes the stop reason and handles it.
+      if (model_->defaults().contains(core::keys::tunnelStopReason)) refresh();
+      break;
+    case Kind::error:
+      if (retrying_) {
+        deliver(stopNotification(core::L(QStringLiteral("notification.stopped.TOKEN_INVALID")),
+                                 std::nullopt));
+      }
+      retrying_ = false;
+      break;
+    case Kind::connected:
+    case Kind::reasserting:
+      retrying_ = false;
+      break;
+    case Kind::disconnecting:
+      break;
+  }
+}
+
+void AppDelegate::deliver(const NotificationRequest& request) {
+  if (!notifier_ || countsVisible(mainWindow_) || countsVisible(panel_)) return;
+  notifier_->post(request);
+}
+
+void AppDelegate::respond(const QString& action) {
+  showMain();
+  model_->notificationAction(action);
 }
 
 }  // namespace mac

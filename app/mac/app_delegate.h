@@ -4,14 +4,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QWindow>
 
+#include "mac/notifier.h"
 #include "model/app_model.h"
+#include "model/stop_notices.h"
+#include "shared/auto_mode.h"
 
 namespace mac {
 
@@ -46,13 +51,21 @@ class DesktopShell final : public Shell {
   Policy policy_ = Policy::regular;
 };
 
-// Made once by the entry, with the one model, and kept for the whole run. Everything
-// happens on the UI thread.
+// When the connection last began to connect, for the main window's stages; process-wide.
+struct ConnectTap {
+  static std::optional<QDateTime> at;
+};
+
+// Made once by the entry, with the one model, and kept for the whole run. It also tells
+// the user of stops and moves through local notifications, and takes their answers.
+// Everything happens on the UI thread.
 class AppDelegate final : public QObject {
   Q_OBJECT
 
  public:
-  AppDelegate(std::unique_ptr<model::AppModel> model, Shell& shell, QObject* parent = nullptr);
+  // Without a notifier nothing is posted.
+  AppDelegate(std::unique_ptr<model::AppModel> model, Shell& shell, Notifier* notifier = nullptr,
+              QObject* parent = nullptr);
   ~AppDelegate() override;
 
   [[nodiscard]] model::AppModel& model() const { return *model_; }
@@ -77,6 +90,14 @@ class AppDelegate final : public QObject {
   // The application is about to quit.
   void willTerminate();
 
+  // Sets the notification categories, titled in the current language; again after every
+  // change of language.
+  void registerActions();
+  // The tunnel side's own stop notice, with this text.
+  void postStopped(const QString& text);
+  // An automatic move between kinds; only a move back to a normal server is told.
+  void postMove(const shared::AutoNotice& notice);
+
   // Launched as login item and not revealed since.
   [[nodiscard]] bool hidden() const { return hidden_; }
   // The model's start() has returned.
@@ -94,13 +115,26 @@ class AppDelegate final : public QObject {
   void updateActive();
   void refresh();
   QCoro::Task<> startModel();
+  void watchConnection();
+  // Before `conn` changes, while it holds `old`.
+  void connectionWillChange(const model::Conn& old);
+  // After the change, with the new state in place.
+  void connectionChanged();
+  // Tells the user, unless a window of the application is in view: it shows the news.
+  void deliver(const NotificationRequest& request);
+  // The user answered a notification.
+  void respond(const QString& action);
 
   std::unique_ptr<model::AppModel> model_;
   Shell& shell_;
+  QPointer<Notifier> notifier_;
   QPointer<QWindow> mainWindow_;
   QPointer<QWindow> panel_;
   bool hidden_ = false;
   bool started_ = false;
+  // A stop for an invalid token is retried before the user hears of it.
+  bool retrying_ = false;
+  model::StopNotices notices_;
 };
 
 }  // namespace mac

@@ -622,7 +622,6 @@ void AppModel::report(const QString& name, QVariantList args, std::function<void
   if (testHook_) testHook_(PendingCall{name, std::move(args), std::move(step)});
 }
 
-void AppModel::publishNotices() { report(QStringLiteral("publishNotices")); }
 
 void AppModel::takeTunnelNotice() { report(QStringLiteral("takeTunnelNotice")); }
 

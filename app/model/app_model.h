@@ -187,6 +187,7 @@ class AppModel final : public QObject, public HomeModel {
   [[nodiscard]] api::API& api() const { return *api_; }
   [[nodiscard]] core::TunnelController& tunnel() const { return *tunnel_; }
   [[nodiscard]] core::Defaults& defaults() const { return d_; }
+  [[nodiscard]] shared::SecretVault& vault() const { return vault_; }
   [[nodiscard]] Ledger& ledger() { return ledger_; }
   [[nodiscard]] const Ledger& ledger() const { return ledger_; }
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
@@ -474,6 +475,15 @@ class AppModel final : public QObject, public HomeModel {
   // Reads the stored per-network memory into autoNetworks.
   void reloadAuto();
 
+  // ---- Texts for the tunnel side ----
+
+  // Writes the texts the tunnel side shows by itself, in the current language, over what
+  // is there: the stop texts, the stealth cut-over, the on-demand stop and the move
+  // notice (its title with "{city}" left in).
+  void publishNotices();
+  // Withdraws the stop texts again: while the application runs it tells of stops itself.
+  void silenceExtension();
+
   // ---- Updates ----
 
   // What the adopted answer means now: judged at `updateNow`, so a deadline that
@@ -497,7 +507,6 @@ class AppModel final : public QObject, public HomeModel {
   void setWhatsNew(bool pending);
 
   // Members that later work builds.
-  void publishNotices();
   void takeTunnelNotice();
   void takeTryOutcome();
   void takeAutoNotice();

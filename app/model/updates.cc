@@ -1,6 +1,9 @@
 #include "model/updates.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 #include "core/compat.h"
 
@@ -73,6 +76,32 @@ QStringList Updates::noteLines(const std::optional<QString>& text) {
     if (!line.isEmpty()) lines.push_back(line.toString());
   }
   return lines;
+}
+
+bool Updates::valid(const core::AppUpdateFile& file) {
+  // Anchored as a whole: a bare "$" would also let a final line feed through.
+  static const QRegularExpression path(
+      QRegularExpression::anchoredPattern(QStringLiteral("/dl/[A-Za-z0-9][A-Za-z0-9._-]{0,127}")));
+  static const QRegularExpression digest(
+      QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
+  return path.match(file.path).hasMatch() && digest.match(file.sha256).hasMatch() &&
+         file.size >= 1 && file.size <= kMaxImageBytes;
+}
+
+std::expected<QString, QFileDevice::FileError> Updates::sha256(
+    const QString& path, const std::function<void(qint64)>& chunk) {
+  QFile file(path);  // closed on every way out
+  if (!file.open(QIODevice::ReadOnly)) return std::unexpected(file.error());
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  QByteArray buffer(kHashChunkBytes, Qt::Uninitialized);
+  for (;;) {
+    const qint64 read = file.read(buffer.data(), buffer.size());
+    if (read < 0) return std::unexpected(file.error());
+    if (read == 0) break;
+    if (chunk) chunk(read);
+    hash.addData(QByteArrayView(buffer.constData(), read));
+  }
+  return QString::fromLatin1(hash.result().toHex());
 }
 
 UpdateState Updates::state(const std::optional<core::AppUpdate>& update, qint64 build,

@@ -1,7 +1,11 @@
 // What an update answer means for this system: the update state, version order and release notes.
 #pragma once
 
+#include <expected>
+#include <functional>
 #include <optional>
+
+#include <QFileDevice>
 
 #include <QDateTime>
 #include <QString>
@@ -30,6 +34,19 @@ class Updates {
   // The lines of release notes to show: trimmed of spaces and tabs, a leading bullet
   // dropped when it stands alone or before white space, empty lines left out.
   [[nodiscard]] static QStringList noteLines(const std::optional<QString>& text);
+
+  // Whether a release file may be downloaded: a name of 1 to 128 characters directly
+  // under "/dl/" that begins with a letter or digit, a digest of 64 lowercase hex
+  // digits, and a size from 1 byte to 300 MiB.
+  [[nodiscard]] static bool valid(const core::AppUpdateFile& file);
+  // The largest image there is, and the piece of a file hashed at a time.
+  static constexpr qint64 kMaxImageBytes = 314'572'800;
+  static constexpr qint64 kHashChunkBytes = 1'048'576;
+
+  // The SHA-256 digest of the file at `path` in lowercase hex, read a chunk at a time so
+  // that memory stays flat; `chunk` hears the length of each chunk read.
+  [[nodiscard]] static std::expected<QString, QFileDevice::FileError> sha256(
+      const QString& path, const std::function<void(qint64)>& chunk = {});
 
   // The state of `update` for the running `build` at `now` on a system of version
   // `system` (none: not too old for anything). Only "required" and "available",

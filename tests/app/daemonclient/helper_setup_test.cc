@@ -340,6 +340,26 @@ TEST(HelperSetupCheck, EachAnswerAndItsState) {
   }
 }
 
+TEST(HelperSetupCheck, RepeatedChecksLogOnlyAChangeOfWhatIsWrong) {
+  World world;
+  world.replies.set({failed(Failure::unreachable()), failed(Failure::unreachable()),
+                     failed(Failure::unreachable()), daemonReply(kOld), daemonReply(kOld),
+                     daemonReply(kOurs), failed(Failure::unreachable()),
+                     failed(Failure::refused(QStringLiteral("app"))),
+                     failed(Failure::unreachable())});
+  Subject subject(world);
+  LogCapture log("org.tolvo.helperapp.helper");
+  for (int i = 0; i < 9; ++i) QCoro::waitFor(subject.setup.check());
+  EXPECT_EQ(log.lines, (QStringList{
+                           QStringLiteral("warning: helper check: unreachable"),
+                           QStringLiteral("warning: helper build 1.0.0-12, app 1.0.0-13"),
+                           // Told again once the daemon had answered in between.
+                           QStringLiteral("warning: helper check: unreachable"),
+                           // A refusal of this application is not news, but it is a change.
+                           QStringLiteral("warning: helper check: unreachable"),
+                       }));
+}
+
 TEST(HelperSetupCheck, DoesNothingWhileInstalling) {
   World world;
   Subject subject(world);

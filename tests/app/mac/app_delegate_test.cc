@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include "app/model/fakes.h"
+#include "app/mac/fakes.h"
 
 namespace mac {
 namespace {
@@ -14,16 +14,7 @@ namespace {
 using model::testing::ModelBench;
 using model::testing::spinFor;
 using model::testing::spinUntil;
-
-// Records the delegate's requests, and the main window's opening, in one log.
-class FakeShell final : public Shell {
- public:
-  void setPolicy(Policy policy) override {
-    log.append(policy == Policy::regular ? u"regular"_qs : u"accessory"_qs);
-  }
-  void activate() override { log.append(u"activate"_qs); }
-  QStringList log;
-};
+using testing::FakeShell;
 
 class AppDelegateTest : public ::testing::Test {
  protected:
@@ -110,9 +101,10 @@ TEST_F(AppDelegateTest, AWindowComingIntoViewRefreshesOnlyAfterStartUp) {
 
 TEST_F(AppDelegateTest, QuittingPublishesTheNoticeTexts) {
   delegate->launch({u"TolvoVPN"_qs});
-  bench.calls.clear();
+  const QString key = u"tunnel.notice.SERVER_UNREACHABLE"_qs;
+  bench.defaults->remove(key);
   delegate->willTerminate();
-  EXPECT_EQ(bench.callNames(), QStringList{u"publishNotices"_qs});
+  EXPECT_TRUE(bench.defaults->contains(key));
 }
 
 }  // namespace

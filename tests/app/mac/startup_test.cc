@@ -18,6 +18,9 @@ TEST(TolvoVPN, StartsOffscreenAndQuitsCleanly) {
   env.insert(QStringLiteral("HOME"), home.path());
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  // No daemon runs here: what waits for it at quit is no leak.
+  env.insert(QStringLiteral("LSAN_OPTIONS"),
+             QStringLiteral("suppressions=" TOLVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
 
   QProcess app;
   app.setProcessEnvironment(env);

@@ -78,10 +78,11 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   bench.daemonReady = true;
   ASSERT_TRUE(spinUntil([&] { return m->ledger().started; }));
   EXPECT_EQ(m->deviceID(), u"dev-2"_qs);
-  ASSERT_GE(bench.calls.size(), 2U);
+  ASSERT_GE(bench.calls.size(), 1U);
   EXPECT_EQ(bench.calls[0].name, u"tunnelChanged"_qs);
   EXPECT_EQ(bench.calls[0].args, QVariantList{u"connected"_qs});
-  EXPECT_EQ(bench.calls[1].name, u"publishNotices"_qs);
+  // The texts for the tunnel side are in place.
+  EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
   // Signed out: no refresh, but the direct routes and the update check still run.
   EXPECT_THAT(bench.callNames(), Not(Contains(u"presentUpdate"_qs)));
   ASSERT_TRUE(spinUntil([&] { return bench.service.count(kUpdatePath) == 1; }));
@@ -95,7 +96,7 @@ TEST_F(StartupTest, AStoppedTunnelIsNotReportedAtStart) {
   const auto m = bench.make();
   QCoro::waitFor(m->start());
   EXPECT_TRUE(m->ledger().started);
-  EXPECT_EQ(bench.callNames().first(), u"publishNotices"_qs);
+  EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
   EXPECT_THAT(bench.callNames(), Not(Contains(u"tunnelChanged"_qs)));
 }
 

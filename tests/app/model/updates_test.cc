@@ -1,6 +1,10 @@
 // The update state of an answer, version order and release-note lines.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/harness/qt_printers.h"
 #include "app/shared/stores.h"
 #include "model/updates.h"
@@ -110,6 +114,70 @@ TEST(UpdatesTest, NoteLinesLoseBulletsBlanksAndEmptyLines) {
             (QStringList{u"One"_qs, u"Two"_qs, u"Three"_qs, u"Four"_qs, u"- Five"_qs}));
   // A bullet in the middle of a line stays.
   EXPECT_EQ(Updates::noteLines(QStringLiteral("a - b")), QStringList{u"a - b"_qs});
+}
+
+TEST(UpdatesTest, OnlyAPlainImageUnderTheDownloadFolderIsFetched) {
+  const QString digest(64, u'a');
+  struct Case {
+    const char* name;
+    QString path;
+    QString sha256;
+    qint64 size;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"good", u"/dl/TolvoVPN-2.0_1.dmg"_qs, digest, 1000, true},
+      {"name of one character", u"/dl/a"_qs, digest, 1, true},
+      {"name of 128 characters", u"/dl/"_qs + QString(128, u'a'), digest, 1, true},
+      {"name of 129 characters", u"/dl/"_qs + QString(129, u'a'), digest, 1, false},
+      {"no name", u"/dl/"_qs, digest, 1, false},
+      {"subfolder", u"/dl/x/a.dmg"_qs, digest, 1, false},
+      {"leading dot", u"/dl/.a.dmg"_qs, digest, 1, false},
+      {"going up", u"/dl/../a"_qs, digest, 1, false},
+      {"other folder", u"/x/a.dmg"_qs, digest, 1, false},
+      {"line feed after the name", u"/dl/a.dmg\n"_qs, digest, 1, false},
+      {"query", u"/dl/a.dmg?x=1"_qs, digest, 1, false},
+      {"capital digest", u"/dl/a.dmg"_qs, QString(64, u'A'), 1, false},
+      {"short digest", u"/dl/a.dmg"_qs, QString(63, u'a'), 1, false},
+      {"digest with a line feed", u"/dl/a.dmg"_qs, digest + u"\n"_qs, 1, false},
+      {"empty", u"/dl/a.dmg"_qs, digest, 0, false},
+      {"300 MiB", u"/dl/a.dmg"_qs, digest, 314'572'800, true},
+      {"a byte more", u"/dl/a.dmg"_qs, digest, 314'572'801, false},
+      {"negative", u"/dl/a.dmg"_qs, digest, -1, false},
+  };
+  for (const Case& c : cases) {
+    core::AppUpdateFile file;
+    file.arch = u"universal"_qs;
+    file.path = c.path;
+    file.sha256 = c.sha256;
+    file.size = c.size;
+    EXPECT_EQ(Updates::valid(file), c.valid) << c.name;
+  }
+}
+
+TEST(UpdatesTest, TheDigestIsReadAChunkAtATime) {
+  QTemporaryDir folder;
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile file(folder.filePath(QString::fromUtf8(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  EXPECT_EQ(Updates::sha256(write("abc", "abc")),
+            u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_qs);
+  EXPECT_EQ(Updates::sha256(write("empty", {})),
+            u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"_qs);
+
+  QByteArray big(1'048'577, '\0');
+  for (qsizetype i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  std::vector<qint64> chunks;
+  const auto digest =
+      Updates::sha256(write("big", big), [&](qint64 length) { chunks.push_back(length); });
+  EXPECT_EQ(chunks, (std::vector<qint64>{1'048'576, 1}));
+  EXPECT_EQ(digest,
+            QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex()));
+
+  EXPECT_FALSE(Updates::sha256(folder.filePath(u"missing"_qs)));
 }
 
 TEST(UpdatesTest, ThisDesktopHasNoSystemVersionToBeTooOld) {

@@ -1,0 +1,85 @@
+#include "mac/freedesktop_notifier.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace mac {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+// The service's default expiry.
+constexpr int kDefaultTimeout = -1;
+
+}  // namespace
+
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QString appName, QObject* parent)
+    : Notifier(parent), bus_(std::move(bus)), appName_(std::move(appName)) {
+  // From any sender: the handler checks it against the service that took the id.
+  bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+               SLOT(actionInvoked(uint, QString, QDBusMessage)));
+}
+
+void FreedesktopNotifier::setCategories(QList<NotificationCategory> categories) {
+  categories_.clear();
+  for (auto& category : categories)
+    categories_.insert(category.identifier, std::move(category.actions));
+}
+
+void FreedesktopNotifier::post(const NotificationRequest& request) {
+  if (const auto waiting = pending_.find(request.identifier); waiting != pending_.end()) {
+    *waiting = request;
+    return;
+  }
+  send(request);
+}
+
+void FreedesktopNotifier::send(const NotificationRequest& request) {
+  // A plain tap answers "default"; the category adds its actions after it.
+  QStringList actions{QString::fromUtf16(kPlainTap), QString()};
+  if (request.category) {
+    for (const auto& action : categories_.value(*request.category))
+      actions << action.identifier << action.title;
+  }
+  QVariantMap hints;
+  if (request.sound)
+    hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+  else
+    hints.insert(QStringLiteral("suppress-sound"), true);
+
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+  call << appName_ << posted_.value(request.identifier).id << QString() << request.title
+       << request.body << actions << hints << kDefaultTimeout;
+  pending_.insert(request.identifier, std::nullopt);
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, identifier = request.identifier](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<uint> reply = *finished;
+            if (reply.isValid())
+              posted_.insert(identifier, {reply.value(), reply.reply().service()});
+            // No service: the notification is lost, as the platform would drop it.
+            const auto next = pending_.take(identifier);
+            if (next) send(*next);
+          });
+}
+
+void FreedesktopNotifier::actionInvoked(uint id, const QString& action,
+                                        const QDBusMessage& message) {
+  for (auto it = posted_.cbegin(); it != posted_.cend(); ++it) {
+    if (it->id != id || it->service != message.service()) continue;
+    // Copies: a receiver may post again, which changes posted_.
+    const QString identifier = it.key();
+    const QString answer = action;
+    Q_EMIT answered(identifier, answer);
+    return;
+  }
+}
+
+}  // namespace mac

@@ -1,0 +1,47 @@
+// Local notifications through the desktop's notification service on the session bus.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QMap>
+
+#include "mac/notifier.h"
+
+namespace mac {
+
+// Speaks org.freedesktop.Notifications. Each identifier keeps the id the service gave
+// its last notification, so a new one replaces it. Answers count only for an id posted
+// here, from the bus name of the service that took it. Without a service nothing
+// shows and nothing is reported.
+class FreedesktopNotifier final : public Notifier {
+  Q_OBJECT
+
+ public:
+  FreedesktopNotifier(QDBusConnection bus, QString appName, QObject* parent = nullptr);
+
+  void post(const NotificationRequest& request) override;
+  void setCategories(QList<NotificationCategory> categories) override;
+
+ private Q_SLOTS:
+  void actionInvoked(uint id, const QString& action, const QDBusMessage& message);
+
+ private:
+  // What the service answered for an identifier's last notification.
+  struct Posted {
+    uint id = 0;
+    QString service;  // the unique bus name that answered
+  };
+
+  void send(const NotificationRequest& request);
+
+  QDBusConnection bus_;
+  QString appName_;
+  QMap<QString, QList<NotificationAction>> categories_;
+  QHash<QString, Posted> posted_;
+  // Identifiers whose notification awaits the service's id; a request made meanwhile
+  // waits for it, so that it replaces the notification instead of adding one.
+  QHash<QString, std::optional<NotificationRequest>> pending_;
+};
+
+}  // namespace mac
