@@ -89,6 +89,12 @@ inline const Key<Json> broadcasts{QStringLiteral("broadcasts")};
 inline const Key<QStringList> broadcastsDismissed{QStringLiteral("broadcastsDismissed")};
 // A core::AppUpdate: the last update answer.
 inline const Key<Json> appUpdate{QStringLiteral("appUpdate")};
+// The value of appUpdateSeen when the last successful check began, and when it began.
+inline const KeyOr<qint64> appUpdateFetchedV{{QStringLiteral("appUpdateFetchedV")}, 0};
+inline const Key<QDateTime> appUpdateAt{QStringLiteral("appUpdateAt")};
+// The release build the user put off, and until when.
+inline const Key<qint64> updateSnoozedBuild{QStringLiteral("updateSnoozedBuild")};
+inline const Key<QDateTime> updateSnoozedUntil{QStringLiteral("updateSnoozedUntil")};
 inline const Key<bool> whatsNewPending{QStringLiteral("whatsNewPending")};
 // The build number of the last run.
 inline const Key<qint64> lastRunBuild{QStringLiteral("lastRunBuild")};

@@ -156,6 +156,8 @@ void AppModel::wire() {
     connect(this, signal, this, &AppModel::stageChanged);
   }
   connect(&setup_, &daemonclient::HelperSetup::stateChanged, this, &AppModel::stageChanged);
+  connect(this, &AppModel::appUpdateChanged, this, &AppModel::updateStateChanged);
+  connect(this, &AppModel::updateNowChanged, this, &AppModel::updateStateChanged);
 }
 
 void AppModel::offerBundledRoutes() {
@@ -621,17 +623,6 @@ void AppModel::report(const QString& name, QVariantList args, std::function<void
   if (testHook_) testHook_(PendingCall{name, std::move(args), std::move(step)});
 }
 
-// Until the update check exists: nothing is checked and no update is known.
-UpdateState AppModel::updateState() const { return UpdateState::none; }
-
-QCoro::Task<> AppModel::loadAppUpdate() {
-  report(QStringLiteral("loadAppUpdate"));
-  co_return;
-}
-
-void AppModel::presentUpdate(const QDateTime& now) {
-  report(QStringLiteral("presentUpdate"), {now});
-}
 
 void AppModel::takeTunnelNotice() { report(QStringLiteral("takeTunnelNotice")); }
 

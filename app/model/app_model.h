@@ -28,6 +28,7 @@
 #include "core/defaults.h"
 #include "core/device.h"
 #include "core/entitlement.h"
+#include "core/l10n.h"
 #include "core/location.h"
 #include "core/plan.h"
 #include "core/shield.h"
@@ -36,6 +37,7 @@
 #include "model/home_model.h"
 #include "model/path_monitor.h"
 #include "model/retry_after.h"
+#include "model/updates.h"
 #include "model/values.h"
 #include "shared/auto_entry.h"
 #include "shared/auto_mode.h"
@@ -97,6 +99,7 @@ class AppModel final : public QObject, public HomeModel {
   Q_PROPERTY(QDateTime updateNow READ updateNow WRITE setUpdateNow NOTIFY updateNowChanged)
   Q_PROPERTY(bool whatsNewPending READ whatsNewPending WRITE setWhatsNewPending NOTIFY
                  whatsNewPendingChanged)
+  Q_PROPERTY(model::UpdateState updateState READ updateState NOTIFY updateStateChanged)
   Q_PROPERTY(bool blocked READ blocked WRITE setBlocked NOTIFY blockedChanged)
   Q_PROPERTY(bool loadingLocations READ loadingLocations WRITE setLoadingLocations NOTIFY
                  loadingLocationsChanged)
@@ -133,6 +136,10 @@ class AppModel final : public QObject, public HomeModel {
         [](QString host, int port) { return tunnelstate::Latency::measure(std::move(host), port); };
     // The running build number.
     qint64 build = 0;
+    // The running system's version as update answers name it; none where there is none.
+    std::function<std::optional<QString>()> osVersion = [] { return Updates::osVersion(); };
+    // The interface language's code.
+    std::function<QString()> lang = [] { return core::L10n::shared().lang(); };
     // The service's web address from the bundle; empty when the bundle has none.
     QString webURL;
     // The direct-route list shipped with the application, and where the kept one lives.
@@ -500,10 +507,29 @@ class AppModel final : public QObject, public HomeModel {
   // Withdraws the stop texts again: while the application runs it tells of stops itself.
   void silenceExtension();
 
-  // Members that later work builds.
+  // ---- Updates ----
+
+  // What the adopted answer means now: judged at `updateNow`, so a deadline that
+  // passes takes effect at the next presentation.
   [[nodiscard]] UpdateState updateState() const;
+  // Asks the service for an update, once the current terms are accepted and a check is
+  // due: six hours after the last successful one, or a minute after the last attempt
+  // once the service has announced a newer update. One at a time; a failure changes
+  // nothing and is not shown.
   QCoro::Task<> loadAppUpdate();
+  // Adopts and stores an answer, then presents it.
+  void applyUpdate(core::AppUpdate update);
+  // Brings the sheets in line with the answer at `now`: a blocking state closes any
+  // sheet; what is new is shown once after an update; an optional update is offered
+  // once per run unless its build is put off.
   void presentUpdate(const QDateTime& now);
+  // Closes the sheet and puts the offered build off for three days; a critical update
+  // cannot be put off.
+  Q_INVOKABLE void snoozeUpdate();
+  // Whether a what's-new sheet is owed; stored every time.
+  void setWhatsNew(bool pending);
+
+  // Members that later work builds.
   void takeTunnelNotice();
   void takeTryOutcome();
   void takeAutoNotice();
@@ -592,6 +618,8 @@ class AppModel final : public QObject, public HomeModel {
   void updateNowChanged();
   void updateProgressChanged();
   void whatsNewPendingChanged();
+  // The adopted answer or the time it is judged at changed.
+  void updateStateChanged();
   void alertChanged();
   void devicesChanged();
   void blockedChanged();

@@ -20,9 +20,9 @@ Q_NAMESPACE
 enum class Stage { onboarding, privacy, signIn, vpnPermission, home, blocked, deleted };
 Q_ENUM_NS(Stage)
 
-// Where the application stands with its updates: `required` and `osTooOld` block it
-// until an update is installed.
-enum class UpdateState { none, available, required, osTooOld };
+// Where the application stands with its updates. The cases before `none` block it
+// until an update is installed; callers compare against `none` by this order.
+enum class UpdateState { required, osTooOld, none, available };
 Q_ENUM_NS(UpdateState)
 
 // A sheet of the main window. Its raw value is its name.

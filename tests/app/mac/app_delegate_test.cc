@@ -21,6 +21,8 @@ class AppDelegateTest : public ::testing::Test {
   void SetUp() override {
     bench.service.answer = [](const api::fake::Call&) { return api::fake::answer(304); };
     delegate = std::make_unique<AppDelegate>(bench.make(), shell);
+    // Each refresh presents the update state first.
+    bench.watchPresentations(delegate->model());
     delegate->openMainWindow = [this] { shell.log.append(u"open"_qs); };
   }
   void TearDown() override {

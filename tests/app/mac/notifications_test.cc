@@ -42,6 +42,8 @@ class NotificationsTest : public ::testing::Test {
   // Launched and started, with the automatic server type or without.
   void launch(bool autoOn) {
     delegate = std::make_unique<AppDelegate>(testing::homeModel(bench, autoOn), shell, &notifier);
+    // Each refresh presents the update state first.
+    bench.watchPresentations(delegate->model());
     delegate->openMainWindow = [this] { shell.log.append(u"open"_qs); };
     delegate->launch({u"TolvoVPN"_qs});
     ASSERT_TRUE(spinUntil([&] { return delegate->started(); }));

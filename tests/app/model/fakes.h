@@ -189,6 +189,9 @@ struct ModelBench {
   QString bundledRoutes = QStringLiteral("/nonexistent/direct-routes.json");
   // The bundle's web address; set a test's own before `make()`.
   QString webURL = QStringLiteral("https://tolvo.test");
+  // The running system's version; by default none, as on this desktop.
+  std::optional<QString> osVersion;
+  QString lang = QStringLiteral("en");
   std::vector<AppModel::PendingCall> calls;
 
   [[nodiscard]] QString keptRoutes() const {
@@ -233,11 +236,23 @@ struct ModelBench {
     env.measure = [this](QString host, int port) { return measure(std::move(host), port); };
     env.build = kBuild;
     env.webURL = webURL;
+    env.osVersion = [this] { return osVersion; };
+    env.lang = [this] { return lang; };
     env.bundledDirectRoutes = bundledRoutes;
     env.directRoutesFile = keptRoutes();
     auto model = std::make_unique<AppModel>(std::move(env));
     model->setTestHook([this](const AppModel::PendingCall& call) { calls.push_back(call); });
     return model;
+  }
+
+  // Records each presentation of the update state as a call "presentUpdate". The clock
+  // moves on by a millisecond at each, so that the next presentation is seen too.
+  void watchPresentations(AppModel& model) {
+    now = now.addMSecs(1);
+    QObject::connect(&model, &AppModel::updateNowChanged, &model, [this, &model] {
+      calls.push_back({QStringLiteral("presentUpdate"), {model.updateNow()}, {}});
+      now = now.addMSecs(1);
+    });
   }
 
   [[nodiscard]] QStringList callNames() const {

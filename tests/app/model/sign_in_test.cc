@@ -286,17 +286,24 @@ TEST_F(SignInTest, AcceptingTheTermsRefreshesOnlyWithAUser) {
     EXPECT_EQ(m->acceptedPrivacy(), kCurrentPrivacyVersion);
     EXPECT_EQ(bench.defaults->text(QStringLiteral("privacy")), kCurrentPrivacyVersion);
     testing::spinFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(bench.callNames(), QStringList{u"loadAppUpdate"_qs});
-    EXPECT_TRUE(bench.service.calls.isEmpty());  // the terms go with the sign-in
+    EXPECT_TRUE(bench.calls.empty());
+    // Only the update check (sent again once unanswered): the terms go with the sign-in.
+    ASSERT_FALSE(bench.service.calls.isEmpty());
+    for (const auto& call : bench.service.calls) {
+      EXPECT_TRUE(call.path.startsWith(u"/v1/app-update?"_qs)) << call.path.toStdString();
+    }
   }
   bench.calls.clear();
   const auto m = bench.make();
+  bench.watchPresentations(*m);
   m->setUser(someUser());
   m->acceptPrivacy();
   // The refresh ends by publishing the targets.
   ASSERT_TRUE(
       testing::spinUntil([&] { return bench.defaults->contains(u"serverType.targets"_qs); }));
-  EXPECT_EQ(bench.callNames().first(), u"loadAppUpdate"_qs);
+  // The update check goes first, then the refresh presents the update state.
+  ASSERT_FALSE(bench.service.calls.isEmpty());
+  EXPECT_TRUE(bench.service.calls[0].path.startsWith(u"/v1/app-update?"_qs));
   EXPECT_THAT(bench.callNames(), Contains(u"presentUpdate"_qs));
   EXPECT_EQ(bench.service.count(u"/v1/me/devices"_qs), 0);
 }

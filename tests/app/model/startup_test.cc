@@ -24,6 +24,7 @@ using testing::spinUntil;
 
 const QString kEntitlementPath = QStringLiteral("/v1/me/entitlement");
 const QString kRoutesPath = QStringLiteral("/v1/direct-routes");
+const QString kUpdatePath = QStringLiteral("/v1/app-update?channel=macos-unsigned&build=42");
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -38,6 +39,7 @@ class StartupTest : public ::testing::Test {
     m->setEntitlement(servingEntitlement());
     m->setEntitlementAt(bench.now);
     m->setVpnExplained(true);
+    bench.watchPresentations(*m);
     bench.calls.clear();
     return m;
   }
@@ -55,7 +57,10 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   bench.vault.values.insert(u"device-id"_qs, "dev-1");
   bench.tunnel->state = core::TunnelStatus::connected;
   bench.service.answer = [](const Call&) { return api::fake::answer(304); };
+  // The terms are accepted, but nobody is signed in.
+  bench.defaults->setText(u"privacy"_qs, kCurrentPrivacyVersion);
   const auto m = bench.make();
+  bench.watchPresentations(*m);
   // The daemon that now answers holds another vault.
   bench.vault.values.insert(u"device-id"_qs, "dev-2");
   const int reads = bench.vault.reads;
@@ -80,7 +85,7 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
   // Signed out: no refresh, but the direct routes and the update check still run.
   EXPECT_THAT(bench.callNames(), Not(Contains(u"presentUpdate"_qs)));
-  ASSERT_TRUE(spinUntil([&] { return callsOf(u"loadAppUpdate"_qs) == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return bench.service.count(kUpdatePath) == 1; }));
   ASSERT_TRUE(spinUntil([&] { return bench.defaults->contains(u"directRoutesFetchedAt"_qs); }));
   EXPECT_EQ(bench.service.count(kRoutesPath), 1);
   EXPECT_EQ(bench.defaults->date(u"directRoutesFetchedAt"_qs), bench.now);
@@ -329,7 +334,7 @@ TEST_F(StartupTest, TheRefreshRunsEveryStepInOrderWhateverFails) {
   EXPECT_GE(bench.service.count(kEntitlementPath), 1);
   EXPECT_GE(bench.service.count(kRoutesPath), 1);
   spinFor(std::chrono::milliseconds(20));
-  EXPECT_EQ(callsOf(u"loadAppUpdate"_qs), 1);
+  EXPECT_GE(bench.service.count(kUpdatePath), 1);
 }
 
 TEST_F(StartupTest, TheRefreshStopsAfterTheUpdateCheckWithoutAUserOrTheCurrentTerms) {
@@ -337,6 +342,7 @@ TEST_F(StartupTest, TheRefreshStopsAfterTheUpdateCheckWithoutAUserOrTheCurrentTe
     SCOPED_TRACE(signedIn);
     bench.calls.clear();
     const auto m = bench.make();
+    bench.watchPresentations(*m);
     if (signedIn) {
       m->setUser(someUser());
       m->setAcceptedPrivacy(u"2025-01-01"_qs);  // older terms
@@ -344,7 +350,8 @@ TEST_F(StartupTest, TheRefreshStopsAfterTheUpdateCheckWithoutAUserOrTheCurrentTe
     }
     QCoro::waitFor(m->foreground());
     spinFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(bench.callNames(), (QStringList{u"presentUpdate"_qs, u"loadAppUpdate"_qs}));
+    EXPECT_EQ(bench.callNames(), QStringList{u"presentUpdate"_qs});
+    // The update check asks nothing before the current terms are accepted.
     EXPECT_TRUE(bench.service.calls.isEmpty());
   }
 }
