@@ -6,12 +6,14 @@ namespace screenshots {
 void addNoticeStates(Registry& registry);      // notices.cc: banners, inline errors, toasts, alerts
 void addControlStates(Registry& registry);     // controls.cc: buttons, artwork, code input
 void addHelperCardStates(Registry& registry);  // helper_cards.cc: the daemon's notice and install card
+void addMainWindowStates(Registry& registry);  // main_window.cc: the main window's content and sheets
 
 Registry catalogue() {
   Registry registry;
   addNoticeStates(registry);
   addControlStates(registry);
   addHelperCardStates(registry);
+  addMainWindowStates(registry);
   return registry;
 }
 

@@ -17,6 +17,7 @@
 #include "model/app_model.h"
 #include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
+#include "ui/window_frame.h"
 
 namespace screenshots {
 
@@ -122,6 +123,7 @@ Renderer::Renderer() {
   ui::exposeL10n(core::L10n::shared());
   design::registerQmlTypes();
   ui::registerHelperCards();
+  ui::registerFrames();
   registerModel();
   clock_ = new Clock();
 }
