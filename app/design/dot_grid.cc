@@ -4,12 +4,18 @@
 
 namespace design {
 
+QList<QPointF> dotCentres(QSizeF size) {
+  QList<QPointF> centres;
+  for (double y = kDotFirst; y < size.height(); y += kDotPitch)
+    for (double x = kDotFirst; x < size.width(); x += kDotPitch) centres.push_back({x, y});
+  return centres;
+}
+
 QPainterPath dotGridPath(QSizeF size) {
   QPainterPath path;
   constexpr double r = kDotDiameter / 2;
-  for (double y = kDotFirst; y < size.height(); y += kDotPitch)
-    for (double x = kDotFirst; x < size.width(); x += kDotPitch)
-      path.addEllipse(QRectF(x - r, y - r, kDotDiameter, kDotDiameter));
+  for (const QPointF& c : dotCentres(size))
+    path.addEllipse(QRectF(c.x() - r, c.y() - r, kDotDiameter, kDotDiameter));
   return path;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPainterPath>
+#include <QPointF>
 #include <QQuickPaintedItem>
 #include <QSizeF>
 
@@ -11,6 +13,10 @@ namespace design {
 inline constexpr double kDotPitch = 16;
 inline constexpr double kDotFirst = 8;  // the centre of the first dot on each axis
 inline constexpr double kDotDiameter = 2;
+
+// The centres of an area's dots: (8 + 16i, 8 + 16j) for every x less than the width and
+// every y less than the height, row by row. None when either side is 8 or less.
+[[nodiscard]] QList<QPointF> dotCentres(QSizeF size);
 
 // Every dot of an area as one path: a circle of kDotDiameter centred on each
 // (8 + 16i, 8 + 16j) whose x is less than the width and whose y is less than the height.

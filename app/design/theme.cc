@@ -11,6 +11,9 @@
 #include "design/hover.h"
 #include "design/logo.h"
 #include "design/otp_input.h"
+#include "design/outlined_shape.h"
+#include "design/settings_controls.h"
+#include "design/settings_kit.h"
 #include "design/symbol_item.h"
 #include "design/toast_host_model.h"
 #include "design/view_environment.h"
@@ -110,6 +113,9 @@ void registerQmlTypes() {
   qmlRegisterType<ToastHostModel>(kUri, 1, 0, "ToastHostModel");
   qmlRegisterType<AlertHostModel>(kUri, 1, 0, "AlertHostModel");
   registerShared("BannerStyles", new BannerStyles());
+  qmlRegisterType<OutlinedShape>(kUri, 1, 0, "OutlinedShape");
+  registerShared("SettingsKit", new SettingsKit(core::L10n::shared()));
+  registerShared("SettingsButtonStyle", new SettingsButtonStyle());
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
 }

@@ -15,6 +15,9 @@ Item {
     property bool numeric: false
     property bool mono: false
     property bool underline: false
+    // Only the style's font, without the added line spacing of Persian and Arabic: for
+    // labels that keep their height in every language.
+    property bool fontOnly: false
     property color color: P.text
     property alias horizontalAlignment: label.horizontalAlignment
     property alias verticalAlignment: label.verticalAlignment
@@ -23,7 +26,8 @@ Item {
     property alias maximumLineCount: label.maximumLineCount
     readonly property alias lineCount: label.lineCount
     readonly property alias font: label.font
-    readonly property real lineSpacing: Typography.revision, Typography.lineSpacing(typeStyle)
+    readonly property real lineSpacing: fontOnly ? 0 : (Typography.revision,
+                                                        Typography.lineSpacing(typeStyle))
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
@@ -37,6 +41,8 @@ Item {
         id: label
         width: root.width > 0 ? root.width : implicitWidth
         textFormat: Text.PlainText
+        // Hiding the primitive from accessibility hides its text.
+        Accessible.ignored: root.Accessible.ignored
         color: root.color
         font: {
             void Typography.revision;

@@ -3,10 +3,12 @@
 
 namespace screenshots {
 
-void addNoticeStates(Registry& registry);      // notices.cc: banners, inline errors, toasts, alerts
-void addControlStates(Registry& registry);     // controls.cc: buttons, artwork, code input
-void addHelperCardStates(Registry& registry);  // helper_cards.cc: the daemon's notice and install card
-void addMainWindowStates(Registry& registry);  // main_window.cc: the main window's content and sheets
+void addNoticeStates(Registry& registry);   // notices.cc: banners, inline errors, toasts, alerts
+void addControlStates(Registry& registry);  // controls.cc: buttons, artwork, code input
+void addHelperCardStates(
+    Registry& registry);  // helper_cards.cc: the daemon's notice and install card
+void addSettingsKitStates(Registry& registry);  // settings_kit.cc: the settings pages' pieces
+void addMainWindowStates(Registry& registry);   // main_window.cc: the main window's content and sheets
 
 Registry catalogue() {
   Registry registry;
@@ -14,6 +16,7 @@ Registry catalogue() {
   addControlStates(registry);
   addHelperCardStates(registry);
   addMainWindowStates(registry);
+  addSettingsKitStates(registry);
   return registry;
 }
 

@@ -1,5 +1,9 @@
 #include "screenshots/command.h"
 
+#include <optional>
+#include <tuple>
+#include <utility>
+
 #include "core/l10n.h"
 #include "design/typography.h"
 
@@ -13,11 +17,23 @@ const char* const kUsage =
     "                         [--look pulse|signal] [--type-size T] [--reduce-motion]\n"
     "                         [--time SECONDS] --out FILE.png\n"
     "       tolvo-screenshots --all --out DIR\n"
-    "       tolvo-screenshots --check\n"
+    "       tolvo-screenshots --check [--part K/N]\n"
     "Defaults: --lang en --appearance light --look pulse --time 1; the type size is the\n"
     "desktop's default (large). The clock starts at 0 when the view is created.\n";
 
 namespace {
+
+// "K/N" with 1 <= K <= N <= 64.
+std::optional<std::pair<int, int>> partOf(const QString& text) {
+  const QStringList pieces = text.split(u'/');
+  if (pieces.size() != 2) return std::nullopt;
+  bool okK = false;
+  bool okN = false;
+  const int k = pieces[0].toInt(&okK);
+  const int n = pieces[1].toInt(&okN);
+  if (!okK || !okN || k < 1 || n < k || n > 64) return std::nullopt;
+  return std::pair{k, n};
+}
 
 bool knownLanguage(const QString& code) {
   for (const core::Language& language : core::L10n::languages())
@@ -32,6 +48,7 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
   bool list = false;
   bool all = false;
   bool check = false;
+  bool part = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments.at(i);
     const auto value = [&]() -> std::expected<QString, QString> {
@@ -48,7 +65,7 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
       command.options.reduceMotion = true;
     } else if (arg == u"--view" || arg == u"--state" || arg == u"--lang" ||
                arg == u"--appearance" || arg == u"--look" || arg == u"--type-size" ||
-               arg == u"--time" || arg == u"--out") {
+               arg == u"--time" || arg == u"--out" || arg == u"--part") {
       const auto v = value();
       if (!v) return std::unexpected(v.error());
       if (arg == u"--view") {
@@ -57,6 +74,11 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
         command.state = *v;
       } else if (arg == u"--out") {
         command.out = *v;
+      } else if (arg == u"--part") {
+        const auto k = partOf(*v);
+        if (!k) return std::unexpected(u"--part is K/N with 1 <= K <= N <= 64"_s);
+        std::tie(command.part, command.parts) = *k;
+        part = true;
       } else if (arg == u"--lang") {
         if (!knownLanguage(*v)) return std::unexpected(u"no language \""_s + *v + u'"');
         command.options.lang = *v;
@@ -86,6 +108,7 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
   }
   if (int(list) + int(all) + int(check) > 1)
     return std::unexpected(u"--list, --all and --check go alone"_s);
+  if (part && !check) return std::unexpected(u"--part goes only with --check"_s);
   if (list || check) {
     if (!command.out.isEmpty() || !command.view.isEmpty() || !command.state.isEmpty())
       return std::unexpected(u"--list and --check take no other options"_s);

@@ -22,6 +22,10 @@ struct Command {
   QString state;
   Options options;
   QString out;
+  // --check --part K/N: only every N-th state from the K-th (1-based), so that a test
+  // runner can check the states side by side.
+  int part = 1;
+  int parts = 1;
 };
 
 // The command of the arguments (without the program's name), or the text that says what

@@ -94,16 +94,19 @@ int renderAll(Renderer& renderer, const Registry& registry, const QString& folde
   return ok ? 0 : 1;
 }
 
-int check(Renderer& renderer, const Registry& registry) {
+int check(Renderer& renderer, const Registry& registry, int part, int parts) {
   int failures = 0;
   int count = 0;
-  for (const State& state : registry.states())
+  qsizetype index = 0;
+  for (const State& state : registry.states()) {
+    if (index++ % parts != part - 1) continue;
     for (const Options& options : variants({u"en"_s, u"fa"_s})) {
       ++count;
       if (!clean(state, options, renderer.render(state, options))) ++failures;
     }
+  }
   print(stdout, u"%1 renderings of %2 states, %3 failed\n"_s.arg(count)
-                    .arg(registry.states().size())
+                    .arg((registry.states().size() + parts - part) / parts)
                     .arg(failures));
   return failures == 0 && count > 0 ? 0 : 1;
 }
@@ -119,7 +122,7 @@ int run(const Command& command) {
     case Command::Mode::all:
       return renderAll(renderer, registry, command.out);
     case Command::Mode::check:
-      return check(renderer, registry);
+      return check(renderer, registry, command.part, command.parts);
     default:
       break;
   }

@@ -39,6 +39,12 @@ TEST(Command, ModesAndOptions) {
 
   EXPECT_EQ(parseCommand(words("--list"))->mode, Command::Mode::list);
   EXPECT_EQ(parseCommand(words("--check"))->mode, Command::Mode::check);
+  EXPECT_EQ(parseCommand(words("--check"))->parts, 1);
+  const auto part = parseCommand(words("--check --part 3/4"));
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->mode, Command::Mode::check);
+  EXPECT_EQ(part->part, 3);
+  EXPECT_EQ(part->parts, 4);
   const auto all = parseCommand(words("--all --out shots"));
   ASSERT_TRUE(all);
   EXPECT_EQ(all->mode, Command::Mode::all);
@@ -62,6 +68,12 @@ TEST(Command, RefusesWhatItCannotRender) {
       "--all",
       "--all --view Banner --out shots",
       "--check --out shots",
+      "--check --part 0/4",
+      "--check --part 5/4",
+      "--check --part 1/65",
+      "--check --part 2",
+      "--check --part a/b",
+      "--view Banner --state danger --part 1/2 --out x.png",
       "--frobnicate",
   };
   for (const char* line : refused) EXPECT_FALSE(parseCommand(words(line))) << line;

@@ -1,0 +1,52 @@
+// The settings page frame: the page's blocks in one scrolling column, 24 apart, at most 640 wide
+// with the side padding and centred, padded 24 at the sides and the bottom, over the backdrop.
+// Blocks that take the full width set Layout.fillWidth; the others stand at the leading edge.
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tolvo.Design
+
+Item {
+    id: root
+
+    // The page's blocks, top to bottom.
+    default property alias content: column.data
+    readonly property var frame: SettingsKit.column(width)
+
+    implicitWidth: column.implicitWidth + 48
+    implicitHeight: column.implicitHeight + 24
+
+    SettingsBackdrop {
+        objectName: "backdrop"
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: flick
+        objectName: "scroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: contentHeight > height
+
+        T.ScrollIndicator.vertical: T.ScrollIndicator {
+            objectName: "indicator"
+            visible: flick.contentHeight > flick.height
+            padding: 2
+            contentItem: Rectangle {
+                implicitWidth: 4
+                radius: 2
+                color: P.textTertiary
+            }
+        }
+
+        ColumnLayout {
+            id: column
+            objectName: "column"
+            x: root.frame.x
+            width: root.frame.width
+            spacing: 24
+        }
+    }
+}
