@@ -30,7 +30,8 @@ core::MacTraits::Style SystemTraits::desktopStyle() const {
 }
 
 core::MacTraits SystemTraits::traits() const {
-  return core::MacTraits{appearanceOverride_.value_or(desktopStyle())};
+  if (appearanceOverride_) return core::MacTraits{*appearanceOverride_};
+  return core::MacTraits{preferredAppearance_.value_or(desktopStyle())};
 }
 
 bool SystemTraits::reduceMotion() const {
@@ -47,6 +48,12 @@ void SystemTraits::setReduceMotion(bool on) { defaults_.set(core::keys::reduceMo
 
 void SystemTraits::setTypeSize(TypeSize size) {
   defaults_.set(core::keys::typeSize, typeSizeText(size));
+}
+
+void SystemTraits::preferAppearance(std::optional<core::MacTraits::Style> style) {
+  const core::MacTraits before = traits();
+  preferredAppearance_ = style;
+  announceAppearance(before);
 }
 
 void SystemTraits::overrideAppearance(std::optional<core::MacTraits::Style> style) {

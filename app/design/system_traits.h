@@ -12,7 +12,8 @@
 
 namespace design {
 
-// The appearance follows the desktop's palette (a dark window colour means dark).
+// The appearance is the one the application prefers, else the desktop palette's (a dark
+// window colour means dark).
 // Reduce motion and the text size are settings of ours, kept in the shared defaults.
 // UI thread.
 class SystemTraits final : public QObject {
@@ -35,7 +36,12 @@ class SystemTraits final : public QObject {
   void setReduceMotion(bool on);
   void setTypeSize(TypeSize size);
 
-  // Overrides win over the desktop and the settings until cleared with nothing.
+  // The appearance the application's windows ask for (its theme), over the desktop's;
+  // nothing follows the desktop.
+  void preferAppearance(std::optional<core::MacTraits::Style> style);
+
+  // Overrides win over the desktop, the preference and the settings until cleared with
+  // nothing.
   void overrideAppearance(std::optional<core::MacTraits::Style> style);
   void overrideReduceMotion(std::optional<bool> on);
   void overrideTypeSize(std::optional<TypeSize> size);
@@ -56,6 +62,7 @@ class SystemTraits final : public QObject {
 
   core::Defaults& defaults_;
   std::optional<core::MacTraits::Style> appearanceOverride_;
+  std::optional<core::MacTraits::Style> preferredAppearance_;
   std::optional<bool> reduceMotionOverride_;
   std::optional<TypeSize> typeSizeOverride_;
   core::MacTraits lastTraits_;

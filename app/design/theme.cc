@@ -60,7 +60,8 @@ void TypographyObject::bump() {
 }
 
 FontContext TypographyObject::context() const {
-  return FontContext{l10n_.lang(), look_.style(), hasVazirmatn_, traits_.typeSize()};
+  return FontContext{l10n_.lang(), look_.style(), hasVazirmatn_,
+                     windowTypeSize(traits_.typeSize())};
 }
 
 TypeStyle TypographyObject::typeStyleFrom(const QString& name) {

@@ -25,6 +25,12 @@ inline constexpr TypeSize kDefaultTypeSize = TypeSize::large;
 // How much a size grows every text against the default.
 double scaleFactor(TypeSize size);
 bool isAccessibilitySize(TypeSize size);
+// The size the windows draw with: the largest sizes are held at accessibility3, where the
+// fixed-size windows and sheets still hold their text.
+inline constexpr TypeSize kLargestWindowTypeSize = TypeSize::accessibility3;
+constexpr TypeSize windowTypeSize(TypeSize size) {
+  return size > kLargestWindowTypeSize ? kLargestWindowTypeSize : size;
+}
 // The stored text of a size ("large", "accessibility2" ...), and back.
 QString typeSizeText(TypeSize size);
 std::optional<TypeSize> typeSizeFrom(const QString& text);

@@ -140,7 +140,7 @@ void HeroCanvas::frame() {
   const core::L10n& l10n = core::L10n::shared();
   pending_.fonts =
       design::FontContext{l10n.lang(), design::Look::shared().style(), l10n.hasVazirmatn(),
-                          design::SystemTraits::shared().typeSize()};
+                          design::windowTypeSize(design::SystemTraits::shared().typeSize())};
   update();
   if (pending_.clock != before) Q_EMIT clockChanged();
 }

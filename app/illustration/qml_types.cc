@@ -30,7 +30,7 @@ UTextStyle UTypeObject::style(double base, int weight, double line, double rtlLi
                               bool title) const {
   const auto given = [](double v) { return v > 0 ? std::optional(v) : std::nullopt; };
   const design::FontContext context{l10n_.lang(), look_.style(), l10n_.hasVazirmatn(),
-                                    traits_.typeSize()};
+                                    design::windowTypeSize(traits_.typeSize())};
   return ut(base, static_cast<QFont::Weight>(weight), given(line), given(rtlLine), mono, title,
             context);
 }

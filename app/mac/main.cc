@@ -1,10 +1,10 @@
-// Entry point of TolvoVPN: the application object, the delegate with the one model, the QML
-// engine and the main window.
+// Entry point of TolvoVPN: the application object, one run per user, the delegate with the
+// one model, the QML engine and the windows.
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPointer>
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QUrl>
 
@@ -22,10 +22,13 @@
 #include "mac/first_frame.h"
 #include "mac/freedesktop_notifier.h"
 #include "mac/menu_language.h"
+#include "mac/scenes.h"
+#include "mac/single_instance.h"
 #include "model/system.h"
 #include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
 #include "ui/privacy_screen.h"
+#include "ui/window_frame.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -45,6 +48,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TolvoVPN"));
   QApplication::setApplicationVersion(core::BundleInfo::main().shortVersion.value_or(QString()));
 
+  // One run per user: a later launch asks the running one for its main window and ends.
+  mac::SingleInstance instance(mac::SingleInstance::defaultPath());
+  const auto role = instance.claim();
+  if (role == mac::SingleInstance::Role::secondary) return 0;
+  if (!role)
+    qWarning("TolvoVPN runs without its single-instance socket: %s", qUtf8Printable(role.error()));
+
   // The palette is part of the application: without it no view can draw.
   if (auto palette = design::Palette::load(design::tokensPath()); !palette) {
     qCritical("TolvoVPN cannot start: %s", qUtf8Printable(palette.error()));
@@ -55,6 +65,7 @@ int main(int argc, char** argv) {
   design::registerQmlTypes();
   ui::registerHelperCards();
   ui::registerScreens();
+  ui::registerFrames();
   illustration::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
@@ -64,8 +75,10 @@ int main(int argc, char** argv) {
   // The menus and standard dialogs follow the application's language from the next launch.
   mac::MenuLanguage::sync();
 
-  QPointer<QWindow> mainWindow;
-  mac::DesktopShell shell([&mainWindow] { return mainWindow.data(); });
+  // The shell brings forward the main window, which the scenes make below.
+  QPointer<mac::Scenes> scenes;
+  mac::DesktopShell shell(
+      [&scenes]() -> QWindow* { return scenes ? scenes->mainWindow() : nullptr; });
   mac::FreedesktopNotifier notifier(QDBusConnection::sessionBus(),
                                     QCoreApplication::applicationName());
   // The daemon's own notices reach the user through the delegate, which exists only once
@@ -86,26 +99,29 @@ int main(int argc, char** argv) {
                             &notifier);
   notices = &delegate;
   model::registerQml(delegate.model());
-  // Until the windows install their own opener: the one main window, shown and raised.
-  delegate.openMainWindow = [&mainWindow] {
-    if (!mainWindow) return;
-    mainWindow->show();
-    mainWindow->raise();
-  };
-  // Decides first whether this launch stays hidden: the main window's appearance below
-  // depends on it.
-  delegate.launch(QCoreApplication::arguments());
-
-  QQmlApplicationEngine engine;
+  QQmlEngine engine;
   // Where the application's QML modules are compiled in; Qt 6.4 does not look there by
   // itself.
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainWindow.qml")));
-  if (engine.rootObjects().isEmpty()) return 1;
-  mainWindow = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
-  if (mainWindow) delegate.mainWindowAppeared(mainWindow);
+  // Before the launch: the scenes install the main window's opener, so that a reopen or a
+  // notification answered at launch finds a window.
+  mac::Scenes windows(engine, delegate);
+  scenes = &windows;
+  bool loaded = true;
+  QObject::connect(&windows, &mac::Scenes::failed, [&loaded](const QString& error) {
+    qCritical("TolvoVPN cannot show its windows: %s", qUtf8Printable(error));
+    loaded = false;
+  });
+  QObject::connect(&instance, &mac::SingleInstance::revealRequested, &delegate,
+                   &mac::AppDelegate::reopen);
+  // Decides first whether this launch stays hidden: the main window's appearance below
+  // depends on it.
+  delegate.launch(QCoreApplication::arguments());
+  // The main window opens at launch; a launch as login item closes it again at once.
+  windows.openMain();
+  if (!loaded) return 1;
 
   // For the start-up test: quit once the main window has drawn its first frame.
-  if (!mac::quitAfterFirstFrameIfAsked(engine)) return 1;
+  if (!mac::quitAfterFirstFrameIfAsked(windows.mainWindow())) return 1;
   return QApplication::exec();
 }

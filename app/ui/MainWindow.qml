@@ -1,11 +1,151 @@
-// The main window; its stages come with the application model. Without a title of its
-// own it shows the application's name.
+// The main window's content: the update-required screen while the application may not
+// be used, the home layout at the home stage, the stage screens at every other stage;
+// over it the model's sheet, alert and toast, all in the application's language. A
+// change of language or look builds the content anew. Asks for the settings window
+// (`openSettings`) whenever the model's settings route stack is not empty.
 import QtQuick
+import QtQuick.Templates as T
+import Tolvo.Design
+import Tolvo.Frame
+import Tolvo.Model
 
-Window {
-    width: 880
-    height: 600
-    minimumWidth: 640
-    minimumHeight: 440
-    visible: true
+Item {
+    id: root
+
+    signal openSettings
+
+    implicitWidth: 940
+    implicitHeight: 680
+
+    MainFrame {
+        id: mainFrame
+        objectName: "frame"
+        model: AppModel
+        onOpenSettings: root.openSettings()
+    }
+
+    Component.onCompleted: mainFrame.appeared()
+
+    Loader {
+        id: identity
+        objectName: "identity"
+        anchors.fill: parent
+        sourceComponent: body
+
+        property string current: mainFrame.identity
+        onCurrentChanged: {
+            active = false
+            active = true
+        }
+    }
+
+    Component {
+        id: body
+
+        Localized {
+            AppToast {
+                anchors.fill: parent
+
+                AlertHost {
+                    anchors.fill: parent
+                    model: AppModel
+                    active: mainFrame.sheet === ""
+
+                    MainContent {
+                        anchors.fill: parent
+                        frame: mainFrame
+                    }
+                }
+            }
+
+            T.Popup {
+                id: sheet
+                objectName: "sheet"
+                parent: T.Overlay.overlay
+                anchors.centerIn: parent
+                width: mainFrame.sheetWidth
+                height: mainFrame.sheetHeight
+                padding: 0
+                modal: true
+                // So that an alert on the sheet takes Escape first.
+                focus: true
+                closePolicy: T.Popup.NoAutoClose
+                visible: mainFrame.sheet !== ""
+                readonly property real radius: Look.signal ? 8 : 14
+
+                background: Rectangle {
+                    color: P.bg
+                    radius: sheet.radius
+                }
+                // The window behind a sheet is dimmed and takes no clicks.
+                T.Overlay.modal: Rectangle {
+                    color: Qt.rgba(0, 0, 0, SystemTraits.dark || Look.signal ? 0.5 : 0.25)
+                }
+
+                contentItem: Localized {
+                    objectName: "sheetRoot"
+                    clip: true
+                    Environment.motionPaused: !AppModel.active
+
+                    AppToast {
+                        anchors.fill: parent
+
+                        AlertHost {
+                            id: sheetAlert
+                            anchors.fill: parent
+                            model: AppModel
+                            active: true
+
+                            MacSheetClose {
+                                anchors.fill: parent
+                                bar: mainFrame.closeBar
+                                cornerRadius: sheet.radius
+                                close: function () { mainFrame.closeSheet() }
+                                escapeEnabled: !sheetAlert.presented
+
+                                Loader {
+                                    objectName: "sheetContent"
+                                    anchors.fill: parent
+                                    sourceComponent: {
+                                        switch (mainFrame.sheet) {
+                                        case "details": return details
+                                        case "deviceLimit": return deviceLimit
+                                        case "update": return update
+                                        case "whatsNew": return whatsNew
+                                        }
+                                        return null
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    // The edge over everything the sheet draws, its bar included.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: sheet.radius
+                        color: "transparent"
+                        border.color: P.border
+                    }
+                }
+            }
+
+            Component {
+                id: details
+                DetailsSheet {}
+            }
+            Component {
+                id: deviceLimit
+                DeviceLimitSheet {}
+            }
+            Component {
+                id: update
+                UpdateSheet {}
+            }
+            Component {
+                id: whatsNew
+                WhatsNewSheet {}
+            }
+        }
+    }
 }

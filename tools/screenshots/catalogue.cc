@@ -17,12 +17,15 @@ void addIllustrationStates(Registry& registry);
 void addRingStates(Registry& registry);
 // onboarding.cc: onboarding blocks, privacy screen
 void addOnboardingStates(Registry& registry);
+// main_window.cc: the main window's content and sheets
+void addMainWindowStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
   addNoticeStates(registry);
   addControlStates(registry);
   addHelperCardStates(registry);
+  addMainWindowStates(registry);
   addSettingsKitStates(registry);
   addIllustrationStates(registry);
   addRingStates(registry);

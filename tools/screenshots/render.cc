@@ -21,6 +21,7 @@
 #include "ui/helper_cards.h"
 #include "ui/l10n_binding.h"
 #include "ui/privacy_screen.h"
+#include "ui/window_frame.h"
 
 namespace screenshots {
 
@@ -166,6 +167,7 @@ Renderer::Renderer() {
   registerSampleTypes();
   ui::registerHelperCards();
   ui::registerScreens();
+  ui::registerFrames();
   registerModel();
   clock_ = new Clock();
   // Drawings that read the time read this clock too.

@@ -48,6 +48,30 @@ TEST(SystemTraits, AppearanceFollowsTheDesktopPaletteUnlessOverridden) {
   QGuiApplication::setPalette(before);
 }
 
+TEST(SystemTraits, TheApplicationsPreferenceStandsBetweenDesktopAndOverride) {
+  QTemporaryDir dir;
+  core::Defaults defaults(dir.path());
+  const QPalette before = QGuiApplication::palette();
+  QGuiApplication::setPalette(windowPalette(QColor(0xF0, 0xF0, 0xF0)));
+  SystemTraits traits(defaults);
+  QSignalSpy changed(&traits, &SystemTraits::appearanceChanged);
+
+  traits.preferAppearance(Style::dark);
+  EXPECT_TRUE(traits.isDark());
+  EXPECT_EQ(changed.count(), 1);
+  traits.overrideAppearance(Style::light);
+  EXPECT_FALSE(traits.isDark()) << "an override wins over the preference";
+  traits.preferAppearance(std::nullopt);
+  EXPECT_EQ(changed.count(), 2) << "a change under the override is heard by no one";
+  traits.overrideAppearance(std::nullopt);
+  EXPECT_FALSE(traits.isDark()) << "back to the desktop's";
+  traits.preferAppearance(Style::light);
+  EXPECT_EQ(changed.count(), 2);
+  QGuiApplication::setPalette(windowPalette(QColor(0x20, 0x20, 0x24)));
+  EXPECT_FALSE(traits.isDark()) << "the preference wins over the desktop";
+  QGuiApplication::setPalette(before);
+}
+
 TEST(SystemTraits, SettingsOfOursWithOverrides) {
   QTemporaryDir dir;
   core::Defaults defaults(dir.path());

@@ -1,15 +1,21 @@
 // TolvoVPN itself starts, shows its main window offscreen and quits cleanly; under the
-// sanitizers a leak or an error at exit makes the exit status non-zero.
+// sanitizers a leak or an error at exit makes the exit status non-zero. A second launch
+// hands over to the running one and ends, also after a run that was killed.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
-TEST(TolvoVPN, StartsOffscreenAndQuitsCleanly) {
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
+// The application's environment, everything in the test's own folders.
+QProcessEnvironment appEnvironment(const QTemporaryDir& home) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("TOLVO_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -21,6 +27,13 @@ TEST(TolvoVPN, StartsOffscreenAndQuitsCleanly) {
   // No daemon runs here: what waits for it at quit is no leak.
   env.insert(QStringLiteral("LSAN_OPTIONS"),
              QStringLiteral("suppressions=" TOLVO_LSAN_SUPPRESSIONS ":print_suppressions=0"));
+  return env;
+}
+
+TEST(TolvoVPN, StartsOffscreenAndQuitsCleanly) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QProcessEnvironment env = appEnvironment(home);
 
   QProcess app;
   app.setProcessEnvironment(env);
@@ -33,6 +46,43 @@ TEST(TolvoVPN, StartsOffscreenAndQuitsCleanly) {
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output;
   EXPECT_EQ(app.exitCode(), 0) << output;
   // No QML or Qt warning on the way.
+  EXPECT_EQ(output, "");
+}
+
+TEST(TolvoVPN, ASecondLaunchHandsOverAlsoAfterAKilledRun) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  QProcessEnvironment running = appEnvironment(home);
+  running.remove(QStringLiteral("TOLVO_QUIT_AFTER_FIRST_FRAME"));
+  const QString socket = QDir(home.path()).filePath(QStringLiteral("tolvovpn-%1").arg(::getuid()));
+
+  QProcess first;
+  first.setProcessEnvironment(running);
+  first.start(QStringLiteral(TOLVO_APP_BIN), {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  QElapsedTimer clock;
+  clock.start();
+  while (!QFileInfo::exists(socket) && clock.elapsed() < 30000) QThread::msleep(20);
+  ASSERT_TRUE(QFileInfo::exists(socket));
+
+  // A second launch ends at once, without a window of its own.
+  QProcess second;
+  second.setProcessEnvironment(running);
+  second.start(QStringLiteral(TOLVO_APP_BIN), {});
+  ASSERT_TRUE(second.waitForFinished(30000));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  // Killed, the first leaves its socket behind; the next launch takes it over and runs.
+  first.kill();
+  ASSERT_TRUE(first.waitForFinished(10000));
+  EXPECT_TRUE(QFileInfo::exists(socket));
+  QProcess third;
+  third.setProcessEnvironment(appEnvironment(home));
+  third.start(QStringLiteral(TOLVO_APP_BIN), {});
+  ASSERT_TRUE(third.waitForFinished(60000));
+  const std::string output = third.readAllStandardError().toStdString();
+  EXPECT_EQ(third.exitCode(), 0) << output;
   EXPECT_EQ(output, "");
 }
 

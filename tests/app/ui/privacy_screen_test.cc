@@ -4,7 +4,9 @@
 #include "ui/privacy_screen.h"
 
 #include <gtest/gtest.h>
+
 #include <QSignalSpy>
+#include <algorithm>
 
 #include "app/harness/qt_printers.h"
 #include "app/model/fakes.h"
@@ -106,8 +108,14 @@ TEST_F(PrivacyScreenTest, AcceptCallsTheModelOnceAndTheDisclosureNever) {
   screen.accept();
   EXPECT_EQ(m->acceptedPrivacy(), model::kCurrentPrivacyVersion);
   model::testing::spinFor(std::chrono::milliseconds(50));
-  EXPECT_EQ(bench.callNames(), QStringList{u"loadAppUpdate"_s}) << "one acceptance";
+  // Accepting the terms allows the update check: one acceptance, one check.
+  const auto checks = [&] {
+    return std::count_if(bench.service.calls.begin(), bench.service.calls.end(),
+                         [](const auto& c) { return c.path.startsWith(u"/v1/app-update"); });
+  };
+  EXPECT_EQ(checks(), 1) << "one acceptance";
 
+  bench.service.calls.clear();
   bench.calls.clear();
   const auto other = bench.make();
   other->setAcceptedPrivacy(std::nullopt);
@@ -119,6 +127,7 @@ TEST_F(PrivacyScreenTest, AcceptCallsTheModelOnceAndTheDisclosureNever) {
   model::testing::spinFor(std::chrono::milliseconds(50));
   EXPECT_FALSE(disclosure.showsHint()) << "the disclosure never shows the hint";
   EXPECT_EQ(other->acceptedPrivacy(), std::nullopt);
+  EXPECT_EQ(checks(), 0);
   EXPECT_TRUE(bench.calls.empty());
 }
 

@@ -1,0 +1,26 @@
+// The settings window: one window for the whole run, sized by its content, shown or
+// brought forward by the scenes (`scenes`). Its content is there only while the window
+// is open.
+import QtQuick
+import Tolvo.Design
+
+Window {
+    id: scene
+
+    property QtObject scenes: null
+
+    title: L.t("app.name")
+    width: Math.max(content.item ? content.item.implicitWidth : 0, 420)
+    height: Math.max(content.item ? content.item.implicitHeight : 0, 560)
+    color: P.bg
+
+    Loader {
+        id: content
+        objectName: "content"
+        anchors.fill: parent
+        active: scene.visible
+        sourceComponent: SettingsRoot {
+            onOpenMain: if (scene.scenes) scene.scenes.openMain()
+        }
+    }
+}
