@@ -89,6 +89,8 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   ASSERT_TRUE(spinUntil([&] { return bench.defaults->contains(u"directRoutesFetchedAt"_qs); }));
   EXPECT_EQ(bench.service.count(kRoutesPath), 1);
   EXPECT_EQ(bench.defaults->date(u"directRoutesFetchedAt"_qs), bench.now);
+  // The check ends before the test does, so that no request is left waiting at exit.
+  EXPECT_TRUE(spinUntil([&] { return !m->ledger().updateFetching; }));
 }
 
 TEST_F(StartupTest, AStoppedTunnelIsNotReportedAtStart) {
