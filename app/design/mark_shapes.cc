@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 
 #include "design/connect_ring.h"
+#include "design/outlined_shape.h"
 
 namespace design {
 
@@ -60,12 +61,9 @@ void StrokedShape::paint(QPainter* painter) {
 }
 
 QPainterPath MarkOutline::path(const QRectF& rect) const {
-  const double half = lineWidth() / 2;
-  const QRectF inside = rect.adjusted(half, half, -half, -half);
-  const double limit = std::min(inside.width(), inside.height()) / 2;
-  const double r = std::clamp(radius_ - half, 0.0, limit);
+  const OutlinePath inside = outlinePath(rect, radius_, lineWidth());
   QPainterPath p;
-  p.addRoundedRect(inside, r, r);
+  p.addRoundedRect(inside.rect, inside.radius, inside.radius);
   return p;
 }
 
