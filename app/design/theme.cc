@@ -15,6 +15,7 @@
 #include "design/mark_shapes.h"
 #include "design/motion_clock.h"
 #include "design/onboarding_art.h"
+#include "design/onboarding_slides.h"
 #include "design/otp_input.h"
 #include "design/outlined_shape.h"
 #include "design/picker_glyphs.h"
@@ -146,6 +147,9 @@ void registerQmlTypes() {
   registerShared("SettingsKit", new SettingsKit(core::L10n::shared()));
   registerShared("SettingsButtonStyle", new SettingsButtonStyle());
   registerShared("OnboardingArt", new OnboardingArtObject());
+  registerShared("OnboardingSlides", new OnboardingSlidesObject());
+  qmlRegisterType<RouteCanvas>(kUri, 1, 0, "RouteCanvas");
+  qmlRegisterType<TapPressLoop>(kUri, 1, 0, "TapPressLoop");
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",
                                               QStringLiteral("Attached to items only"));
 }

@@ -67,6 +67,33 @@ void addOnboardingStates(Registry& r) {
       VxText { width: parent.width; text: L.t("privacy.title"); typeStyle: "title2" }
       VxText { width: parent.width; text: L.t("privacy.vpn.body"); wrapMode: Text.Wrap } } })"_s));
 
+  // The three slides in the frame the onboarding pages give them.
+  const auto slide = [&r](const QString& view, const QString& name, const QString& art,
+                          double seconds, bool reduceMotion, int height = 340) {
+    State s = block(view, name,
+                    uR"(OnboardingFrame { width: 380; height: %1
+    %2 })"_s.arg(height)
+                        .arg(art),
+                    412);
+    s.seconds = seconds;
+    s.reduceMotion = reduceMotion;
+    r.add(s);
+  };
+  const QString tap = uR"(OnboardingTapArt { anchors.centerIn: parent; running: true })"_s;
+  slide(u"OnboardingTapArt"_s, u"pressed"_s, tap, 0.5, false);
+  slide(u"OnboardingTapArt"_s, u"released"_s, tap, 2.5, false);
+  slide(u"OnboardingTapArt"_s, u"reduceMotion"_s, tap, 2.5, true);
+  const QString route = uR"(OnboardingRouteArt { anchors.fill: parent; running: true })"_s;
+  slide(u"OnboardingRouteArt"_s, u"moving"_s, route, 0.8, false);
+  slide(u"OnboardingRouteArt"_s, u"reduceMotion"_s, route, 0.8, true);
+  slide(u"OnboardingRouteArt"_s, u"half"_s, route, 0.8, false, 170);
+  const QString plan =
+      uR"(OnboardingPlanArt { anchors.fill: parent
+      usedBytes: 318400000000; fairUse: 1000000000000; days: %1; used: %2; limit: %3 })"_s;
+  slide(u"OnboardingPlanArt"_s, u"page"_s, plan.arg(12).arg(2).arg(5), 1, false);
+  slide(u"OnboardingPlanArt"_s, u"full"_s, plan.arg(1).arg(5).arg(5), 1, false);
+  slide(u"OnboardingPlanArt"_s, u"noSlots"_s, plan.arg(30).arg(0).arg(0), 1, false);
+
   const QString consent = uR"(PrivacyView { anchors.fill: parent; readOnly: false })"_s;
   r.add(privacy(u"consent"_s, consent, false));
   r.add(privacy(u"withUser"_s, consent, true));

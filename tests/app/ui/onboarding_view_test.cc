@@ -1,6 +1,7 @@
 // The onboarding blocks and the privacy screen as drawn: the step track's colours, the
 // top bar with and without its back button and Escape, the backdrop's dots by look, the
-// frame's scale, the page's scrolling, and the privacy screen's parts by form.
+// frame's scale, the page's scrolling, the privacy screen's parts by form, and the slides'
+// route drawing (paused under reduce motion) and plan meter and slots.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QQmlEngine>
@@ -16,6 +17,8 @@
 #include "app/ui/view_setup.h"
 #include "core/account.h"
 #include "design/look.h"
+#include "design/onboarding_slides.h"
+#include "design/system_traits.h"
 #include "model/app_model.h"
 #include "ui/privacy_screen.h"
 
@@ -385,6 +388,69 @@ TEST_F(PrivacyView, TheLookChangesCornersAndTheCardsBorder) {
   EXPECT_EQ(sectionCard->property("radius").toDouble(), 8);
   EXPECT_GT(card->property("border").value<QObject*>()->property("color").value<QColor>().alpha(),
             0);
+}
+
+TEST_F(OnboardingView, TheRouteRepaintsOnlyWhileRunningWithoutReduceMotion) {
+  const struct {
+    bool running;
+    bool reduceMotion;
+    bool repaints;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.running * 10 + c.reduceMotion);
+    design::SystemTraits::shared().overrideReduceMotion(c.reduceMotion);
+    harness::QmlView view(
+        window(uR"(property alias art: art
+  OnboardingRouteArt { id: art; anchors.fill: parent; running: %1 })"_s.arg(
+            c.running ? u"true"_s : u"false"_s)));
+    ASSERT_NE(view.root(), nullptr);
+    ASSERT_TRUE(view.waitForFrame());
+    auto* canvas = qobject_cast<design::RouteCanvas*>(one(item(view, "art"), "canvas"));
+    ASSERT_NE(canvas, nullptr);
+    const int first = canvas->paints();
+    EXPECT_GE(first, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(canvas->paints() > first, c.repaints) << first << " then " << canvas->paints();
+    if (c.reduceMotion) {
+      EXPECT_EQ(canvas->dashOffset(), 0);
+    }
+    // At most 30 drawings a second, with room for a busy machine's late first frame.
+    EXPECT_LE(canvas->paints() - first, 12);
+  }
+  design::SystemTraits::shared().overrideReduceMotion(std::nullopt);
+}
+
+TEST_F(OnboardingView, ThePlanSlidesBarAndSlotsFollowItsValues) {
+  const struct {
+    qint64 usedBytes;
+    int used;
+    int limit;
+    double barShare;
+    QList<bool> filled;
+  } cases[] = {
+      {318400000000, 2, 5, 0.3184, {true, true, false, false, false}},
+      {1000000000000, 3, 3, 1, {true, true, true}},
+      {0, 0, 2, 0, {false, false}},
+      {5, 1, 0, 0.000000000005, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    harness::QmlView view(
+        window(uR"(property alias art: art
+  OnboardingPlanArt { id: art; width: 380; height: 340
+    usedBytes: %1; fairUse: 1000000000000; days: 12; used: %2; limit: %3 })"_s.arg(c.usedBytes)
+                   .arg(c.used)
+                   .arg(c.limit),
+               400, 360));
+    ASSERT_NE(view.root(), nullptr);
+    QQuickItem* art = item(view, "art");
+    QQuickItem* track = one(art, "track");
+    EXPECT_NEAR(one(art, "bar")->width() / track->width(), c.barShare, 1e-9);
+    QList<bool> filled;
+    for (QQuickItem* slot : one(art, "slots")->childItems())
+      if (slot->property("filled").isValid()) filled.push_back(slot->property("filled").toBool());
+    EXPECT_EQ(filled, c.filled);
+  }
 }
 
 }  // namespace
