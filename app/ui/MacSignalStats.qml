@@ -36,26 +36,48 @@ Item {
         y: 16
         width: root.width - 40
         spacing: 12
-        // Four readouts share the width.
-        readonly property real cell: (width - 3 * spacing) / 4
+        // Each readout takes what it needs and an equal share of what is left; short of
+        // room, all give up the same part, and their values shrink before they are cut.
+        readonly property real room: width - 3 * spacing
+        readonly property real need: clockReadout.implicitWidth + dataReadout.implicitWidth
+            + downReadout.implicitWidth + upReadout.implicitWidth
+        function cell(readout) {
+            if (need <= 0)
+                return room / 4
+            return need <= room ? readout.implicitWidth + (room - need) / 4
+                                : readout.implicitWidth * room / need
+        }
 
         HomeReadout {
+            id: clockReadout
             objectName: "clock"
-            width: row.cell
+            width: row.cell(this)
             label: L.t("home.stats.duration")
             value: L.duration(clock.seconds)
         }
-        Repeater {
-            model: 3
-            HomeReadout {
-                required property int index
-                readonly property var readout: root.readouts[index]
-                objectName: "readout" + (index + 1)
-                width: row.cell
-                icon: readout.icon
-                label: readout.label
-                value: readout.value
-            }
+        HomeReadout {
+            id: dataReadout
+            objectName: "readout1"
+            width: row.cell(this)
+            icon: root.readouts[0].icon
+            label: root.readouts[0].label
+            value: root.readouts[0].value
+        }
+        HomeReadout {
+            id: downReadout
+            objectName: "readout2"
+            width: row.cell(this)
+            icon: root.readouts[1].icon
+            label: root.readouts[1].label
+            value: root.readouts[1].value
+        }
+        HomeReadout {
+            id: upReadout
+            objectName: "readout3"
+            width: row.cell(this)
+            icon: root.readouts[2].icon
+            label: root.readouts[2].label
+            value: root.readouts[2].value
         }
     }
 

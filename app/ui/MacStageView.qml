@@ -2,6 +2,7 @@
 // and the stage's screen, either filling the room below the header or centred in the
 // stage card. Stateless: a new stage brings a new view, and its screen starts afresh.
 import QtQuick
+import QtQuick.Shapes
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Screens
@@ -81,6 +82,20 @@ Item {
             }
         }
 
+        // The card's rounded corners: the page colour over whatever the screen draws
+        // outside them (a bar's square corners, a scroll indicator).
+        Repeater {
+            model: root.carded ? 4 : 0
+            Fillet {
+                required property int index
+                readonly property bool atRight: index === 1 || index === 2
+                readonly property bool atBottom: index >= 2
+                x: atRight ? card.x + card.width - width : card.x
+                y: atBottom ? card.y + card.height - height : card.y
+                rotation: 90 * index
+            }
+        }
+
         // The card's edge, inside its rectangle, over the screen.
         Rectangle {
             objectName: "cardBorder"
@@ -93,6 +108,29 @@ Item {
             color: "transparent"
             border.width: 1
             border.color: P.border
+        }
+    }
+
+    // The square corner of `r` outside a quarter circle of radius `r`, at the top left;
+    // turned for the other corners.
+    component Fillet: Shape {
+        id: fillet
+        readonly property real r: card.radius
+        width: r
+        height: r
+        Accessible.ignored: true
+
+        ShapePath {
+            fillColor: P.bg
+            strokeColor: "transparent"
+            startX: 0; startY: 0
+            PathLine { x: fillet.r; y: 0 }
+            PathArc {
+                x: 0; y: fillet.r
+                radiusX: fillet.r; radiusY: fillet.r
+                direction: PathArc.Counterclockwise
+            }
+            PathLine { x: 0; y: 0 }
         }
     }
 
