@@ -44,6 +44,10 @@ void addShieldStates(Registry& registry);
 void addDevicesStates(Registry& registry);
 // account.cc: the blocked and deleted screens, the device-code and password screens
 void addAccountStates(Registry& registry);
+// stages.cc: the main window's stage view at every stage, and the first-run slides
+void addStageStates(Registry& registry);
+// home_column.cc: the location button and the signal look's statistics
+void addHomeColumnStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -68,6 +72,8 @@ Registry catalogue() {
   addShieldStates(registry);
   addDevicesStates(registry);
   addAccountStates(registry);
+  addStageStates(registry);
+  addHomeColumnStates(registry);
   return registry;
 }
 
