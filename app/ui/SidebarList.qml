@@ -12,7 +12,6 @@ ListView {
 
     required property SidebarController sidebar
     readonly property SidebarListModel entries: entryModel
-    readonly property int animationDuration: list.sidebar.animated ? Tokens.vxFast.duration : 0
 
     clip: true
     activeFocusOnTab: true
@@ -25,7 +24,7 @@ ListView {
     Accessible.name: L.t("picker.title")
 
     C.ScrollBar.vertical: C.ScrollBar {
-        policy: list.contentHeight > list.height ? C.ScrollBar.AlwaysOn : C.ScrollBar.AsNeeded
+        policy: C.ScrollBar.AsNeeded
     }
 
     model: SidebarListModel {
@@ -36,37 +35,6 @@ ListView {
 
     Keys.onPressed: (event) => {
         event.accepted = list.sidebar.listKey(event.key, event.modifiers, event.text)
-    }
-
-    add: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: list.animationDuration
-            easing.type: Easing.OutCubic
-        }
-    }
-    remove: Transition {
-        NumberAnimation {
-            property: "opacity"
-            to: 0
-            duration: list.animationDuration
-            easing.type: Easing.OutCubic
-        }
-    }
-    displaced: Transition {
-        NumberAnimation {
-            property: "y"
-            duration: list.animationDuration
-            easing.type: Easing.OutCubic
-        }
-        // An entry displaced while it came in still ends fully shown.
-        NumberAnimation {
-            property: "opacity"
-            to: 1
-            duration: list.animationDuration
-        }
     }
 
     delegate: Item {

@@ -34,6 +34,7 @@ Item {
         OnboardingTextButton {
             id: button
             objectName: "tryAgain"
+            anchors.left: parent.left
             accessibleName: label.text
             onClicked: root.tryAgain()
 
