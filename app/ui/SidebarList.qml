@@ -69,6 +69,7 @@ ListView {
 
         Loader {
             id: loader
+            objectName: "entryLoader"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 8
