@@ -155,7 +155,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: footer.top
-        sidebar: sidebar
+        sidebar: root.controller
 
         onActiveFocusChanged: {
             if (activeFocus)
