@@ -21,7 +21,6 @@ ListView {
     spacing: 1
     bottomMargin: 12
     Accessible.role: Accessible.List
-    Accessible.name: L.t("picker.title")
 
     C.ScrollBar.vertical: C.ScrollBar {
         policy: C.ScrollBar.AsNeeded
