@@ -256,7 +256,7 @@ class AppModel final : public QObject,
   [[nodiscard]] const std::optional<core::Entitlement>& entitlement() const { return entitlement_; }
   [[nodiscard]] const std::optional<QDateTime>& entitlementAt() const { return entitlementAt_; }
   [[nodiscard]] bool entitlementFailed() const { return entitlementFailed_; }
-  [[nodiscard]] const QList<core::Location>& locations() const { return locations_; }
+  [[nodiscard]] const QList<core::Location>& locations() const override { return locations_; }
   [[nodiscard]] const std::optional<core::PlanList>& plans() const { return plans_; }
   [[nodiscard]] const QMap<QString, core::RowKey>& selections() const { return selections_; }
   [[nodiscard]] const QList<core::RowKey>& favorites() const override { return favorites_; }
@@ -317,8 +317,8 @@ class AppModel final : public QObject,
   [[nodiscard]] const std::optional<core::DeviceList>& devices() const { return devices_; }
   [[nodiscard]] bool blocked() const { return blocked_; }
   [[nodiscard]] const std::optional<core::DeletionResult>& deletion() const { return deletion_; }
-  [[nodiscard]] bool loadingLocations() const { return loadingLocations_; }
-  [[nodiscard]] bool locationsLoaded() const { return locationsLoaded_; }
+  [[nodiscard]] bool loadingLocations() const override { return loadingLocations_; }
+  [[nodiscard]] bool locationsLoaded() const override { return locationsLoaded_; }
   [[nodiscard]] const QSet<QString>& shieldPending() const { return shieldPending_; }
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const override { return blockedUntil_; }
@@ -338,7 +338,7 @@ class AppModel final : public QObject,
   void setPlans(std::optional<core::PlanList> value);
   void setSelections(QMap<QString, core::RowKey> value);
   void setFavorites(QList<core::RowKey> value);
-  void setRecents(QList<core::RowKey> value);
+  void setRecents(QList<core::RowKey> value) override;
   void setProtocolPref(QString value);
   void setStealthOn(bool value);
   void setTryNormalAfter(std::optional<QDateTime> value);
@@ -468,10 +468,10 @@ class AppModel final : public QObject,
   // Fetches the location list, unless `force` is false and the last attempt ended
   // less than 60 s ago; not forced, it asks for changes only. Rows that vanished
   // leave the selections; favourites, recents and latencies keep them.
-  QCoro::Task<> loadLocations(bool force);
+  QCoro::Task<> loadLocations(bool force) override;
   // Measures every location whose row was last probed more than 300 s ago, 6 at a
   // time, unless a tunnel is up or changing. Returns when all have answered.
-  QCoro::Task<> probeLatency();
+  QCoro::Task<> probeLatency() override;
   // The selected row of the kind in force.
   [[nodiscard]] std::optional<core::RowKey> selection() const override;
   // The locations of the kind in force, in list order.
