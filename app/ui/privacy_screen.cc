@@ -5,6 +5,8 @@
 #include "core/compat.h"
 #include "ui/devices_screen.h"
 #include "ui/account_screens.h"
+#include "ui/choice_screens.h"
+#include "ui/server_type_rules.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
 #include "ui/sign_in_flow.h"
@@ -48,6 +50,8 @@ void registerScreens() {
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");
   qmlRegisterType<PasswordFlow>(kUri, 1, 0, "PasswordFlow");
+  qmlRegisterType<ChoiceScreen>(kUri, 1, 0, "ChoiceScreen");
+  qmlRegisterType<ServerTypeRules>(kUri, 1, 0, "ServerTypeRules");
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {
