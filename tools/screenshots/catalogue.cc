@@ -44,6 +44,8 @@ void addShieldStates(Registry& registry);
 void addDevicesStates(Registry& registry);
 // account.cc: the blocked and deleted screens, the device-code and password screens
 void addAccountStates(Registry& registry);
+// choice_screens.cc: the five choice screens and the server type's rules
+void addChoiceScreenStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -68,6 +70,7 @@ Registry catalogue() {
   addShieldStates(registry);
   addDevicesStates(registry);
   addAccountStates(registry);
+  addChoiceScreenStates(registry);
   return registry;
 }
 

@@ -36,7 +36,7 @@ class NetworkChoiceTest : public ::testing::Test {
     bench.defaults->setCodable(core::keys::serverTypeNetworks, entries);
     model->reloadAuto();
   }
-  [[nodiscard]] QList<shared::AutoEntry> stored() const {
+  [[nodiscard]] QList<shared::AutoEntry> stored() {
     return shared::AutoMemory::networks(*bench.defaults);
   }
 
