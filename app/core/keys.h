@@ -48,6 +48,8 @@ inline const Key<TextMap> serverTypeTargets{QStringLiteral("serverType.targets")
 inline const Key<Json> serverTypeNetworks{QStringLiteral("serverType.networks")};
 // A shared::AutoNotice: the last automatic move between kinds.
 inline const Key<Json> serverTypeNotice{QStringLiteral("serverType.notice")};
+// The networks on which a move to stealth was already told, oldest first.
+inline const Key<QStringList> serverTypeToStealthShown{QStringLiteral("serverType.toStealthShown")};
 
 inline const KeyOr<bool> showRecents{{QStringLiteral("showRecents")}, true};
 // "system", "light" or "dark".

@@ -582,6 +582,13 @@ class AppModel final : public QObject,
   void restart(std::function<void()> start);
   // Reads the stored per-network memory into autoNetworks.
   void reloadAuto();
+  // The user's word on one remembered network: "auto" lifts its pin (timed or not) and
+  // leaves the kind to the automatic rules; "stealth" or "normal" pins it to that kind for
+  // good. A network no longer remembered, or any other id, changes nothing. A running
+  // connection is not touched.
+  void setNetworkChoice(const QString& network, const QString& choice);
+  // Forgets every remembered network at once.
+  void forgetNetworks();
 
   // ---- Texts for the tunnel side ----
 

@@ -6,6 +6,8 @@
 #include "ui/account_screens.h"
 #include "ui/devices_screen.h"
 #include "ui/mac_onboarding.h"
+#include "ui/choice_screens.h"
+#include "ui/server_type_rules.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
 #include "ui/sign_in_flow.h"
@@ -54,6 +56,8 @@ void registerScreens() {
   qmlRegisterSingletonType<StageFrameObject>(
       kUri, 1, 0, "StageFrame",
       [](QQmlEngine*, QJSEngine*) -> QObject* { return new StageFrameObject(); });
+  qmlRegisterType<ChoiceScreen>(kUri, 1, 0, "ChoiceScreen");
+  qmlRegisterType<ServerTypeRules>(kUri, 1, 0, "ServerTypeRules");
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {

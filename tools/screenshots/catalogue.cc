@@ -48,6 +48,8 @@ void addAccountStates(Registry& registry);
 void addStageStates(Registry& registry);
 // home_column.cc: the location button and the signal look's statistics
 void addHomeColumnStates(Registry& registry);
+// choice_screens.cc: the five choice screens and the server type's rules
+void addChoiceScreenStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -74,6 +76,7 @@ Registry catalogue() {
   addAccountStates(registry);
   addStageStates(registry);
   addHomeColumnStates(registry);
+  addChoiceScreenStates(registry);
   return registry;
 }
 
