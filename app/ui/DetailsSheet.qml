@@ -47,6 +47,8 @@ Rectangle {
             width: cell.width / fit
             scale: fit
             transformOrigin: L.rightToLeft ? Item.TopRight : Item.TopLeft
+            // The leading edge in either direction, whatever the text's own.
+            horizontalAlignment: Text.AlignLeft
             text: cell.label
             typeStyle: "footnote"
             color: P.textSecondary
@@ -63,6 +65,7 @@ Rectangle {
             width: cell.width / fit
             scale: fit
             transformOrigin: L.rightToLeft ? Item.TopRight : Item.TopLeft
+            horizontalAlignment: Text.AlignLeft
             text: cell.value
             typeStyle: "headline"
             weight: Font.DemiBold
@@ -75,7 +78,7 @@ Rectangle {
     }
 
     // A total: its label and value on one line at least 44 high, a rule below unless last.
-    component DetailsRow: ColumnLayout {
+    component DetailsRow: Item {
         id: row
         property string label
         property string value
@@ -83,18 +86,24 @@ Rectangle {
         property bool last: false
 
         Layout.fillWidth: true
-        spacing: 0
+        implicitHeight: body.height + (last ? 0 : 1)
         Accessible.role: Accessible.StaticText
         Accessible.name: label + " " + value
 
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.minimumHeight: 44
-            spacing: 12
+        Item {
+            id: body
+            width: parent.width
+            height: Math.max(44, rowLabel.implicitHeight + 8, rowValue.implicitHeight + 8)
 
             VxText {
+                id: rowLabel
                 objectName: "label"
-                Layout.fillWidth: true
+                anchors.left: parent.left
+                anchors.right: rowValue.left
+                // 12 apart, and at least 8 of room between them.
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignLeft
                 text: row.label
                 typeStyle: "callout"
                 weight: row.strong ? Font.DemiBold : -1
@@ -103,8 +112,10 @@ Rectangle {
                 Accessible.ignored: true
             }
             VxText {
+                id: rowValue
                 objectName: "value"
-                Layout.leftMargin: 8 - parent.spacing
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 text: row.value
                 typeStyle: "callout"
                 weight: Font.DemiBold
@@ -116,8 +127,9 @@ Rectangle {
         Rectangle {
             objectName: "rule"
             visible: !row.last
-            Layout.fillWidth: true
-            implicitHeight: 1
+            anchors.top: body.bottom
+            width: parent.width
+            height: 1
             color: P.border
         }
     }
@@ -320,14 +332,22 @@ Rectangle {
                     implicitHeight: 1
                     color: P.border
                 }
-                RowLayout {
+                // Side by side while all three fit; at large text sizes each goes on a
+                // line of its own.
+                GridLayout {
+                    id: tunnelRow
+                    readonly property bool fits: tunnelLabel.implicitWidth + 8 + address.implicitWidth
+                        + 8 + copyButton.implicitWidth <= width
                     Layout.fillWidth: true
                     Layout.minimumHeight: 44
-                    spacing: 8
+                    columns: fits ? 3 : 1
+                    columnSpacing: 8
+                    rowSpacing: 0
 
                     VxText {
+                        id: tunnelLabel
                         Layout.fillWidth: true
-                        Layout.minimumWidth: Math.min(implicitWidth, 80)
+                        Layout.topMargin: tunnelRow.fits ? 0 : 8
                         text: L.t("details.tunnelAddress")
                         typeStyle: "callout"
                         color: P.text
@@ -336,7 +356,11 @@ Rectangle {
                     VxText {
                         id: address
                         objectName: "address"
-                        Layout.leftMargin: 8 - parent.spacing
+                        Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
+                        Layout.fillWidth: !tunnelRow.fits
+                        // An address longer than the line breaks anywhere.
+                        wrapMode: Text.WrapAnywhere
+                        horizontalAlignment: Text.AlignLeft
                         text: sheetState.addressShown
                         typeStyle: "callout"
                         weight: Font.DemiBold
@@ -355,7 +379,9 @@ Rectangle {
                         }
                     }
                     Item {
+                        id: copyButton
                         objectName: "copyButton"
+                        Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
                         implicitWidth: copyLabel.implicitWidth + 20
                         implicitHeight: 44
                         Accessible.role: Accessible.Button

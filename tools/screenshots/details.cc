@@ -57,7 +57,7 @@ void addDetailsStates(Registry& r) {
     f.model.setUp(96'300'000);
   }));
   r.add(sheet(u"accessibility"_s, [](Fixture& f) {
-    design::SystemTraits::shared().overrideTypeSize(design::TypeSize::accessibility3);
+    design::SystemTraits::shared().overrideTypeSize(design::TypeSize::accessibility1);
     connected(f, u"stealth"_s, true, u"wireguard"_s);
   }));
   r.add(sheet(u"signal"_s, [](Fixture& f) {
