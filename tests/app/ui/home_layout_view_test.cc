@@ -123,7 +123,8 @@ TEST_P(HomeLayoutView, TheIndicatorFollowsAKeyboardFocusOnTheRingOnly) {
   load(900, 700);
   // The list holds the first focus; Tab goes on to the ring.
   EXPECT_EQ(layout->focus(), MacFocus::Value::list);
-  ringArea->forceActiveFocus(Qt::TabFocusReason);
+  find("list")->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Tab);
   ASSERT_EQ(layout->focus(), MacFocus::Value::ring);
   EXPECT_TRUE(layout->tabbed());
   EXPECT_TRUE(indicator->isVisible());
