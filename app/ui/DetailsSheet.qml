@@ -142,7 +142,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: footer.top
         contentWidth: width
-        contentHeight: content.height
+        // 20 above the content and 12 below it.
+        contentHeight: content.height + 32
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -157,9 +158,6 @@ Rectangle {
             width: Math.min(480, flick.width) - 40
             y: 20
             spacing: 16
-            // The bottom padding under the last block.
-            readonly property real bottomPad: 12
-            height: implicitHeight + bottomPad
 
             // ---- Header ----
             RowLayout {
