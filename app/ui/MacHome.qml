@@ -7,6 +7,7 @@ import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Home
 import Tolvo.HomeLayout
+import Tolvo.Sidebar
 
 Item {
     id: root
@@ -125,6 +126,15 @@ Item {
                         ringArea.forceActiveFocus(Qt.MouseFocusReason)
                         root.layout.ringAction()
                     }
+                    // A click takes the focus as the button goes down, so that the
+                    // focus change sees the button and draws no indicator.
+                    Connections {
+                        target: ring.button
+                        function onPressedChanged() {
+                            if (ring.button.pressed)
+                                ringArea.forceActiveFocus(Qt.MouseFocusReason)
+                        }
+                    }
                     ToolTip.visible: hover.hovered
                     ToolTip.text: root.status.ringLabel
                     ToolTip.delay: 800
@@ -140,6 +150,7 @@ Item {
                     height: width
 
                     Rectangle {
+                        objectName: "focusLine"
                         anchors.fill: parent
                         color: "transparent"
                         border.width: 3

@@ -71,7 +71,7 @@ Item {
                 focus: true
                 closePolicy: T.Popup.NoAutoClose
                 visible: mainFrame.sheet !== ""
-                readonly property real radius: Look.signal ? 8 : 14
+                readonly property real radius: (void mainFrame.sheet, mainFrame.sheetRadius(Look.style))
 
                 background: Rectangle {
                     color: P.bg
@@ -132,7 +132,7 @@ Item {
 
             Component {
                 id: details
-                DetailsSheet {}
+                DetailsSheet { model: AppModel }
             }
             Component {
                 id: deviceLimit

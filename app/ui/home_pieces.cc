@@ -4,6 +4,7 @@
 
 #include "model/app_model.h"
 
+#include "ui/details_sheet.h"
 #include "ui/home_banner.h"
 #include "ui/home_caption.h"
 #include "ui/home_plan_view.h"
@@ -118,6 +119,7 @@ void registerHome() {
     qmlRegisterType<HomeNoticeCard>(kUri, 1, 0, "HomeNoticeCard");
     qmlRegisterType<HomePlanView>(kUri, 1, 0, "HomePlanView");
     qmlRegisterType<HomeStatusView>(kUri, 1, 0, "HomeStatusView");
+    qmlRegisterType<DetailsSheetState>(kUri, 1, 0, "DetailsSheetState");
     qmlRegisterType<SignalLampState>(kUri, 1, 0, "SignalLampState");
     qmlRegisterType<SignalTraceItem>(kUri, 1, 0, "SignalTraceItem");
     qmlRegisterSingletonType<SignalRulesObject>(

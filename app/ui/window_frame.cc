@@ -37,6 +37,12 @@ SheetFrame sheetFrame(SheetKind kind) {
   return {};
 }
 
+double sheetRadius(SheetKind kind, design::AppStyle look) {
+  const bool signal = look == design::AppStyle::signal;
+  if (kind == SheetKind::details) return signal ? 12 : 28;
+  return signal ? 8 : 14;
+}
+
 QString contentIdentity(const QString& lang, design::AppStyle look) {
   return lang + u'-' + design::styleText(look);
 }
@@ -125,6 +131,10 @@ QString MainFrame::sheet() const {
 SheetFrame MainFrame::frame() const {
   if (!model() || !model()->sheet()) return {};
   return sheetFrame(*model()->sheet());
+}
+
+double MainFrame::sheetRadius(design::AppStyle look) const {
+  return ui::sheetRadius(model() && model()->sheet() ? *model()->sheet() : SheetKind::update, look);
 }
 
 QString MainFrame::identity() const {

@@ -37,6 +37,9 @@ struct SheetFrame {
   bool operator==(const SheetFrame&) const = default;
 };
 SheetFrame sheetFrame(model::SheetKind kind);
+// A sheet's corner radius in a look: the details sheet's own (28 pulse, 12 signal), else
+// 14 and 8.
+double sheetRadius(model::SheetKind kind, design::AppStyle look);
 
 // The identity of a window's content: the language, "-", the look's name. A new identity
 // rebuilds the content, so view state inside starts again.
@@ -109,6 +112,8 @@ class MainFrame : public FrameBase {
   [[nodiscard]] int sheetWidth() const { return frame().size.width(); }
   [[nodiscard]] int sheetHeight() const { return frame().size.height(); }
   [[nodiscard]] bool closeBar() const { return frame().closeBar; }
+  // The current sheet's corner radius in the look.
+  Q_INVOKABLE [[nodiscard]] double sheetRadius(design::AppStyle look) const;
   [[nodiscard]] QString identity() const;
 
   // The sheet's close button and Escape: refused while an update downloads.

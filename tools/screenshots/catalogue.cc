@@ -38,6 +38,8 @@ void addHomeLookStates(Registry& registry);
 void addLocationMarkStates(Registry& registry);
 // home_looks.cc: the location list's load meter, tag and fastest glyph
 void addPickerGlyphStates(Registry& registry);
+// details.cc: the connection details sheet
+void addDetailsStates(Registry& registry);
 // shield.cc: the shield screen and its report form
 void addShieldStates(Registry& registry);
 // devices.cc: the devices screen
@@ -71,6 +73,7 @@ Registry catalogue() {
   addHomeLookStates(registry);
   addLocationMarkStates(registry);
   addPickerGlyphStates(registry);
+  addDetailsStates(registry);
   addShieldStates(registry);
   addDevicesStates(registry);
   addAccountStates(registry);
