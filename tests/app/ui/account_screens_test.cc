@@ -424,7 +424,8 @@ TEST(AccountScreensOverTheModel, SignOutAsksTheServiceThenStopsThenWipes) {
   EXPECT_EQ(order, QStringList{u"POST /v1/auth/logout"_s});
   // One stop by the client's blocked callback, then the sign-out's own.
   EXPECT_EQ(bench.tunnel->stops, 2);
-  EXPECT_TRUE(bench.callNames().contains(u"clearSession"_s));
+  EXPECT_FALSE(m->blocked());
+  EXPECT_FALSE(bench.vault.values.contains(api::kAccessTokenKey));
 }
 
 TEST(AccountScreensOverTheModel, ThePasswordScreenLoadsTheAccountAndSavesIt) {
