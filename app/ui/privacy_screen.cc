@@ -48,6 +48,8 @@ void registerScreens() {
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");
   qmlRegisterType<PasswordFlow>(kUri, 1, 0, "PasswordFlow");
+  qmlRegisterType<DeleteAccountFlow>(kUri, 1, 0, "DeleteAccountFlow");
+  qmlRegisterType<DeviceLimitScreen>(kUri, 1, 0, "DeviceLimitScreen");
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {
