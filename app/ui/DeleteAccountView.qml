@@ -79,9 +79,18 @@ ColumnLayout {
 
         ColumnLayout {
             objectName: "codeStep"
+            // Fades in with the base animation as the step changes.
+            opacity: flow.codeStep ? 1 : 0
             visible: flow.codeStep
             Layout.fillWidth: true
             spacing: 12
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: Tokens.vxBase.duration
+                    easing: Tokens.vxBase.easing
+                }
+            }
 
             VxText {
                 Layout.fillWidth: true
