@@ -1,5 +1,6 @@
-// Leaving the account: the user's sign-out, the session wipe behind it and the service's
-// revocation, and the deletion of the account that returns this computer to its first run.
+// Leaving the account: the user's sign-out and the session wipe behind it (which a revoked
+// session runs too), and the deletion of the account that returns this computer to its
+// first run.
 #include <QPointer>
 
 #include "core/keys.h"
