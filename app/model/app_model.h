@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 
@@ -674,18 +675,41 @@ class AppModel final : public QObject,
   void takeAutoNotice();
   std::optional<QString> takeStopReason();
   QCoro::Task<> handleStopReason(QString code);
-  QCoro::Task<> loadBroadcasts();
   void refreshNormalTry(const QDateTime& now);
-  void clearSession() override;
   void tunnelChanged(core::TunnelStatus status);
   // The fastest location of `kind` among the loaded ones.
   [[nodiscard]] std::optional<core::Location> fastestLocation(const QString& kind) const override;
-  // Read by the home screen; until later work supplies it there is no broadcast.
-  [[nodiscard]] std::optional<core::Broadcast> banner() const override;
   void keepStealth() override;
   void tryNormalServer() override;
+
+  // ---- Sign-out, account deletion, broadcasts and the plan card ----
+
+  // Removes this device from the account first when `alsoRemove` is set and a device id
+  // is known, tells the service of the sign-out, stops the tunnel and wipes the session.
+  // The service's answers are ignored: the wipe happens offline too.
+  QCoro::Task<> signOut(bool alsoRemove);
+  // Wipes what belongs to the signed-in account; the installation id and the WireGuard
+  // key stay, as do the settings that belong to this computer. Ends every attempt.
+  void clearSession() override;
+  // Deletes the account at the service with the e-mailed `code`, then returns this
+  // computer to its first run. A refusal comes back unchanged and changes nothing.
+  QCoro::Task<api::API::Done> deleteAccount(QString code) override;
+  // Refreshes the service's notices unless the last successful fetch is less than an
+  // hour old. Silent: a failure keeps the list, and the next call asks again.
+  QCoro::Task<> loadBroadcasts();
+  // The notice to show now: the latest started of those meant for this platform and
+  // country, current and not dismissed. Computed; bannerChanged() tells of changes.
+  [[nodiscard]] std::optional<core::Broadcast> banner() const override;
+  // Closes a notice for good.
   void dismissBroadcast(const QString& id) override;
+  // The plan card of the model's entitlement at the model's clock; planCardChanged()
+  // tells of changes.
   [[nodiscard]] PlanCard planCard() const override;
+  // The plan card of `entitlement` at `now`; `failed`: the last fetch failed.
+  [[nodiscard]] static PlanCard planCard(const std::optional<core::Entitlement>& entitlement,
+                                         bool failed, const QDateTime& now);
+  // The account's plan: the entitlement's, else the active one of the stored plan list.
+  [[nodiscard]] std::optional<core::Plan> plan() const;
 
  Q_SIGNALS:
   void stageChanged();
@@ -756,6 +780,10 @@ class AppModel final : public QObject,
   void devicesChanged();
   void blockedChanged();
   void deletionChanged();
+  // An input of banner() or planCard() changed, or the clock crossed a time at which
+  // one of them may read differently.
+  void bannerChanged();
+  void planCardChanged();
   void loadingLocationsChanged();
   void locationsLoadedChanged();
   void shieldPendingChanged();
@@ -885,6 +913,15 @@ class AppModel final : public QObject,
   void sessionRevoked();
   void accountBlocked();
 
+  // Removes every shared-defaults key but the language and the on-demand state, and
+  // every vault key but, with `keepKey`, the WireGuard key; announces the vault once.
+  static void wipeLocal(core::Defaults& defaults, shared::SecretVault& vault, bool keepKey);
+  // Notifies banner and plan card watchers on each change of their inputs and at the
+  // next time the clock alone changes them.
+  void wireAccountClock();
+  void aimAccountClock();
+  [[nodiscard]] std::optional<QDateTime> nextAccountEdge() const;
+
   Environment env_;
   core::Defaults& d_;
   shared::SecretVault& vault_;
@@ -965,6 +1002,9 @@ class AppModel final : public QObject,
   bool shieldUnreachable_ = false;
   QDateTime blockedUntil_;
   bool active_ = true;
+  // One timer to the next time the banner or the plan card reads differently.
+  QTimer accountClock_;
+  std::optional<QDateTime> accountEdge_;
 };
 
 // Makes the model the QML singleton "AppModel" of the module "Tolvo.Model", with the

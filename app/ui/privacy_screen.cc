@@ -58,6 +58,8 @@ void registerScreens() {
       [](QQmlEngine*, QJSEngine*) -> QObject* { return new StageFrameObject(); });
   qmlRegisterType<ChoiceScreen>(kUri, 1, 0, "ChoiceScreen");
   qmlRegisterType<ServerTypeRules>(kUri, 1, 0, "ServerTypeRules");
+  qmlRegisterType<DeleteAccountFlow>(kUri, 1, 0, "DeleteAccountFlow");
+  qmlRegisterType<DeviceLimitScreen>(kUri, 1, 0, "DeviceLimitScreen");
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {
