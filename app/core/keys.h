@@ -48,6 +48,8 @@ inline const Key<TextMap> serverTypeTargets{QStringLiteral("serverType.targets")
 inline const Key<Json> serverTypeNetworks{QStringLiteral("serverType.networks")};
 // A shared::AutoNotice: the last automatic move between kinds.
 inline const Key<Json> serverTypeNotice{QStringLiteral("serverType.notice")};
+// The networks on which a move to stealth was already told, oldest first.
+inline const Key<QStringList> serverTypeToStealthShown{QStringLiteral("serverType.toStealthShown")};
 
 inline const KeyOr<bool> showRecents{{QStringLiteral("showRecents")}, true};
 // "system", "light" or "dark".
@@ -132,6 +134,13 @@ inline const Key<Json> entitlement{QStringLiteral("entitlement")};
 inline const Key<QDateTime> entitlementAt{QStringLiteral("entitlementAt")};
 inline const Key<Json> widgetPlan{QStringLiteral("widget.plan")};
 inline const Key<QDateTime> widgetPlanAt{QStringLiteral("widget.planAt")};
+// The widget's copy of the account's usage, and the records of what the activity display
+// was last sent; all belong to the signed-in account and go with it.
+inline const Key<Json> widgetUsage{QStringLiteral("widget.usage")};
+inline const Key<QDateTime> widgetUsageAt{QStringLiteral("widget.usageAt")};
+inline const Key<Json> islandSent{QStringLiteral("island.sent")};
+inline const Key<QDateTime> islandSentAt{QStringLiteral("island.sentAt")};
+inline const Key<Json> islandUpdateSent{QStringLiteral("island.updateSent")};
 
 // ---- cached connection answers ----
 // The location of the last answer cached per kind.

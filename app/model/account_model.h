@@ -35,6 +35,9 @@ class AccountModel {
   virtual QCoro::Task<Result<void>> otpRequest(QString email, QString purpose) = 0;
   // Tells the service that this device signs out; removes nothing here.
   virtual QCoro::Task<Result<void>> logout() = 0;
+  // Deletes the account with the e-mailed `code`; on success this computer returns to its
+  // first run and the model shows the deleted stage. A refusal changes nothing.
+  virtual QCoro::Task<Result<void>> deleteAccount(QString code) = 0;
 
   // ---- The model ----
   [[nodiscard]] virtual const std::optional<core::User>& user() const = 0;
@@ -49,6 +52,8 @@ class AccountModel {
   // The message for a failed request of these screens; a rate limit also starts the
   // countdown of `blockedUntil`.
   virtual QString signInOptionError(const api::APIError& error) = 0;
+  // Starts the countdown of a rate-limited answer and gives its message.
+  virtual QString rateLimited(const api::APIError& error) = 0;
   [[nodiscard]] virtual const QDateTime& blockedUntil() const = 0;
   // Shows a transient message in the window.
   virtual void setToast(std::optional<QString> value) = 0;

@@ -54,6 +54,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
   reconcile();
   wire();
   wireServerKind();
+  wireAccountClock();
   offerBundledRoutes();
 
   // The handler runs on the monitor's thread; the monitor is stopped before the model
@@ -640,18 +641,11 @@ QCoro::Task<> AppModel::handleStopReason(QString code) {
   co_return;
 }
 
-QCoro::Task<> AppModel::loadBroadcasts() {
-  report(QStringLiteral("loadBroadcasts"));
-  co_return;
-}
-
 void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
 
 void AppModel::refreshNormalTry(const QDateTime& now) {
   report(QStringLiteral("refreshNormalTry"), {now});
 }
-
-void AppModel::clearSession() { report(QStringLiteral("clearSession")); }
 
 void AppModel::tunnelChanged(core::TunnelStatus status) {
   report(QStringLiteral("tunnelChanged"), {core::tunnelStatusWord(status)});
@@ -661,15 +655,7 @@ std::optional<core::Location> AppModel::fastestLocation(const QString& kind) con
   return fastest(locations_, kind, latency_);
 }
 
-std::optional<core::Broadcast> AppModel::banner() const { return std::nullopt; }
-
 void AppModel::tryNormalServer() { report(QStringLiteral("tryNormalServer")); }
-
-void AppModel::dismissBroadcast(const QString& id) {
-  report(QStringLiteral("dismissBroadcast"), {id});
-}
-
-PlanCard AppModel::planCard() const { return PlanCard::loading(); }
 
 void registerQml(AppModel& model) {
   qRegisterMetaType<Conn>();

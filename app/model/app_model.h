@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 
@@ -256,7 +257,7 @@ class AppModel final : public QObject,
   [[nodiscard]] const std::optional<core::Entitlement>& entitlement() const { return entitlement_; }
   [[nodiscard]] const std::optional<QDateTime>& entitlementAt() const { return entitlementAt_; }
   [[nodiscard]] bool entitlementFailed() const { return entitlementFailed_; }
-  [[nodiscard]] const QList<core::Location>& locations() const { return locations_; }
+  [[nodiscard]] const QList<core::Location>& locations() const override { return locations_; }
   [[nodiscard]] const std::optional<core::PlanList>& plans() const { return plans_; }
   [[nodiscard]] const QMap<QString, core::RowKey>& selections() const { return selections_; }
   [[nodiscard]] const QList<core::RowKey>& favorites() const override { return favorites_; }
@@ -317,8 +318,8 @@ class AppModel final : public QObject,
   [[nodiscard]] const std::optional<core::DeviceList>& devices() const { return devices_; }
   [[nodiscard]] bool blocked() const { return blocked_; }
   [[nodiscard]] const std::optional<core::DeletionResult>& deletion() const { return deletion_; }
-  [[nodiscard]] bool loadingLocations() const { return loadingLocations_; }
-  [[nodiscard]] bool locationsLoaded() const { return locationsLoaded_; }
+  [[nodiscard]] bool loadingLocations() const override { return loadingLocations_; }
+  [[nodiscard]] bool locationsLoaded() const override { return locationsLoaded_; }
   [[nodiscard]] const QSet<QString>& shieldPending() const { return shieldPending_; }
   [[nodiscard]] bool shieldUnreachable() const { return shieldUnreachable_; }
   [[nodiscard]] const QDateTime& blockedUntil() const override { return blockedUntil_; }
@@ -338,7 +339,7 @@ class AppModel final : public QObject,
   void setPlans(std::optional<core::PlanList> value);
   void setSelections(QMap<QString, core::RowKey> value);
   void setFavorites(QList<core::RowKey> value);
-  void setRecents(QList<core::RowKey> value);
+  void setRecents(QList<core::RowKey> value) override;
   void setProtocolPref(QString value);
   void setStealthOn(bool value);
   void setTryNormalAfter(std::optional<QDateTime> value);
@@ -468,10 +469,10 @@ class AppModel final : public QObject,
   // Fetches the location list, unless `force` is false and the last attempt ended
   // less than 60 s ago; not forced, it asks for changes only. Rows that vanished
   // leave the selections; favourites, recents and latencies keep them.
-  QCoro::Task<> loadLocations(bool force);
+  QCoro::Task<> loadLocations(bool force) override;
   // Measures every location whose row was last probed more than 300 s ago, 6 at a
   // time, unless a tunnel is up or changing. Returns when all have answered.
-  QCoro::Task<> probeLatency();
+  QCoro::Task<> probeLatency() override;
   // The selected row of the kind in force.
   [[nodiscard]] std::optional<core::RowKey> selection() const override;
   // The locations of the kind in force, in list order.
@@ -582,6 +583,13 @@ class AppModel final : public QObject,
   void restart(std::function<void()> start);
   // Reads the stored per-network memory into autoNetworks.
   void reloadAuto();
+  // The user's word on one remembered network: "auto" lifts its pin (timed or not) and
+  // leaves the kind to the automatic rules; "stealth" or "normal" pins it to that kind for
+  // good. A network no longer remembered, or any other id, changes nothing. A running
+  // connection is not touched.
+  void setNetworkChoice(const QString& network, const QString& choice);
+  // Forgets every remembered network at once.
+  void forgetNetworks();
 
   // ---- Texts for the tunnel side ----
 
@@ -667,18 +675,41 @@ class AppModel final : public QObject,
   void takeAutoNotice();
   std::optional<QString> takeStopReason();
   QCoro::Task<> handleStopReason(QString code);
-  QCoro::Task<> loadBroadcasts();
   void refreshNormalTry(const QDateTime& now);
-  void clearSession() override;
   void tunnelChanged(core::TunnelStatus status);
   // The fastest location of `kind` among the loaded ones.
   [[nodiscard]] std::optional<core::Location> fastestLocation(const QString& kind) const override;
-  // Read by the home screen; until later work supplies it there is no broadcast.
-  [[nodiscard]] std::optional<core::Broadcast> banner() const override;
   void keepStealth() override;
   void tryNormalServer() override;
+
+  // ---- Sign-out, account deletion, broadcasts and the plan card ----
+
+  // Removes this device from the account first when `alsoRemove` is set and a device id
+  // is known, tells the service of the sign-out, stops the tunnel and wipes the session.
+  // The service's answers are ignored: the wipe happens offline too.
+  QCoro::Task<> signOut(bool alsoRemove);
+  // Wipes what belongs to the signed-in account; the installation id and the WireGuard
+  // key stay, as do the settings that belong to this computer. Ends every attempt.
+  void clearSession() override;
+  // Deletes the account at the service with the e-mailed `code`, then returns this
+  // computer to its first run. A refusal comes back unchanged and changes nothing.
+  QCoro::Task<api::API::Done> deleteAccount(QString code) override;
+  // Refreshes the service's notices unless the last successful fetch is less than an
+  // hour old. Silent: a failure keeps the list, and the next call asks again.
+  QCoro::Task<> loadBroadcasts();
+  // The notice to show now: the latest started of those meant for this platform and
+  // country, current and not dismissed. Computed; bannerChanged() tells of changes.
+  [[nodiscard]] std::optional<core::Broadcast> banner() const override;
+  // Closes a notice for good.
   void dismissBroadcast(const QString& id) override;
+  // The plan card of the model's entitlement at the model's clock; planCardChanged()
+  // tells of changes.
   [[nodiscard]] PlanCard planCard() const override;
+  // The plan card of `entitlement` at `now`; `failed`: the last fetch failed.
+  [[nodiscard]] static PlanCard planCard(const std::optional<core::Entitlement>& entitlement,
+                                         bool failed, const QDateTime& now);
+  // The account's plan: the entitlement's, else the active one of the stored plan list.
+  [[nodiscard]] std::optional<core::Plan> plan() const;
 
  Q_SIGNALS:
   void stageChanged();
@@ -749,6 +780,10 @@ class AppModel final : public QObject,
   void devicesChanged();
   void blockedChanged();
   void deletionChanged();
+  // An input of banner() or planCard() changed, or the clock crossed a time at which
+  // one of them may read differently.
+  void bannerChanged();
+  void planCardChanged();
   void loadingLocationsChanged();
   void locationsLoadedChanged();
   void shieldPendingChanged();
@@ -878,6 +913,15 @@ class AppModel final : public QObject,
   void sessionRevoked();
   void accountBlocked();
 
+  // Removes every shared-defaults key but the language and the on-demand state, and
+  // every vault key but, with `keepKey`, the WireGuard key; announces the vault once.
+  static void wipeLocal(core::Defaults& defaults, shared::SecretVault& vault, bool keepKey);
+  // Notifies banner and plan card watchers on each change of their inputs and at the
+  // next time the clock alone changes them.
+  void wireAccountClock();
+  void aimAccountClock();
+  [[nodiscard]] std::optional<QDateTime> nextAccountEdge() const;
+
   Environment env_;
   core::Defaults& d_;
   shared::SecretVault& vault_;
@@ -958,6 +1002,9 @@ class AppModel final : public QObject,
   bool shieldUnreachable_ = false;
   QDateTime blockedUntil_;
   bool active_ = true;
+  // One timer to the next time the banner or the plan card reads differently.
+  QTimer accountClock_;
+  std::optional<QDateTime> accountEdge_;
 };
 
 // Makes the model the QML singleton "AppModel" of the module "Tolvo.Model", with the

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,11 @@ class SidebarModel {
   // ---- Reads ----
   // The locations of the kind in force, in list order.
   [[nodiscard]] virtual QList<core::Location> rows() const = 0;
+  // Every known location, of both kinds.
+  [[nodiscard]] virtual const QList<core::Location>& locations() const = 0;
+  // A fetch of the locations is under way; one has ended, well or not.
+  [[nodiscard]] virtual bool loadingLocations() const = 0;
+  [[nodiscard]] virtual bool locationsLoaded() const = 0;
   [[nodiscard]] virtual bool showRecents() const = 0;
   [[nodiscard]] virtual const QList<core::RowKey>& recents() const = 0;
   [[nodiscard]] virtual const QList<core::RowKey>& favorites() const = 0;
@@ -40,6 +46,11 @@ class SidebarModel {
   virtual void select(std::optional<core::RowKey> row) = 0;
   // The connect ring's tap: connects, or disconnects a connection that runs.
   virtual void tapRing() = 0;
+  virtual void setRecents(QList<core::RowKey> value) = 0;
+  // Fetches the locations (`force`: whatever the age of the last fetch).
+  virtual QCoro::Task<> loadLocations(bool force) = 0;
+  // Measures the latencies that are due; returns when all have answered.
+  virtual QCoro::Task<> probeLatency() = 0;
 
  protected:
   SidebarModel() = default;

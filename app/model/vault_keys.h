@@ -11,5 +11,7 @@ inline const QString kDeviceId = QStringLiteral("device-id");
 inline const QString kConnectToken = QStringLiteral("connect-token");
 // The device's WireGuard private key, 32 raw bytes.
 inline const QString kPrivateKey = QStringLiteral("wg-private-key");
+// This installation's identifier; outlives sign-outs, gone with the account.
+inline const QString kInstallationId = QStringLiteral("installation-id");
 
 }  // namespace model::vault

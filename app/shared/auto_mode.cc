@@ -124,6 +124,18 @@ QString AutoRules::choice(const AutoEntry& entry) {
   return entry.pinnedUntil == distantFuture() ? entry.kind : QStringLiteral("auto");
 }
 
+void AutoMemory::forget(core::Defaults& defaults) {
+  defaults.remove(core::keys::serverTypeNetworks);
+  defaults.remove(core::keys::serverTypeToStealthShown);
+}
+
+void AutoMemory::write(const AutoEntry& entry, const QDateTime& now, core::Defaults& defaults) {
+  QList<AutoEntry> list = networks(defaults);
+  list.removeIf([&](const AutoEntry& e) { return e.network == entry.network; });
+  list.prepend(entry);
+  defaults.setCodable(core::keys::serverTypeNetworks, AutoRules::pruned(list, now));
+}
+
 QList<AutoEntry> AutoMemory::networks(const core::Defaults& defaults) {
   QList<AutoEntry> out;
   const auto data = defaults.get(core::keys::serverTypeNetworks);

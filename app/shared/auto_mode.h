@@ -118,8 +118,15 @@ QString choice(const AutoEntry& entry);
 
 }  // namespace AutoRules
 
-// Read accessors of the automatic-mode settings; every call reads the store afresh.
+// Accessors of the automatic-mode settings; every call reads the store afresh.
 namespace AutoMemory {
+
+// Forgets every remembered network: the per-network memory and the networks on which a
+// move to stealth was already told.
+void forget(core::Defaults& defaults);
+// Stores `entry` in front of the list, in the place of the network's older entry, and
+// prunes the list at `now`.
+void write(const AutoEntry& entry, const QDateTime& now, core::Defaults& defaults);
 
 // keys::serverTypeNetworks; empty when absent or not a JSON array. An element that
 // does not decode is skipped, so one damaged entry does not cost the others (nor,

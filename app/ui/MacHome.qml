@@ -7,6 +7,7 @@ import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Home
 import Tolvo.HomeLayout
+import Tolvo.Sidebar
 
 Item {
     id: root
@@ -125,6 +126,15 @@ Item {
                         ringArea.forceActiveFocus(Qt.MouseFocusReason)
                         root.layout.ringAction()
                     }
+                    // A click takes the focus as the button goes down, so that the
+                    // focus change sees the button and draws no indicator.
+                    Connections {
+                        target: ring.button
+                        function onPressedChanged() {
+                            if (ring.button.pressed)
+                                ringArea.forceActiveFocus(Qt.MouseFocusReason)
+                        }
+                    }
                     ToolTip.visible: hover.hovered
                     ToolTip.text: root.status.ringLabel
                     ToolTip.delay: 800
@@ -140,6 +150,7 @@ Item {
                     height: width
 
                     Rectangle {
+                        objectName: "focusLine"
                         anchors.fill: parent
                         color: "transparent"
                         border.width: 3
@@ -201,19 +212,18 @@ Item {
                 Rectangle {
                     objectName: "locationCapsule"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: locationButton.implicitWidth
+                    width: Math.min(locationButton.implicitWidth, parent.width)
                     height: locationButton.implicitHeight
                     radius: height / 2
                     color: P.surface
                     border.width: 1
                     border.color: P.border
 
-                    // The location button takes this place.
-                    Item {
+                    MacLocationButton {
                         id: locationButton
                         objectName: "locationButton"
-                        implicitWidth: 180
-                        implicitHeight: 36
+                        anchors.fill: parent
+                        stretch: false
                     }
                 }
             }
@@ -310,12 +320,14 @@ Item {
                     id: panelColumn
                     width: parent.width
 
-                    // The statistics block takes this place.
-                    Item {
+                    // Made with the running tunnel and gone with it.
+                    Loader {
                         objectName: "stats"
-                        visible: root.live
+                        active: root.live
+                        visible: active
                         width: parent.width
-                        height: visible ? 56 : 0
+                        height: active && item ? item.implicitHeight : 0
+                        sourceComponent: MacSignalStats {}
                     }
                     Rectangle {
                         visible: root.live
@@ -325,11 +337,10 @@ Item {
                         color: P.border
                         Accessible.ignored: true
                     }
-                    // The location row takes this place.
-                    Item {
+                    MacLocationButton {
                         objectName: "locationRow"
                         width: parent.width
-                        height: 48
+                        stretch: true
                     }
                     Rectangle {
                         x: 20

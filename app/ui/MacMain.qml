@@ -61,7 +61,9 @@ Item {
         clip: true
         visible: width > 0
 
+        // The toggle slides the column; a drag of the divider moves it at once.
         Behavior on width {
+            enabled: !resizeHandle.pressed
             NumberAnimation { duration: layout.sidebarDuration; easing.type: Easing.OutCubic }
         }
 
@@ -85,6 +87,7 @@ Item {
         color: P.border
 
         MouseArea {
+            id: resizeHandle
             objectName: "resizeHandle"
             anchors.fill: parent
             anchors.leftMargin: -3

@@ -147,8 +147,7 @@ Rectangle {
         }
     }
 
-    // The list of sections takes this place; until then it is the list's keyboard target.
-    FocusScope {
+    SidebarList {
         id: listArea
         objectName: "list"
         anchors.top: box.bottom
@@ -156,16 +155,13 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: footer.top
-        activeFocusOnTab: true
+        sidebar: root.controller
 
         onActiveFocusChanged: {
             if (activeFocus)
                 sidebar.focus = MacFocus.Value.list
             else if (sidebar.focus === MacFocus.Value.list)
                 sidebar.focus = MacFocus.Value.none
-        }
-        Keys.onPressed: (event) => {
-            event.accepted = sidebar.listKey(event.key, event.modifiers, event.text)
         }
     }
 

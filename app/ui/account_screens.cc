@@ -11,6 +11,7 @@ namespace ui {
 namespace {
 
 const QString kSetPassword = u"set_password"_s;
+const QString kDeleteAccount = u"delete_account"_s;
 
 // Whether the model still holds the account a request was made for.
 bool sameUser(const model::AccountModel& port, const QString& id) {
@@ -288,6 +289,101 @@ void PasswordFlow::submit() {
 }
 
 void PasswordFlow::codeEdited() {
+  if (!error_) return;
+  error_.reset();
+  Q_EMIT changed();
+}
+
+// ---- Account deletion ----
+
+void DeleteAccountFlow::setModel(model::AppModel* model) {
+  if (appModel_ == model) return;
+  appModel_ = model;
+  setPort(model);
+}
+
+void DeleteAccountFlow::setPort(model::AccountModel* port) {
+  if (port_ == port) return;
+  port_ = port;
+  Q_EMIT changed();
+}
+
+void DeleteAccountFlow::setCode(const QString& code) {
+  if (code_ == code) return;
+  code_ = code;
+  Q_EMIT changed();
+}
+
+QString DeleteAccountFlow::buttonTitleKey() const {
+  return codeStep_ ? u"delete.confirm"_s : u"delete.sendCode"_s;
+}
+
+bool DeleteAccountFlow::buttonEnabled() const {
+  return !codeStep_ || characterCount(code_) == core::kOneTimeCodeLength;
+}
+
+QString DeleteAccountFlow::message(model::AccountModel& port, const api::APIError& error) {
+  const QString& code = error.code;
+  if (code == u"OTP_INVALID" || code == u"OTP_EXPIRED") {
+    const QString key = u"error."_s + code + u".title"_s;
+    return core::L(key);
+  }
+  if (code == u"RATE_LIMITED") return port.rateLimited(error);
+  return core::L(u"error.generic"_s);
+}
+
+void DeleteAccountFlow::sendCode() {
+  if (port_ == nullptr || !port_->user() || busy_) return;
+  busy_ = true;
+  error_.reset();
+  Q_EMIT changed();
+  sending(QPointer<DeleteAccountFlow>(this), port_, port_->user()->email);
+}
+
+QCoro::Task<> DeleteAccountFlow::sending(QPointer<DeleteAccountFlow> self,
+                                         model::AccountModel* port, QString email) {
+  const model::AccountModel::Result<void> sent = co_await port->otpRequest(email, kDeleteAccount);
+  if (!self) co_return;
+  if (sent) {
+    self->codeStep_ = true;
+  } else {
+    self->error_ = message(*port, sent.error());
+  }
+  self->busy_ = false;
+  Q_EMIT self->changed();
+}
+
+void DeleteAccountFlow::confirm() {
+  if (port_ == nullptr || !codeStep_ || !buttonEnabled() || busy_) return;
+  busy_ = true;
+  error_.reset();
+  Q_EMIT changed();
+  deleting(QPointer<DeleteAccountFlow>(this), port_, code_);
+}
+
+QCoro::Task<> DeleteAccountFlow::deleting(QPointer<DeleteAccountFlow> self,
+                                          model::AccountModel* port, QString code) {
+  // On success the model has already moved to the deleted stage.
+  const model::AccountModel::Result<void> deleted = co_await port->deleteAccount(std::move(code));
+  if (!self) co_return;
+  if (!deleted) {
+    self->error_ = message(*port, deleted.error());
+    self->code_.clear();
+    ++self->shakes_;
+  }
+  self->busy_ = false;
+  Q_EMIT self->changed();
+}
+
+void DeleteAccountFlow::submit() {
+  if (codeStep_) {
+    confirm();
+  } else {
+    sendCode();
+  }
+}
+
+void DeleteAccountFlow::codeEdited() {
   if (!error_) return;
   error_.reset();
   Q_EMIT changed();

@@ -1,5 +1,5 @@
-// The blocked screen's sign-out, and the state, requests and decisions of the device-code
-// and password screens of the settings window.
+// The blocked screen's sign-out, and the state, requests and decisions of the device-code,
+// password and account deletion screens of the settings window.
 #pragma once
 
 #include <functional>
@@ -217,6 +217,71 @@ class PasswordFlow : public QObject {
   bool sent_ = false;
   QString code_;
   QString password_;
+  bool busy_ = false;
+  std::optional<QString> error_;
+  int shakes_ = 0;
+};
+
+// The account deletion screen: a warning that asks for a code by e-mail, then the code
+// that deletes the account. No way back to the warning; a new screen starts over.
+class DeleteAccountFlow : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
+  Q_PROPERTY(bool codeStep READ codeStep NOTIFY changed)
+  Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(QString error READ errorText NOTIFY changed)
+  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+  Q_PROPERTY(int shakes READ shakes NOTIFY changed)
+  Q_PROPERTY(QString buttonTitleKey READ buttonTitleKey NOTIFY changed)
+  Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
+
+ public:
+  explicit DeleteAccountFlow(QObject* parent = nullptr) : QObject(parent) {}
+
+  [[nodiscard]] model::AppModel* model() const { return appModel_; }
+  void setModel(model::AppModel* model);
+  // Any model behind the port; it must outlive every request started. Tests pass a fake.
+  void setPort(model::AccountModel* port);
+
+  [[nodiscard]] bool codeStep() const { return codeStep_; }
+  [[nodiscard]] const QString& code() const { return code_; }
+  void setCode(const QString& code);
+  [[nodiscard]] bool busy() const { return busy_; }
+  [[nodiscard]] const std::optional<QString>& error() const { return error_; }
+  [[nodiscard]] QString errorText() const { return error_.value_or(QString()); }
+  [[nodiscard]] bool hasError() const { return error_.has_value(); }
+  [[nodiscard]] int shakes() const { return shakes_; }
+  [[nodiscard]] QString buttonTitleKey() const;
+  // The code step's button waits for exactly six digits.
+  [[nodiscard]] bool buttonEnabled() const;
+
+  // The text for a failed request: the code's own title for a wrong or expired code, the
+  // wait for a rate limit (which also starts the countdown), else the generic message.
+  [[nodiscard]] static QString message(model::AccountModel& port, const api::APIError& error);
+
+  // Asks for the deletion code by e-mail; nothing without an account or while busy.
+  Q_INVOKABLE void sendCode();
+  // Deletes the account with the code; nothing unless six digits are typed and idle.
+  Q_INVOKABLE void confirm();
+  // The button: the action of the step shown.
+  Q_INVOKABLE void submit();
+  // The code was edited and holds something: the message goes.
+  Q_INVOKABLE void codeEdited();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  static QCoro::Task<> sending(QPointer<DeleteAccountFlow> self, model::AccountModel* port,
+                               QString email);
+  static QCoro::Task<> deleting(QPointer<DeleteAccountFlow> self, model::AccountModel* port,
+                                QString code);
+
+  QPointer<model::AppModel> appModel_;
+  model::AccountModel* port_ = nullptr;
+  bool codeStep_ = false;
+  QString code_;
   bool busy_ = false;
   std::optional<QString> error_;
   int shakes_ = 0;

@@ -176,4 +176,105 @@ QCoro::Task<> DevicesScreen::removeNow(QPointer<DevicesScreen> self,
   Q_EMIT self->changed();
 }
 
+// ---- The device-limit sheet ----
+
+DeviceLimitLayout deviceLimitLayout(const std::optional<core::DeviceList>& list,
+                                    const std::optional<core::Entitlement>& entitlement,
+                                    const std::optional<QString>& deviceID) {
+  DeviceLimitLayout out;
+  if (list) {
+    out.limit = list->deviceLimit;
+    out.used = list->results.size();
+    for (qsizetype i = 0; i < list->results.size(); ++i)
+      out.devices << deviceRowFace(list->results[i], i + 1, deviceID);
+  } else if (entitlement) {
+    out.limit = entitlement->deviceLimit;
+  }
+  out.title = core::L(u"error.DEVICE_LIMIT.title"_s, {{u"limit"_s, whole(out.limit)}});
+  return out;
+}
+
+DeviceLimitScreen::DeviceLimitScreen(QObject* parent) : QObject(parent) {
+  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &DeviceLimitScreen::changed);
+}
+
+void DeviceLimitScreen::setModel(model::AppModel* model) {
+  if (model_ == model) return;
+  for (const auto& watch : watches_) disconnect(watch);
+  watches_.clear();
+  model_ = model;
+  if (model) {
+    using M = model::AppModel;
+    for (auto signal : {&M::devicesChanged, &M::deviceIDChanged, &M::entitlementChanged,
+                        &M::changeBlockedUntilChanged})
+      watches_ << connect(model, signal, this, &DeviceLimitScreen::changed);
+  }
+  Q_EMIT changed();
+}
+
+DeviceLimitLayout DeviceLimitScreen::layout() const {
+  if (!model_) return deviceLimitLayout(std::nullopt, std::nullopt, std::nullopt);
+  return deviceLimitLayout(model_->devices(), model_->entitlement(), model_->deviceID());
+}
+
+QString DeviceLimitScreen::title() const { return layout().title; }
+
+QVariantList DeviceLimitScreen::devices() const {
+  QVariantList out;
+  for (const DeviceRowFace& face : layout().devices) {
+    QVariantMap row = face.toMap();
+    row.insert(u"replaceA11y"_s, core::L(u"devices.replaceA11y"_s, {{u"name"_s, face.name}}));
+    out << row;
+  }
+  return out;
+}
+
+std::optional<core::Device> DeviceLimitScreen::picked() const {
+  if (replacing_.isEmpty() || !model_ || !model_->devices()) return std::nullopt;
+  for (const core::Device& device : model_->devices()->results)
+    if (device.id == replacing_) return device;
+  return std::nullopt;
+}
+
+QString DeviceLimitScreen::confirmTitle() const {
+  const auto device = picked();
+  return core::L(u"devices.replace.title"_s,
+                 {{u"name"_s, device ? deviceFriendlyName(*device) : QString()}});
+}
+
+QString DeviceLimitScreen::confirmBody() const {
+  const auto device = picked();
+  return core::L(u"devices.replace.body"_s,
+                 {{u"name"_s, device ? deviceFriendlyName(*device) : QString()}});
+}
+
+ChangeLimitFace DeviceLimitScreen::changeLimit() const {
+  if (!model_) return changeLimitFace(std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc());
+  return changeLimitFace(model_->entitlement(), model_->changeBlockedUntil(), model_->now());
+}
+
+void DeviceLimitScreen::pick(const QString& id) {
+  if (replacing_ == id) return;
+  replacing_ = id;
+  Q_EMIT changed();
+}
+
+void DeviceLimitScreen::dismiss() { pick(QString()); }
+
+void DeviceLimitScreen::replace(const QString& id) {
+  dismiss();
+  if (id.isEmpty() || !model_) return;
+  const QPointer<model::AppModel> model = model_;
+  model_->later([model, id] { return swap(model, id); });
+}
+
+QCoro::Task<> DeviceLimitScreen::swap(QPointer<model::AppModel> model, QString id) {
+  // The model tells every outcome, and closes the sheet on success.
+  if (!model) co_return;
+  // Named: a temporary in the awaited call's arguments would be destroyed twice by this
+  // compiler once the call suspends.
+  const std::optional<QString> replacing = std::move(id);
+  (void)co_await model->registerDevice(replacing);
+}
+
 }  // namespace ui

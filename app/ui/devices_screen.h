@@ -1,5 +1,6 @@
 // The devices screen's decisions: the count and free lines, which device takes which slot,
-// the free-slot cards, the one open removal confirmation and the device-change allowance.
+// the free-slot cards, the one open removal confirmation and the device-change allowance;
+// and the device-limit sheet's: the limit, the devices to give up and the one swap.
 #pragma once
 
 #include <optional>
@@ -123,6 +124,75 @@ class DevicesScreen : public QObject {
   QList<QMetaObject::Connection> watches_;
   QString confirming_;
   bool busy_ = false;
+};
+
+// What the device-limit sheet shows: every device of the list in its order, slots counted
+// from 1, against the list's limit, else the entitlement's, else 0.
+struct DeviceLimitLayout {
+  qint64 used = 0;
+  qint64 limit = 0;
+  QString title;  // the limit in the heading
+  QList<DeviceRowFace> devices;
+};
+
+[[nodiscard]] DeviceLimitLayout deviceLimitLayout(
+    const std::optional<core::DeviceList>& list,
+    const std::optional<core::Entitlement>& entitlement, const std::optional<QString>& deviceID);
+
+// `DeviceLimitSheet`'s state over the model: the device picked for replacement while its
+// confirmation is open, and the swap. The model tells every outcome; the swap runs on
+// after the sheet has gone.
+class DeviceLimitScreen : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(int used READ used NOTIFY changed)
+  Q_PROPERTY(int limit READ limit NOTIFY changed)
+  // [{row map..., replaceA11y}]
+  Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
+  // The id of the device picked for replacement; empty for none.
+  Q_PROPERTY(QString replacing READ replacing NOTIFY changed)
+  Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
+  Q_PROPERTY(QString confirmBody READ confirmBody NOTIFY changed)
+  Q_PROPERTY(QString changeLimitText READ changeLimitText NOTIFY changed)
+  Q_PROPERTY(QString changeBlockedText READ changeBlockedText NOTIFY changed)
+
+ public:
+  explicit DeviceLimitScreen(QObject* parent = nullptr);
+
+  [[nodiscard]] model::AppModel* model() const { return model_; }
+  void setModel(model::AppModel* model);
+
+  [[nodiscard]] DeviceLimitLayout layout() const;
+  [[nodiscard]] QString title() const;
+  [[nodiscard]] int used() const { return int(layout().used); }
+  [[nodiscard]] int limit() const { return int(layout().limit); }
+  [[nodiscard]] QVariantList devices() const;
+  [[nodiscard]] const QString& replacing() const { return replacing_; }
+  [[nodiscard]] QString confirmTitle() const;
+  [[nodiscard]] QString confirmBody() const;
+  [[nodiscard]] ChangeLimitFace changeLimit() const;
+  [[nodiscard]] QString changeLimitText() const { return changeLimit().text; }
+  [[nodiscard]] QString changeBlockedText() const { return changeLimit().blocked; }
+
+  // A replace button: opens the confirmation for this device.
+  Q_INVOKABLE void pick(const QString& id);
+  // The confirmation closed, whichever way: nothing is picked any more.
+  Q_INVOKABLE void dismiss();
+  // The confirmation's destructive action, with the device it was opened for (the
+  // confirmation may have let go of it already). Starts one swap; nothing for no id.
+  Q_INVOKABLE void replace(const QString& id);
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  [[nodiscard]] std::optional<core::Device> picked() const;
+  static QCoro::Task<> swap(QPointer<model::AppModel> model, QString id);
+
+  QPointer<model::AppModel> model_;
+  QList<QMetaObject::Connection> watches_;
+  QString replacing_;
 };
 
 }  // namespace ui

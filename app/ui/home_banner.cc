@@ -59,7 +59,7 @@ void HomeNoticeCard::watch() {
         &M::serverNoticeChanged, &M::normalTryChanged, &M::offerChanged, &M::shieldChanged,
         &M::broadcastsChanged, &M::dismissedBroadcastsChanged, &M::resultChanged,
         &M::locationsChanged, &M::busyMovedFromChanged, &M::tryingStealthChanged,
-        &M::effectiveKindChanged, &M::selectionChanged})
+        &M::effectiveKindChanged, &M::selectionChanged, &M::bannerChanged})
     watches_.push_back(connect(model_.data(), signal, this, &HomeNoticeCard::refresh));
 }
 

@@ -4,11 +4,13 @@
 
 #include "model/app_model.h"
 
+#include "ui/details_sheet.h"
 #include "ui/home_banner.h"
 #include "ui/home_caption.h"
 #include "ui/home_plan_view.h"
 #include "ui/home_readouts.h"
 #include "ui/home_status_view.h"
+#include "ui/location_button.h"
 #include "ui/signal_pieces.h"
 
 namespace ui {
@@ -70,11 +72,24 @@ PlanLineFace HomePieces::planLine(const QString& kind) const {
   return planLineFace(kinds.value(kind, K::serving));
 }
 
-QVariantList HomePieces::readouts(double downRate, double upRate, qint64 up, qint64 down) const {
+namespace {
+
+QVariantList readoutList(const QList<Readout>& readouts) {
   QVariantList out;
-  for (const Readout& r : pulseReadouts(downRate, upRate, up, down))
+  for (const Readout& r : readouts)
     out.append(QVariantMap{{u"icon"_s, r.icon}, {u"label"_s, r.label}, {u"value"_s, r.value}});
   return out;
+}
+
+}  // namespace
+
+QVariantList HomePieces::readouts(double downRate, double upRate, qint64 up, qint64 down) const {
+  return readoutList(pulseReadouts(downRate, upRate, up, down));
+}
+
+QVariantList HomePieces::signalReadouts(double downRate, double upRate, qint64 up,
+                                        qint64 down) const {
+  return readoutList(ui::signalReadouts(downRate, upRate, up, down));
 }
 
 QString HomePieces::readoutsA11y(double downRate, double upRate, qint64 up, qint64 down) const {
@@ -100,9 +115,11 @@ void registerHome() {
     constexpr const char* kUri = "Tolvo.Home";
     qmlRegisterType<HomeCaptionState>(kUri, 1, 0, "HomeCaptionState");
     qmlRegisterType<PulseTimerState>(kUri, 1, 0, "PulseTimerState");
+    qmlRegisterType<MacLocationButtonState>(kUri, 1, 0, "MacLocationButtonState");
     qmlRegisterType<HomeNoticeCard>(kUri, 1, 0, "HomeNoticeCard");
     qmlRegisterType<HomePlanView>(kUri, 1, 0, "HomePlanView");
     qmlRegisterType<HomeStatusView>(kUri, 1, 0, "HomeStatusView");
+    qmlRegisterType<DetailsSheetState>(kUri, 1, 0, "DetailsSheetState");
     qmlRegisterType<SignalLampState>(kUri, 1, 0, "SignalLampState");
     qmlRegisterType<SignalTraceItem>(kUri, 1, 0, "SignalTraceItem");
     qmlRegisterSingletonType<SignalRulesObject>(

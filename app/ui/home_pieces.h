@@ -82,6 +82,9 @@ class HomePieces : public QObject {
   // The readouts card: [{icon, label, value}] and its spoken value, in the current language.
   Q_INVOKABLE [[nodiscard]] QVariantList readouts(double downRate, double upRate, qint64 up,
                                                   qint64 down) const;
+  // The signal look's statistics after its clock: [{icon, label, value}].
+  Q_INVOKABLE [[nodiscard]] QVariantList signalReadouts(double downRate, double upRate, qint64 up,
+                                                        qint64 down) const;
   Q_INVOKABLE [[nodiscard]] QString readoutsA11y(double downRate, double upRate, qint64 up,
                                                  qint64 down) const;
   // The readouts' tap: the application model shows the connection details sheet.

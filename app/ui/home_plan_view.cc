@@ -89,7 +89,7 @@ void HomePlanView::watch() {
   using M = model::AppModel;
   for (void (M::*signal)() :
        {&M::entitlementChanged, &M::entitlementAtChanged, &M::entitlementFailedChanged,
-        &M::blockedChanged, &M::effectiveKindChanged, &M::stealthOnChanged})
+        &M::blockedChanged, &M::effectiveKindChanged, &M::stealthOnChanged, &M::planCardChanged})
     watches_.push_back(connect(model_.data(), signal, this, &HomePlanView::refresh));
 }
 

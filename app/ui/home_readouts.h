@@ -18,6 +18,9 @@ struct Readout {
 
 // Down rate, up rate, then the bytes sent and received together, in the current language.
 [[nodiscard]] QList<Readout> pulseReadouts(double downRate, double upRate, qint64 up, qint64 down);
+// The signal look's statistics after the session clock: the data moved (sent and received
+// together), then the down and up rates.
+[[nodiscard]] QList<Readout> signalReadouts(double downRate, double upRate, qint64 up, qint64 down);
 // "label value" of each readout, joined by ", ".
 [[nodiscard]] QString readoutsA11yValue(const QList<Readout>& readouts);
 // Side by side, unless the text is at an accessibility size.

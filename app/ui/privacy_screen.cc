@@ -3,11 +3,15 @@
 #include <QQmlEngine>
 
 #include "core/compat.h"
-#include "ui/devices_screen.h"
 #include "ui/account_screens.h"
+#include "ui/devices_screen.h"
+#include "ui/mac_onboarding.h"
+#include "ui/choice_screens.h"
+#include "ui/server_type_rules.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
 #include "ui/sign_in_flow.h"
+#include "ui/stage_view.h"
 #include "ui/text_run.h"
 #include "ui/update_screen.h"
 
@@ -48,6 +52,14 @@ void registerScreens() {
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");
   qmlRegisterType<PasswordFlow>(kUri, 1, 0, "PasswordFlow");
+  qmlRegisterType<MacOnboardingPager>(kUri, 1, 0, "MacOnboardingPager");
+  qmlRegisterSingletonType<StageFrameObject>(
+      kUri, 1, 0, "StageFrame",
+      [](QQmlEngine*, QJSEngine*) -> QObject* { return new StageFrameObject(); });
+  qmlRegisterType<ChoiceScreen>(kUri, 1, 0, "ChoiceScreen");
+  qmlRegisterType<ServerTypeRules>(kUri, 1, 0, "ServerTypeRules");
+  qmlRegisterType<DeleteAccountFlow>(kUri, 1, 0, "DeleteAccountFlow");
+  qmlRegisterType<DeviceLimitScreen>(kUri, 1, 0, "DeviceLimitScreen");
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {

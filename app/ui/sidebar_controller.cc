@@ -9,6 +9,7 @@
 #include "design/look.h"
 #include "model/app_model.h"
 #include "ui/sidebar_footer.h"
+#include "ui/sidebar_list_model.h"
 #include "ui/sidebar_row_state.h"
 #include "ui/sidebar_rows.h"
 
@@ -318,6 +319,7 @@ void registerSidebar() {
     qRegisterMetaType<SidebarItem>();
     qRegisterMetaType<SidebarSection>();
     qmlRegisterType<SidebarController>(kUri, 1, 0, "SidebarController");
+    qmlRegisterType<SidebarListModel>(kUri, 1, 0, "SidebarListModel");
     qmlRegisterType<SidebarFooterState>(kUri, 1, 0, "SidebarFooterState");
     qmlRegisterType<SidebarLocationState>(kUri, 1, 0, "SidebarLocationState");
     qmlRegisterType<SidebarFastestState>(kUri, 1, 0, "SidebarFastestState");
@@ -329,6 +331,8 @@ void registerSidebar() {
     qmlRegisterUncreatableMetaObject(SidebarItem::staticMetaObject, kUri, 1, 0, "SidebarItem",
                                      u"values only"_s);
     qmlRegisterUncreatableMetaObject(SidebarSection::staticMetaObject, kUri, 1, 0, "SidebarSection",
+                                     u"values only"_s);
+    qmlRegisterUncreatableMetaObject(SidebarEntry::staticMetaObject, kUri, 1, 0, "SidebarEntry",
                                      u"values only"_s);
     return true;
   }();

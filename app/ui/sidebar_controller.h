@@ -90,6 +90,8 @@ class SidebarController : public QObject {
   // After a change of what the sections read: the sections are read again, and a change
   // of the kind in force clears the cursor.
   void refresh();
+  // The model the sidebar reads; none without one.
+  [[nodiscard]] model::SidebarModel* port() const;
 
   [[nodiscard]] const QString& query() const { return query_; }
   // A change moves the cursor to the first match (none when nothing matches or the query
@@ -155,7 +157,6 @@ class SidebarController : public QObject {
   void caretToEndRequested();
 
  private:
-  [[nodiscard]] model::SidebarModel* port() const;
   [[nodiscard]] bool active() const;
   [[nodiscard]] QList<SidebarItem> flat() const;
   void setCursor(std::optional<SidebarItem> item, bool byKeyboard);

@@ -1,5 +1,6 @@
-// Fixture states of the blocked and deleted screens and of the device-code and password
-// screens, with a stand-in for the service that answers each request as the state asks.
+// Fixture states of the blocked and deleted screens and of the device-code, password and
+// account deletion screens, with a stand-in for the service that answers each request as the state
+// asks.
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -27,6 +28,7 @@ class SampleAccount : public QObject, public model::AccountModel {
   Q_INVOKABLE void serve(QObject* flow) {
     if (auto* f = qobject_cast<ui::DeviceCodeFlow*>(flow)) f->setPort(this);
     if (auto* f = qobject_cast<ui::PasswordFlow*>(flow)) f->setPort(this);
+    if (auto* f = qobject_cast<ui::DeleteAccountFlow*>(flow)) f->setPort(this);
   }
 
   QCoro::Task<Result<core::SignInCode>> signInCode() override {
@@ -42,6 +44,12 @@ class SampleAccount : public QObject, public model::AccountModel {
     co_return Result<void>{};
   }
   QCoro::Task<Result<void>> logout() override { co_return std::unexpected(refusal()); }
+  // Never deletes anything: refused unless the state asks for success.
+  QCoro::Task<Result<void>> deleteAccount(QString) override {
+    if (answer_ != u"ok") co_return std::unexpected(refusal());
+    co_return Result<void>{};
+  }
+  QString rateLimited(const api::APIError& error) override { return model_->rateLimited(error); }
   [[nodiscard]] const std::optional<core::User>& user() const override { return model_->user(); }
   void setUser(std::optional<core::User> value) override { model_->setUser(std::move(value)); }
   void setDeletion(std::optional<core::DeletionResult> value) override {
@@ -126,6 +134,12 @@ void addAccountStates(Registry& r) {
   r.add(page(u"PasswordView"_s, u"errorLook"_s, u"OTP_INVALID"_s,
              uR"(f.send(); f.code = "123456"; f.password = "correct horse"; f.save())"_s,
              signedIn));
+
+  r.add(page(u"DeleteAccountView"_s, u"warning"_s, u"ok"_s, {}, signedIn));
+  r.add(page(u"DeleteAccountView"_s, u"codeStep"_s, u"ok"_s, uR"(f.sendCode(); f.code = "1234")"_s,
+             signedIn));
+  r.add(page(u"DeleteAccountView"_s, u"codeError"_s, u"OTP_INVALID"_s,
+             uR"(f.sendCode(); f.code = "123456"; f.confirm())"_s, signedIn));
 }
 
 }  // namespace screenshots

@@ -38,12 +38,20 @@ void addHomeLookStates(Registry& registry);
 void addLocationMarkStates(Registry& registry);
 // home_looks.cc: the location list's load meter, tag and fastest glyph
 void addPickerGlyphStates(Registry& registry);
+// details.cc: the connection details sheet
+void addDetailsStates(Registry& registry);
 // shield.cc: the shield screen and its report form
 void addShieldStates(Registry& registry);
 // devices.cc: the devices screen
 void addDevicesStates(Registry& registry);
 // account.cc: the blocked and deleted screens, the device-code and password screens
 void addAccountStates(Registry& registry);
+// stages.cc: the main window's stage view at every stage, and the first-run slides
+void addStageStates(Registry& registry);
+// home_column.cc: the location button and the signal look's statistics
+void addHomeColumnStates(Registry& registry);
+// choice_screens.cc: the five choice screens and the server type's rules
+void addChoiceScreenStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -65,9 +73,13 @@ Registry catalogue() {
   addHomeLookStates(registry);
   addLocationMarkStates(registry);
   addPickerGlyphStates(registry);
+  addDetailsStates(registry);
   addShieldStates(registry);
   addDevicesStates(registry);
   addAccountStates(registry);
+  addStageStates(registry);
+  addHomeColumnStates(registry);
+  addChoiceScreenStates(registry);
   return registry;
 }
 

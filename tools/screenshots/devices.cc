@@ -1,5 +1,6 @@
 // Fixture states of the devices screen: waiting for the first list, full at 3 of 3, free
-// slots of 5, a removal being confirmed, and the largest text sizes.
+// slots of 5, a removal being confirmed, and the largest text sizes; and of the device-limit
+// sheet: with the account's devices, without a list, and a replacement being confirmed.
 #include "app/model/fakes.h"
 #include "design/system_traits.h"
 #include "model/app_model.h"
@@ -51,9 +52,38 @@ State view(const QString& name, std::function<void(Fixture&)> setUp, const QStri
   return s;
 }
 
+// The device-limit sheet in its frame of 480 by 640.
+State sheet(const QString& name, std::function<void(Fixture&)> setUp, const QString& after = {}) {
+  State s{u"DeviceLimitSheet"_s, name,
+          uR"(DeviceLimitSheet {
+    anchors.fill: parent
+%1
+})"_s.arg(after)};
+  s.width = 480;
+  s.height = 640;
+  s.setUp = std::move(setUp);
+  return s;
+}
+
+// Registration refused at the limit: the list as the model fetched it, this Mac not on it.
+void limitReached(Fixture& f) {
+  devices(f, 3);
+  f.model.setDeviceID(std::nullopt);
+}
+
 }  // namespace
 
 void addDevicesStates(Registry& r) {
+  r.add(sheet(u"devices"_s, limitReached));
+  r.add(sheet(u"noList"_s, [](Fixture& f) {
+    core::Entitlement e = model::testing::servingEntitlement();
+    e.deviceLimit = 5;
+    f.model.setEntitlement(e);
+    f.model.setUser(model::testing::someUser());
+  }));
+  r.add(sheet(u"confirming"_s, limitReached,
+              u"    Component.onCompleted: screen.pick(\"tablet\")"_s));
+
   r.add(view(u"noList"_s, [](Fixture&) {}));
   r.add(view(u"full"_s, [](Fixture& f) { devices(f, 3); }));
   r.add(view(u"freeSlots"_s, [](Fixture& f) { devices(f, 5, false); }));

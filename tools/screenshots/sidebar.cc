@@ -2,7 +2,9 @@
 // with a search typed, over a model that lists a few locations; the footer with the stealth
 // switch or the server-type row, with and without the allowance warning; the latency text
 // and the check mark; the rows in each of their states, the country headers open and
-// folded, and the fastest entry chosen, measured and before the list has loaded.
+// folded, and the fastest entry chosen, measured and before the list has loaded; the list
+// before its first fetch, without locations, in full with a folded country and the
+// spinner, with search results, with a search that finds nothing, and while connected.
 #include <functional>
 
 #include "core/entitlement.h"
@@ -99,6 +101,45 @@ State column(const QString& name, const QString& body) {
   return s;
 }
 
+// A longer list: recents and favourites, countries of one, two and three cities, measured.
+void fullList(Fixture& f) {
+  auto list = QList<core::Location>{
+      samplePlace(u"nl-ams"_s, u"NL"_s, u"Amsterdam"_s, u"آمستردام"_s),
+      samplePlace(u"nl-rtm"_s, u"NL"_s, u"Rotterdam"_s, u"روتردام"_s),
+      samplePlace(u"de-fra"_s, u"DE"_s, u"Frankfurt"_s, u"فرانکفورت"_s),
+      samplePlace(u"de-ber"_s, u"DE"_s, u"Berlin"_s, u"برلین"_s),
+      samplePlace(u"us-nyc"_s, u"US"_s, u"New York"_s, u"نیویورک"_s),
+      samplePlace(u"us-lax"_s, u"US"_s, u"Los Angeles"_s, u"لس‌آنجلس"_s),
+      samplePlace(u"us-mia"_s, u"US"_s, u"Miami"_s, u"میامی"_s),
+      samplePlace(u"gb-lon"_s, u"GB"_s, u"London"_s, u"لندن"_s),
+      samplePlace(u"se-sto"_s, u"SE"_s, u"Stockholm"_s, u"استکهلم"_s)};
+  list[1].load = 0.65;
+  list[4].load = 0.9;
+  f.model.setLocations(list);
+  const auto key = [](const char* id) { return core::RowKey{QString::fromUtf8(id), u"normal"_s}; };
+  f.model.setSelections({{u"normal"_s, key("nl-ams")}});
+  f.model.setRecents({key("gb-lon")});
+  f.model.setFavorites({key("nl-ams")});
+  f.model.setLatency({{key("nl-ams"), 24},
+                      {key("nl-rtm"), 31},
+                      {key("gb-lon"), 18},
+                      {key("de-fra"), 40},
+                      {key("us-nyc"), 96}});
+  f.model.setLocationsLoaded(true);
+}
+
+State list(const QString& name, const QString& body, std::function<void(Fixture&)> setUp) {
+  State s{u"Sidebar"_s, name,
+          uR"(Sidebar {
+    width: parent.width
+    height: 640
+%1
+})"_s.arg(body)};
+  s.width = 316;
+  s.setUp = std::move(setUp);
+  return s;
+}
+
 }  // namespace
 
 void addSidebarStates(Registry& r) {
@@ -112,6 +153,41 @@ void addSidebarStates(Registry& r) {
         controller.focus = MacFocus.Value.search
         controller.query = "<b>ams</b> and a long search that runs past the box"
     })"_s));
+
+  // The list: before the first fetch has ended; after one that brought nothing.
+  r.add(list(u"skeleton"_s, {}, [](Fixture&) {}));
+  r.add(list(u"noLocations"_s, {}, [](Fixture& f) { f.model.setLocationsLoaded(true); }));
+  // Every section, Germany folded, a fetch under way.
+  r.add(list(u"full"_s,
+             uR"(    Component.onCompleted: {
+        controller.fold("DE")
+        controller.focus = MacFocus.Value.list
+    })"_s,
+             [](Fixture& f) {
+               fullList(f);
+               f.model.setLoadingLocations(true);
+             }));
+  // The matches, without a header and not nested, the first under the cursor.
+  r.add(list(u"search"_s,
+             uR"(    Component.onCompleted: {
+        controller.focus = MacFocus.Value.search
+        controller.query = "  an "
+    })"_s,
+             fullList));
+  // Markup typed into the search shows as typed.
+  r.add(list(u"noMatch"_s,
+             uR"(    Component.onCompleted: {
+        controller.focus = MacFocus.Value.search
+        controller.query = "<b>xyz</b>"
+    })"_s,
+             fullList));
+  // Latencies dimmed and the note at the end.
+  r.add(list(u"connected"_s, {}, [](Fixture& f) {
+    rows(f);
+    f.model.setFavorites({});
+    f.model.setLocationsLoaded(true);
+    f.model.setConn(model::Conn::connected());
+  }));
 
   // Chosen (filled in the list, marked in recents), under the keyboard cursor, busy,
   // file sharing, hovered, nested under an open country; dimmed while connected.

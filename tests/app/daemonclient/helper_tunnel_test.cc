@@ -974,8 +974,12 @@ TEST_F(HelperTunnelTest, ForgettingAllNetworksReachesTheDaemon) {
   daemon.setState({{"status", "connected"}, {"run", "run-1"}});
   ASSERT_TRUE(start("nl-ams", "normal"));
 
-  defaults.remove(q("serverType.networks"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pauses.pending(300ms) == 1; }, 5000));
+  defaults.setTextList(q("serverType.toStealthShown"), {q("wifi|AS1")});
+  QTest::qWait(20);
+  shared::AutoMemory::forget(defaults);  // the settings' "forget all networks"
+  EXPECT_FALSE(defaults.contains(q("serverType.toStealthShown")));
+  // Each of its two removals starts a debounce; only the last one sends.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pauses.pending(300ms) >= 1; }, 5000));
   // Before the list goes out, a poll brings the daemon's older list.
   const json old = {{"network", "wifi|AS1"},
                     {"kind", "stealth"},

@@ -714,10 +714,10 @@ TEST_F(AppModelTest, ARevokedSessionStopsTheTunnelBeforeTheWipe) {
   EXPECT_EQ(bench.tunnel->stops, 0);
   EXPECT_FALSE(m->toast());
   m->setUser(someUser());
-  bench.tunnel->onStop = [&] { EXPECT_TRUE(bench.calls.empty()) << "wiped before the stop"; };
+  bench.tunnel->onStop = [&] { EXPECT_TRUE(m->user()) << "wiped before the stop"; };
   m->api().onSessionRevoked();
   EXPECT_EQ(bench.tunnel->stops, 1);
-  EXPECT_EQ(bench.callNames(), QStringList{QStringLiteral("clearSession")});
+  EXPECT_FALSE(m->user());
   EXPECT_EQ(m->toast(), core::L(QStringLiteral("error.SESSION_REVOKED.title")));
 }
 

@@ -329,7 +329,8 @@ TEST_F(StartupTest, TheRefreshRunsEveryStepInOrderWhateverFails) {
   QCoro::waitFor(m->foreground());
   EXPECT_EQ(bench.steps(),
             (QStringList{u"presentUpdate"_qs, u"takeTunnelNotice"_qs, u"takeTryOutcome"_qs,
-                         u"takeAutoNotice"_qs, u"takeStopReason"_qs, u"loadBroadcasts"_qs}));
+                         u"takeAutoNotice"_qs, u"takeStopReason"_qs}));
+  EXPECT_GE(bench.service.count(u"/v1/broadcasts"_qs), 1);
   EXPECT_GE(bench.service.count(u"/v1/me/shield"_qs), 1);
   EXPECT_GE(bench.service.count(u"/v1/locations"_qs), 1);
   EXPECT_TRUE(m->locationsLoaded());

@@ -165,6 +165,39 @@ TEST(AutoMemory, EntryLooksUpThePrunedListByTheExactKey) {
   EXPECT_EQ(d->data(q("serverType.networks")), before);  // not rewritten
 }
 
+TEST(AutoMemory, WritingPutsTheEntryInThePlaceOfTheNetworksOlderOneAndPrunes) {
+  TempDefaults d;
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  const AutoEntry old = used(q("wifi|AS1"), now.addDays(-2));
+  const AutoEntry other = used(q("wifi|AS2"), now.addDays(-1));
+  const AutoEntry gone = used(q("wifi|AS3"), now.addDays(-31));
+  d->setCodable(q("serverType.networks"), QList<AutoEntry>{old, other, gone});
+
+  AutoEntry fresh = used(q("wifi|AS1"), now);
+  fresh.kind = q("stealth");
+  AutoMemory::write(fresh, now, *d);
+  // One entry per network, the stale one pruned, earliest use first.
+  EXPECT_EQ(AutoMemory::networks(*d), (QList<AutoEntry>{other, fresh}));
+
+  // A pin stands first whatever its use.
+  AutoEntry pinned = other;
+  pinned.pinnedUntil = distantFuture();
+  AutoMemory::write(pinned, now, *d);
+  EXPECT_EQ(AutoMemory::networks(*d), (QList<AutoEntry>{pinned, fresh}));
+}
+
+TEST(AutoMemory, ForgettingRemovesTheMemoryAndTheToldNetworks) {
+  TempDefaults d;
+  const QDateTime now = at("2026-12-16T00:00:00Z");
+  d->setCodable(q("serverType.networks"), QList<AutoEntry>{used(q("wifi|AS1"), now)});
+  d->setTextList(q("serverType.toStealthShown"), {q("wifi|AS1")});
+  d->setBoolean(q("serverType.switchBack"), false);
+  AutoMemory::forget(*d);
+  EXPECT_FALSE(d->contains(q("serverType.networks")));
+  EXPECT_FALSE(d->contains(q("serverType.toStealthShown")));
+  EXPECT_FALSE(AutoMemory::switchBack(*d));  // the settings stay
+}
+
 TEST(AutoMemory, TheNetworkKeyIsTheInterfaceAndItsStoredNetwork) {
   TempDefaults d;
   EXPECT_EQ(AutoMemory::networkKey(q("wifi"), *d), q("wifi|none"));

@@ -23,7 +23,7 @@ class FakeAccount final : public model::AccountModel {
 
   // One request: what it carried, and its answer once given.
   struct Request {
-    QString kind;  // "signInCode", "me", "setPassword", "otp" or "logout"
+    QString kind;  // "signInCode", "me", "setPassword", "otp", "logout" or "deleteAccount"
     QStringList args;
     std::optional<Answer> answer;
     std::coroutine_handle<> waiter;
@@ -55,6 +55,10 @@ class FakeAccount final : public model::AccountModel {
     Request* r = record(QStringLiteral("logout"), {});
     co_return std::get<Result<void>>(co_await Awaiter{r});
   }
+  QCoro::Task<Result<void>> deleteAccount(QString code) override {
+    Request* r = record(QStringLiteral("deleteAccount"), code);
+    co_return std::get<Result<void>>(co_await Awaiter{r});
+  }
 
   [[nodiscard]] const std::optional<core::User>& user() const override { return account; }
   void setUser(std::optional<core::User> value) override {
@@ -75,6 +79,10 @@ class FakeAccount final : public model::AccountModel {
   QString signInOptionError(const api::APIError& error) override {
     if (error.code == u"RATE_LIMITED") blocked = clock.addSecs(error.retryAfter.value_or(60));
     return QStringLiteral("option:") + error.code;
+  }
+  QString rateLimited(const api::APIError& error) override {
+    blocked = clock.addSecs(error.retryAfter.value_or(60));
+    return QStringLiteral("wait:%1").arg(clock.secsTo(blocked));
   }
   [[nodiscard]] const QDateTime& blockedUntil() const override { return blocked; }
   void setToast(std::optional<QString> value) override {

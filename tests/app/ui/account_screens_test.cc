@@ -1,7 +1,7 @@
-// The blocked screen's sign-out and the device-code and password screens without a
-// window: the order of the sign-out's steps, the countdown of a code, the password rule,
-// the requests and their guards, and answers that arrive after the screen or the account
-// has gone.
+// The blocked screen's sign-out and the device-code, password and account deletion screens
+// without a window: the order of the sign-out's steps, the countdown of a code, the password
+// rule, the requests and their guards, and answers that arrive after the screen or the
+// account has gone.
 #include "ui/account_screens.h"
 
 #include <gtest/gtest.h>
@@ -401,7 +401,124 @@ TEST_F(PasswordTest, ASaveAnsweredAfterASignOutChangesNothing) {
   EXPECT_EQ(fake.account, account(u"u3"_s));
 }
 
+// ---- Account deletion ----
+
+class DeleteAccountTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::L10n::shared().setLang(u"en"_s);
+    fake.account = account(u"u1"_s);
+    flow.setPort(&fake);
+  }
+  // The code was sent; the code step shows.
+  void codeStep() {
+    flow.sendCode();
+    fake.answer(fake.requests.size() - 1, model::AccountModel::Result<void>{});
+    ASSERT_TRUE(flow.codeStep());
+  }
+  FakeAccount fake;
+  DeleteAccountFlow flow;
+};
+
+TEST_F(DeleteAccountTest, WithoutAnAccountTheSendButtonDoesNothing) {
+  fake.account.reset();
+  flow.submit();
+  EXPECT_TRUE(fake.requests.empty());
+  EXPECT_FALSE(flow.busy());
+  EXPECT_FALSE(flow.codeStep());
+}
+
+TEST_F(DeleteAccountTest, TheCodeGoesToTheAccountsAddressAndOpensTheCodeStep) {
+  EXPECT_EQ(flow.buttonTitleKey(), u"delete.sendCode"_s);
+  EXPECT_TRUE(flow.buttonEnabled());
+  flow.submit();
+  EXPECT_TRUE(flow.busy());
+  flow.submit();  // the button is loading: nothing more is sent
+  ASSERT_EQ(fake.requests.size(), 1u);
+  EXPECT_EQ(fake.requests[0]->kind, u"otp"_s);
+  EXPECT_EQ(fake.requests[0]->args, (QStringList{u"ana@example.com"_s, u"delete_account"_s}));
+  fake.answer(0, model::AccountModel::Result<void>{});
+  EXPECT_FALSE(flow.busy());
+  EXPECT_TRUE(flow.codeStep());
+  EXPECT_EQ(flow.buttonTitleKey(), u"delete.confirm"_s);
+}
+
+TEST_F(DeleteAccountTest, OnlySixDigitsAndTheButtonDelete) {
+  codeStep();
+  flow.setCode(u"12345"_s);
+  EXPECT_FALSE(flow.buttonEnabled());
+  flow.confirm();
+  flow.setCode(u"123456"_s);  // a complete code is not sent by itself
+  EXPECT_TRUE(flow.buttonEnabled());
+  EXPECT_EQ(fake.count(u"deleteAccount"_s), 0);
+  flow.submit();
+  ASSERT_EQ(fake.count(u"deleteAccount"_s), 1);
+  EXPECT_EQ(fake.requests.back()->args.first(), u"123456"_s);
+  EXPECT_TRUE(flow.busy());
+  fake.answer(fake.requests.size() - 1, model::AccountModel::Result<void>{});
+  EXPECT_FALSE(flow.busy());
+  EXPECT_FALSE(flow.hasError());
+}
+
+TEST_F(DeleteAccountTest, ARefusedCodeShakesEmptiesTheCodeAndTheNextDigitClearsTheMessage) {
+  codeStep();
+  flow.setCode(u"123456"_s);
+  flow.confirm();
+  fake.refuse(fake.requests.size() - 1, u"OTP_EXPIRED"_s);
+  EXPECT_EQ(flow.errorText(), core::L(u"error.OTP_EXPIRED.title"_s));
+  EXPECT_TRUE(flow.code().isEmpty());
+  EXPECT_EQ(flow.shakes(), 1);
+  EXPECT_TRUE(flow.codeStep());
+  EXPECT_FALSE(flow.buttonEnabled());
+  flow.setCode(u"7"_s);
+  flow.codeEdited();
+  EXPECT_FALSE(flow.hasError());
+}
+
+TEST_F(DeleteAccountTest, EachFailureHasItsText) {
+  const struct {
+    const char* code;
+    QString text;
+  } cases[] = {
+      {"OTP_INVALID", core::L(u"error.OTP_INVALID.title"_s)},
+      {"OTP_EXPIRED", core::L(u"error.OTP_EXPIRED.title"_s)},
+      {"RATE_LIMITED", u"wait:60"_s},  // the model's wait, without a delay of the service's
+      {"NETWORK", core::L(u"error.generic"_s)},
+      {"PASSWORD_INVALID", core::L(u"error.generic"_s)},
+  };
+  for (const auto& c : cases) {
+    const api::APIError error{.code = QString::fromUtf8(c.code)};
+    EXPECT_EQ(DeleteAccountFlow::message(fake, error), c.text) << c.code;
+  }
+  // A failed code request stays on the warning.
+  flow.sendCode();
+  fake.refuse(0, u"NETWORK"_s);
+  EXPECT_FALSE(flow.codeStep());
+  EXPECT_EQ(flow.errorText(), core::L(u"error.generic"_s));
+  EXPECT_EQ(flow.shakes(), 0);
+}
+
 // ---- Over the application model ----
+
+TEST(AccountScreensOverTheModel, ARateLimitedCodeRequestWaitsAMinuteByDefault) {
+  core::L10n::shared().setLang(u"en"_s);
+  model::testing::ModelBench bench;
+  bench.instantService = true;
+  bench.service.answer = [](const api::fake::Call&) {
+    return model::testing::refused(429, "RATE_LIMITED");
+  };
+  const auto m = bench.make();
+  m->setAcceptedPrivacy(model::kCurrentPrivacyVersion);
+  m->setUser(model::testing::someUser());
+  DeleteAccountFlow flow;
+  flow.setModel(m.get());
+  flow.sendCode();
+  ASSERT_TRUE(model::testing::spinUntil([&] { return !flow.busy(); }));
+  EXPECT_EQ(flow.errorText(),
+            core::L(u"error.RATE_LIMITED.title"_s, {{u"time"_s, model::AppModel::waitText(60)}}));
+  EXPECT_EQ(m->blockedUntil(), bench.now.addSecs(60));
+  EXPECT_FALSE(flow.codeStep());
+}
 
 // The model's own members carry the screens' requests to the service.
 TEST(AccountScreensOverTheModel, SignOutAsksTheServiceThenStopsThenWipes) {
@@ -424,7 +541,8 @@ TEST(AccountScreensOverTheModel, SignOutAsksTheServiceThenStopsThenWipes) {
   EXPECT_EQ(order, QStringList{u"POST /v1/auth/logout"_s});
   // One stop by the client's blocked callback, then the sign-out's own.
   EXPECT_EQ(bench.tunnel->stops, 2);
-  EXPECT_TRUE(bench.callNames().contains(u"clearSession"_s));
+  EXPECT_FALSE(m->blocked());
+  EXPECT_FALSE(bench.vault.values.contains(api::kAccessTokenKey));
 }
 
 TEST(AccountScreensOverTheModel, ThePasswordScreenLoadsTheAccountAndSavesIt) {

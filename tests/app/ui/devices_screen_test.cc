@@ -1,6 +1,6 @@
 // The device pages' names and rows, and the devices screen's decisions without a window:
 // slots and sections, the one confirmation, removals, the change allowance and the free-slot
-// address.
+// address; and the device-limit sheet's: its limit and slots, the confirmation and the swap.
 #include "ui/devices_screen.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +323,117 @@ TEST_F(DevicesScreenTest, TextsOfTheConfirmationNameTheDevicePlainly) {
             core::L(u"devices.remove.title"_s, {{u"name"_s, u"<b>x</b>"_s}}));
   EXPECT_EQ(row[u"removeA11y"_s], core::L(u"devices.removeA11y"_s, {{u"name"_s, u"<b>x</b>"_s}}));
   EXPECT_EQ(screen.confirmBody(), core::L(u"devices.remove.body"_s, {{u"deviceLimit"_s, u"5"_s}}));
+}
+
+// ---- The device-limit sheet ----
+
+class DeviceLimitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::L10n::shared().setLang(u"en"_s);
+    bench.instantService = true;
+    bench.service.answer = [this](const Call& call) -> shared::Result {
+      if (call.path.endsWith(u"/swap"_s)) {
+        swapped << call.path.mid(kListPath.size() + 1).chopped(5);
+        return swap;
+      }
+      if (call.path == kListPath && call.method == "GET") return okAnswer(list(3, 3));
+      return api::fake::noAnswer();
+    };
+    model = bench.make();
+    model->setAcceptedPrivacy(model::kCurrentPrivacyVersion);
+    model->setUser(model::testing::someUser());
+    screen.setModel(model.get());
+  }
+
+  ModelBench bench;
+  std::unique_ptr<model::AppModel> model;
+  DeviceLimitScreen screen;
+  shared::Result swap = refused(409, "DEVICE_LIMIT");
+  QStringList swapped;
+};
+
+TEST_F(DeviceLimitTest, TheLimitComesFromTheListElseTheEntitlementElseIsNought) {
+  const auto title = [](const char* n) {
+    return core::L(u"error.DEVICE_LIMIT.title"_s, {{u"limit"_s, QString::fromUtf8(n)}});
+  };
+  EXPECT_EQ(screen.limit(), 0);
+  EXPECT_EQ(screen.title(), title("0"));
+
+  core::Entitlement e = model::testing::servingEntitlement();
+  e.deviceLimit = 5;
+  model->setEntitlement(e);
+  EXPECT_EQ(screen.used(), 0);
+  EXPECT_EQ(screen.limit(), 5);
+  EXPECT_EQ(screen.title(), title("5"));
+  EXPECT_TRUE(screen.devices().isEmpty());
+
+  model->setDevices(list(3, 3));
+  EXPECT_EQ(screen.used(), 3);
+  EXPECT_EQ(screen.limit(), 3);
+  EXPECT_EQ(screen.title(), title("3"));
+  const QVariantList rows = screen.devices();
+  ASSERT_EQ(rows.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const QVariantMap row = rows[i].toMap();
+    EXPECT_EQ(row[u"id"_s], u"d%1"_s.arg(i));
+    EXPECT_EQ(row[u"slot"_s], slotLabel(i + 1));
+  }
+}
+
+TEST_F(DeviceLimitTest, ClosingTheConfirmationSendsNothing) {
+  model->setDevices(list(3, 3));
+  screen.pick(u"d1"_s);
+  EXPECT_EQ(screen.replacing(), u"d1"_s);
+  screen.dismiss();
+  EXPECT_TRUE(screen.replacing().isEmpty());
+  screen.replace(screen.replacing());  // a stray action with nothing picked
+  model::testing::spinFor(std::chrono::milliseconds(20));
+  EXPECT_TRUE(swapped.isEmpty());
+}
+
+TEST_F(DeviceLimitTest, ConfirmingSwapsThePickedDeviceOnceEvenAfterTheDialogLetGo) {
+  model->setDevices(list(3, 3));
+  for (const bool closedFirst : {false, true}) {
+    swapped.clear();
+    screen.pick(u"d2"_s);
+    const QString picked = screen.replacing();
+    if (closedFirst) screen.dismiss();
+    screen.replace(picked);
+    EXPECT_TRUE(screen.replacing().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return !swapped.isEmpty(); }));
+    model::testing::spinFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(swapped, QStringList{u"d2"_s}) << closedFirst;
+    // Refused for the limit again: the sheet stays with a fresh list.
+    ASSERT_TRUE(spinUntil([&] { return model->sheet() == model::SheetKind::deviceLimit; }));
+  }
+}
+
+TEST_F(DeviceLimitTest, AChangeLimitKeepsTheSheetAndShowsTheBlockedDate) {
+  model->setDevices(list(3, 3));
+  model->setSheet(model::SheetKind::deviceLimit);
+  swap = refused(429, "DEVICE_CHANGE_LIMIT", 86'400);
+  EXPECT_TRUE(screen.changeBlockedText().isEmpty());
+  screen.pick(u"d0"_s);
+  screen.replace(u"d0"_s);
+  ASSERT_TRUE(spinUntil([&] { return model->alert().has_value(); }));
+  EXPECT_EQ(model->sheet(), model::SheetKind::deviceLimit);
+  EXPECT_EQ(screen.changeBlockedText(),
+            core::L(u"devices.changeLimit.blockedUntil"_s,
+                    {{u"date"_s, core::L->date(bench.now.addSecs(86'400), true)}}));
+}
+
+TEST_F(DeviceLimitTest, DeviceNamesShowAsTheyCame) {
+  core::DeviceList l = list(2, 2);
+  l.results[1].name = u"<b>x</b>"_s;
+  model->setDevices(l);
+  const QVariantMap row = screen.devices()[1].toMap();
+  EXPECT_EQ(row[u"name"_s], u"<b>x</b>"_s);
+  EXPECT_EQ(row[u"replaceA11y"_s], core::L(u"devices.replaceA11y"_s, {{u"name"_s, u"<b>x</b>"_s}}));
+  screen.pick(u"d1"_s);
+  EXPECT_EQ(screen.confirmTitle(),
+            core::L(u"devices.replace.title"_s, {{u"name"_s, u"<b>x</b>"_s}}));
+  EXPECT_EQ(screen.confirmBody(), core::L(u"devices.replace.body"_s, {{u"name"_s, u"<b>x</b>"_s}}));
 }
 
 }  // namespace

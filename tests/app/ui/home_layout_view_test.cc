@@ -15,6 +15,8 @@
 #include "app/ui/sidebar_fake.h"
 #include "core/l10n.h"
 #include "design/look.h"
+#include "design/palette.h"
+#include "design/system_traits.h"
 #include "ui/home_layout.h"
 #include "ui/home_pieces.h"
 #include "ui/sidebar_controller.h"
@@ -36,6 +38,21 @@ core::Entitlement held() {
   e.serving = false;
   return e;
 }
+
+// The ring's taps, counted: the layout is pointed here once the view is up.
+class RingTaps final : public model::HomeLayoutModel {
+ public:
+  int taps = 0;
+  [[nodiscard]] const Conn& conn() const override { return conn_; }
+  [[nodiscard]] bool showPicker() const override { return false; }
+  void setShowPicker(bool) override {}
+  QCoro::Task<> loadLocations(bool) override { co_return; }
+  QCoro::Task<> probeLatency() override { co_return; }
+  void tapRing() override { ++taps; }
+
+ private:
+  Conn conn_ = Conn::disconnected();
+};
 
 class HomeLayoutView : public ::testing::TestWithParam<design::AppStyle> {
  protected:
@@ -102,24 +119,39 @@ class HomeLayoutView : public ::testing::TestWithParam<design::AppStyle> {
   QQuickItem* home = nullptr;
 };
 
-TEST_P(HomeLayoutView, DISABLED_TheIndicatorFollowsAKeyboardFocusOnTheRingOnly) {
+TEST_P(HomeLayoutView, TheIndicatorFollowsAKeyboardFocusOnTheRingOnly) {
   load(900, 700);
   // The list holds the first focus; Tab goes on to the ring.
   EXPECT_EQ(layout->focus(), MacFocus::Value::list);
-  ringArea->forceActiveFocus(Qt::TabFocusReason);
+  find("list")->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Tab);
   ASSERT_EQ(layout->focus(), MacFocus::Value::ring);
   EXPECT_TRUE(layout->tabbed());
   EXPECT_TRUE(indicator->isVisible());
+  // A line of 3 in the accent colour: a circle inset by 0.22 of the extent in pulse, a
+  // rounded square 6 outside the ring in signal.
+  QObject* line = find("focusLine");
+  ASSERT_NE(line, nullptr);
+  QObject* border = line->property("border").value<QObject*>();
+  EXPECT_EQ(border->property("width").toInt(), 3);
+  EXPECT_EQ(border->property("color").value<QColor>(),
+            design::Palette::shared().color(u"accent"_s, GetParam(),
+                                            design::SystemTraits::shared().traits()));
+  const double extent = ringArea->property("extent").toDouble();
+  const bool signal = GetParam() == design::AppStyle::signal;
+  EXPECT_NEAR(indicator->width(), signal ? extent + 12 : 0.56 * extent, 0.01);
+  EXPECT_EQ(line->property("radius").toDouble(), signal ? 8 : indicator->width() / 2);
 
-  bench.calls.clear();
+  RingTaps taps;
+  layout->setPort(&taps);
   QTest::keyClick(&window, Qt::Key_Space);
   QTest::keyClick(&window, Qt::Key_Return);
-  EXPECT_EQ(bench.callNames().count(u"tapRing"_s), 2);
+  EXPECT_EQ(taps.taps, 2);
   EXPECT_TRUE(indicator->isVisible());
 
   // A click on the ring taps it and takes the indicator away.
   QTest::mouseClick(&window, Qt::LeftButton, {}, centre(ring).toPoint());
-  EXPECT_EQ(bench.callNames().count(u"tapRing"_s), 3);
+  EXPECT_EQ(taps.taps, 3);
   EXPECT_FALSE(indicator->isVisible());
   EXPECT_EQ(layout->focus(), MacFocus::Value::ring);
 
@@ -130,6 +162,8 @@ TEST_P(HomeLayoutView, DISABLED_TheIndicatorFollowsAKeyboardFocusOnTheRingOnly) 
   EXPECT_EQ(layout->focus(), MacFocus::Value::ring);
   EXPECT_FALSE(indicator->isVisible());
   QTest::mouseRelease(&window, Qt::LeftButton, {}, centre(ring).toPoint());
+  EXPECT_EQ(taps.taps, 4);
+  layout->setPort(nullptr);
 }
 
 TEST_P(HomeLayoutView, TheRingAreaStaysInItsBoundsAndTheColumnScrollsOnlyWhenItMustFit) {
@@ -185,7 +219,7 @@ TEST_P(HomeLayoutView, CompactBannerAndLiveFiguresOnARunningTunnelOnly) {
   }
 }
 
-TEST_P(HomeLayoutView, DISABLED_TheSidebarOpensAt284AndTheToggleHidesAndShowsIt) {
+TEST_P(HomeLayoutView, TheSidebarOpensAt284AndTheToggleHidesAndShowsIt) {
   load(900, 700);
   QQuickItem* column = find("sidebarColumn");
   ASSERT_NE(column, nullptr);

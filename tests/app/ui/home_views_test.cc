@@ -1,7 +1,8 @@
 // The home screen's pieces as drawn: the timer keeps one width while its digits change in
 // Persian and uses the value itself in Arabic, service text in the banner stays plain
 // text, the banner's buttons run their actions and follow the compact choice, and the
-// caption's cancel pill, hosted as the home column hosts it, ends the model's attempt.
+// caption's cancel pill, hosted as the home column hosts it, ends the model's attempt; the
+// details sheet's blocks, copy by button and by held press, and its live tile's arrangement.
 #include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -10,10 +11,12 @@
 
 #include "app/harness/qml_view.h"
 #include "app/model/fakes.h"
+#include "app/ui/details_fake.h"
 #include "app/ui/view_setup.h"
 #include "core/l10n.h"
 #include "design/look.h"
 #include "design/system_traits.h"
+#include "ui/details_sheet.h"
 #include "ui/home_banner.h"
 #include "ui/home_pieces.h"
 
@@ -262,6 +265,119 @@ TEST_F(HomeViews, ABarShowsADotAndSegmentsFallBackToAColumn) {
   EXPECT_EQ(visibleSeparators(), 0);
   EXPECT_GT(segments->implicitHeight(), 2 * bar->height());
   EXPECT_TRUE(view.takeWarnings().isEmpty());
+}
+
+// ---- The connection details sheet ----
+
+const char* const kDetails = R"(import QtQuick
+import Tolvo.Ui
+Window {
+  width: 480; height: 640; visible: true
+  property alias sheet: sheet
+  Localized { anchors.fill: parent; DetailsSheet { id: sheet; anchors.fill: parent } }
+})";
+
+class DetailsView : public HomeViews {
+ protected:
+  // Loads the sheet over the fake model.
+  void load() {
+    view = std::make_unique<harness::QmlView>(ui::testing::writeQml(dir, kDetails));
+    ASSERT_NE(view->root(), nullptr);
+    window = qobject_cast<QQuickWindow*>(view->root());
+    sheet = view->root()->property("sheet").value<QQuickItem*>();
+    ASSERT_TRUE(window && sheet);
+    auto* state = sheet->findChild<ui::DetailsSheetState*>();
+    ASSERT_NE(state, nullptr);
+    state->setPasteboard(&pasteboard);
+    state->setPort(&model);
+    ASSERT_TRUE(view->waitForFrame());
+  }
+  [[nodiscard]] QQuickItem* find(const QString& name) const { return itemNamed(sheet, name); }
+  [[nodiscard]] QPoint centre(const QString& name) const {
+    QQuickItem* item = find(name);
+    EXPECT_NE(item, nullptr) << name.toStdString();
+    if (!item) return {};
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+  }
+
+  ui::testing::FakeDetails model;
+  ui::testing::HeldText clipboard;
+  core::UIPasteboard pasteboard{clipboard};
+  std::unique_ptr<harness::QmlView> view;
+  QQuickWindow* window = nullptr;
+  QQuickItem* sheet = nullptr;
+};
+
+TEST_F(DetailsView, DisconnectedShowsTheTitleWithoutTileOrTunnelAndStillDisconnects) {
+  load();
+  EXPECT_FALSE(find(u"liveTile"_s)->isVisible());
+  EXPECT_FALSE(find(u"tunnel"_s)->isVisible());
+  EXPECT_FALSE(find(u"flag"_s)->isVisible());
+  EXPECT_EQ(find(u"heading"_s)->property("text").toString(), core::L(u"details.title"_s));
+  EXPECT_TRUE(find(u"totalRow"_s)->isVisible());
+
+  QTest::mouseClick(window, Qt::LeftButton, {}, centre(u"disconnectButton"_s));
+  EXPECT_EQ(model.calls, (QStringList{u"closeSheet"_s, u"disconnect"_s}));
+  EXPECT_TRUE(view->takeWarnings().isEmpty());
+}
+
+TEST_F(DetailsView, TheCopyButtonAndAHeldPressCopyTheBareAddress) {
+  model.result_ = ui::testing::frankfurt();
+  model.upProtocol_ = u"wireguard"_s;
+  load();
+  ASSERT_TRUE(find(u"tunnel"_s)->isVisible());
+  ASSERT_TRUE(find(u"liveTile"_s)->isVisible());
+
+  QTest::mouseClick(window, Qt::LeftButton, {}, centre(u"copyButton"_s));
+  EXPECT_EQ(clipboard.held, u"10.64.12.7/32"_s);
+  EXPECT_EQ(model.toast, core::L(u"common.copied"_s));
+
+  const QPoint at = centre(u"address"_s);
+  auto copied = [&] { return clipboard.held.has_value(); };
+  // Too short.
+  clipboard.held.reset();
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QTest::qWait(400);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+  QTest::qWait(200);
+  EXPECT_FALSE(copied()) << "0.4 s";
+  // Moved too far.
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QTest::mouseMove(window, at + QPoint(11, 0));
+  QTest::qWait(650);
+  EXPECT_FALSE(copied()) << "moved 11";
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(11, 0));
+  // Held long enough, within the slop: copied while still held.
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QTest::mouseMove(window, at + QPoint(6, 8));
+  EXPECT_TRUE(QTest::qWaitFor(copied, 1000)) << "0.5 s, moved 10";
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(6, 8));
+  EXPECT_EQ(clipboard.held, u"10.64.12.7/32"_s);
+  EXPECT_TRUE(view->takeWarnings().isEmpty());
+}
+
+TEST_F(DetailsView, TheLiveTileStacksInPlaceAtAccessibilitySizes) {
+  model.result_ = ui::testing::frankfurt(u"normal"_s, false);
+  load();
+  EXPECT_FALSE(find(u"tunnel"_s)->isVisible()) << "no WireGuard part";
+  QQuickItem* down = find(u"downCell"_s);
+  QQuickItem* up = find(u"upCell"_s);
+  QQuickItem* time = find(u"durationCell"_s);
+  ASSERT_TRUE(down && up && time);
+  EXPECT_EQ(down->y(), up->y()) << "side by side";
+  EXPECT_LT(down->x(), up->x());
+  EXPECT_NEAR(down->width(), up->width(), 1) << "equal shares";
+  EXPECT_NEAR(up->width(), time->width(), 1);
+  EXPECT_TRUE(find(u"divider"_s)->isVisible());
+
+  design::SystemTraits::shared().overrideTypeSize(design::TypeSize::accessibility3);
+  ASSERT_TRUE(view->waitForFrame());
+  EXPECT_EQ(find(u"downCell"_s), down) << "the same cells, not rebuilt";
+  EXPECT_LT(down->y(), up->y()) << "stacked";
+  EXPECT_LT(up->y(), time->y());
+  EXPECT_EQ(down->x(), up->x());
+  EXPECT_FALSE(find(u"divider"_s)->isVisible());
+  EXPECT_TRUE(view->takeWarnings().isEmpty());
 }
 
 }  // namespace

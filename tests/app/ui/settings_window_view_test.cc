@@ -225,4 +225,63 @@ TEST_F(SettingsWindowView, ASwitchRowsHintAndAWrappingFooter) {
   EXPECT_EQ(footer->height(), text->height()) << "sized to all its lines";
 }
 
+// The server-type screen as drawn: it reads the memory as it appears, the rules block goes
+// with "auto", the note follows the kill switch, a menu choice shows at once, and forgetting
+// empties the list and disables itself.
+TEST_F(SettingsWindowView, TheServerTypeScreenWithItsRulesAndRememberedNetworks) {
+  m->setServerType(u"auto"_s);
+  m->setKillSwitch(false);
+  shared::AutoEntry known;
+  known.network = u"wifi|AS1"_s;
+  known.kind = u"normal"_s;
+  known.since = bench.now;
+  known.usedAt = bench.now;
+  bench.defaults->setCodable(u"serverType.networks"_s, QList<shared::AutoEntry>{known});
+  ASSERT_NO_FATAL_FAILURE(load(u"ServerTypeView { width: 760; height: 1400 }"_s));
+  window.resize(760, 1400);  // the whole page on screen
+  EXPECT_TRUE(view->takeWarnings().isEmpty());
+
+  auto* row = item(u"network.wifi|AS1"_s);
+  ASSERT_NE(row, nullptr) << "read as the screen appeared";
+  EXPECT_EQ(row->property("value").toString(), core::L(u"serverType.auto"_s));
+  EXPECT_TRUE(item(u"killSwitchOff"_s)->isVisible());
+  m->setKillSwitch(true);
+  EXPECT_FALSE(item(u"killSwitchOff"_s)->isVisible());
+
+  // The menu offers the three choices; one shows on the row at once.
+  click(row->findChild<QQuickItem*>(u"menu"_s));
+  QQuickItem* stealth = nullptr;
+  ASSERT_TRUE(
+      spinUntil([&] { return (stealth = find(window.contentItem(), u"choice.stealth"_s)); }));
+  ASSERT_TRUE(spinUntil([&] { return stealth->isVisible() && stealth->height() > 0; }));
+  EXPECT_NE(find(window.contentItem(), u"choice.auto"_s), nullptr);
+  EXPECT_NE(find(window.contentItem(), u"choice.normal"_s), nullptr);
+  click(stealth);
+  ASSERT_EQ(m->autoNetworks().size(), 1);
+  EXPECT_EQ(m->autoNetworks()[0].pinnedUntil, shared::distantFuture());
+  row = item(u"network.wifi|AS1"_s);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->property("value").toString(), core::L(u"home.mode.stealth"_s));
+
+  auto* forget = item(u"forget"_s);
+  ASSERT_NE(forget, nullptr);
+  EXPECT_TRUE(forget->isEnabled());
+  click(forget);
+  EXPECT_TRUE(m->autoNetworks().isEmpty());
+  EXPECT_FALSE(bench.defaults->contains(u"serverType.networks"_s));
+  EXPECT_FALSE(forget->isEnabled());
+  EXPECT_TRUE(item(u"empty"_s)->isVisible());
+  EXPECT_EQ(item(u"network.wifi|AS1"_s), nullptr);
+
+  // Leaving "auto" takes the block away; coming back brings it again.
+  click(item(u"option.normal"_s));
+  EXPECT_EQ(m->serverType(), u"normal"_s);
+  EXPECT_FALSE(item(u"rules"_s)->property("active").toBool());
+  EXPECT_EQ(item(u"forget"_s), nullptr);
+  click(item(u"option.auto"_s));
+  EXPECT_TRUE(item(u"rules"_s)->property("active").toBool());
+  EXPECT_TRUE(view->takeWarnings().isEmpty());
+  spinFor(std::chrono::milliseconds(200));  // the kind's reload ends before the model goes
+}
+
 }  // namespace

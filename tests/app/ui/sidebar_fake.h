@@ -4,8 +4,11 @@
 
 #include <tuple>
 
+#include <QCoroTask>
+#include <QCoroTimer>
 #include <QHash>
 #include <QStringList>
+#include <QTimer>
 
 #include "core/location.h"
 #include "core/region_names.h"
@@ -16,6 +19,10 @@ namespace ui::testing {
 class FakeSidebarModel final : public model::SidebarModel {
  public:
   QList<core::Location> rowsValue;
+  // Every location; the rows unless set.
+  std::optional<QList<core::Location>> locationsValue;
+  bool loadingValue = false;
+  bool loadedValue = true;
   bool showRecentsValue = true;
   QList<core::RowKey> recentsValue;
   QList<core::RowKey> favoritesValue;
@@ -26,10 +33,18 @@ class FakeSidebarModel final : public model::SidebarModel {
   std::optional<core::RowKey> targetValue;
   bool targetIsFastestValue = false;
 
-  // "select nl-ams/normal", "select none", "tapRing", in order.
+  // "select nl-ams/normal", "select none", "tapRing", "recents nl-ams/normal" (or
+  // "recents none"), "load force", "loaded", "probe", in order.
   QStringList calls;
+  // While running, a load waits for its timeout before it ends.
+  QTimer loadGate;
 
   [[nodiscard]] QList<core::Location> rows() const override { return rowsValue; }
+  [[nodiscard]] const QList<core::Location>& locations() const override {
+    return locationsValue ? *locationsValue : rowsValue;
+  }
+  [[nodiscard]] bool loadingLocations() const override { return loadingValue; }
+  [[nodiscard]] bool locationsLoaded() const override { return loadedValue; }
   [[nodiscard]] bool showRecents() const override { return showRecentsValue; }
   [[nodiscard]] const QList<core::RowKey>& recents() const override { return recentsValue; }
   [[nodiscard]] const QList<core::RowKey>& favorites() const override { return favoritesValue; }
@@ -48,6 +63,22 @@ class FakeSidebarModel final : public model::SidebarModel {
     selectionValue = std::move(row);
   }
   void tapRing() override { calls.push_back(QStringLiteral("tapRing")); }
+  void setRecents(QList<core::RowKey> value) override {
+    QStringList keys;
+    for (const core::RowKey& key : value) keys.push_back(key.id + u'/' + key.kind);
+    calls.push_back(QStringLiteral("recents ") +
+                    (keys.isEmpty() ? QStringLiteral("none") : keys.join(u' ')));
+    recentsValue = std::move(value);
+  }
+  QCoro::Task<> loadLocations(bool force) override {
+    calls.push_back(force ? QStringLiteral("load force") : QStringLiteral("load"));
+    if (loadGate.isActive()) co_await qCoro(loadGate).waitForTimeout();
+    calls.push_back(QStringLiteral("loaded"));
+  }
+  QCoro::Task<> probeLatency() override {
+    calls.push_back(QStringLiteral("probe"));
+    co_return;
+  }
 };
 
 // Names by code and locale ("en_GB", "fa_IR", "en", "fa"); none for anything else.

@@ -45,6 +45,11 @@ TEST(WindowFrame, EachSheetHasItsSizeAndOnlyTheDeviceLimitHasABar) {
       {SheetKind::whatsNew, {QSize(420, 480), false}},
   };
   for (const Case& c : cases) EXPECT_EQ(sheetFrame(c.kind), c.frame) << int(c.kind);
+  // The details sheet has rounder corners of its own.
+  EXPECT_EQ(sheetRadius(SheetKind::details, design::AppStyle::pulse), 28);
+  EXPECT_EQ(sheetRadius(SheetKind::details, design::AppStyle::signal), 12);
+  EXPECT_EQ(sheetRadius(SheetKind::deviceLimit, design::AppStyle::pulse), 14);
+  EXPECT_EQ(sheetRadius(SheetKind::update, design::AppStyle::signal), 8);
 }
 
 TEST(WindowFrame, IdentityAndColourScheme) {
