@@ -1,5 +1,9 @@
-// Stands in for the view of the same name until it is built.
+// The sheet shown once after an update: what the running version brings, with its finished
+// illustration and an OK button. Closing it puts nothing off.
 import QtQuick
 
-Item {
+UpdateSheetFrame {
+    whatsNew: true
+    implicitWidth: 420
+    implicitHeight: 480
 }

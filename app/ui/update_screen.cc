@@ -5,6 +5,7 @@
 #include "core/bundle_info.h"
 #include "design/theme.h"
 #include "model/updates.h"
+#include "ui/update_layout.h"
 
 namespace ui {
 
@@ -132,6 +133,7 @@ QVariantMap UpdateTexts::secondaryLook(const QString& design) const {
 void registerUpdateScreen() {
   static constexpr auto kUri = "Tolvo.Screens";
   qmlRegisterType<UpdatePrimaryState>(kUri, 1, 0, "UpdatePrimaryState");
+  qmlRegisterType<UpdateLayout>(kUri, 1, 0, "UpdateLayout");
   qmlRegisterSingletonType<UpdateTexts>(
       kUri, 1, 0, "UpdateTexts",
       [](QQmlEngine*, QJSEngine*) -> QObject* { return new UpdateTexts(); });

@@ -40,6 +40,8 @@ SheetFrame sheetFrame(SheetKind kind) {
 double sheetRadius(SheetKind kind, design::AppStyle look) {
   const bool signal = look == design::AppStyle::signal;
   if (kind == SheetKind::details) return signal ? 12 : 28;
+  // The update sheets draw their own frame with these corners.
+  if (kind == SheetKind::update || kind == SheetKind::whatsNew) return signal ? 12 : 20;
   return signal ? 8 : 14;
 }
 

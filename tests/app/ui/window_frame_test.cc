@@ -49,7 +49,9 @@ TEST(WindowFrame, EachSheetHasItsSizeAndOnlyTheDeviceLimitHasABar) {
   EXPECT_EQ(sheetRadius(SheetKind::details, design::AppStyle::pulse), 28);
   EXPECT_EQ(sheetRadius(SheetKind::details, design::AppStyle::signal), 12);
   EXPECT_EQ(sheetRadius(SheetKind::deviceLimit, design::AppStyle::pulse), 14);
-  EXPECT_EQ(sheetRadius(SheetKind::update, design::AppStyle::signal), 8);
+  EXPECT_EQ(sheetRadius(SheetKind::update, design::AppStyle::signal), 12);
+  EXPECT_EQ(sheetRadius(SheetKind::whatsNew, design::AppStyle::pulse), 20);
+  EXPECT_EQ(sheetRadius(SheetKind::deviceLimit, design::AppStyle::signal), 8);
 }
 
 TEST(WindowFrame, IdentityAndColourScheme) {
