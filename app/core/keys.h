@@ -141,6 +141,8 @@ Key<QDateTime> configAt(const QString& locationID, const QString& kind);
 // "<location id>.<kind>" of a name of the configAt family; nothing for any other name.
 std::optional<QString> configAtSuffix(const QString& name);
 inline const Key<QDateTime> prefetchAt{QStringLiteral("prefetchAt")};
+// The permission to post notifications has been asked for.
+inline const KeyOr<bool> notificationsAsked{{QStringLiteral("notificationsAsked")}, false};
 // When the user last declined the suggestion to connect with stealth.
 inline const Key<QDateTime> stealthSuggestNotNowAt{QStringLiteral("stealthSuggestNotNowAt")};
 

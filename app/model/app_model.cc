@@ -630,15 +630,7 @@ void AppModel::takeTryOutcome() { report(QStringLiteral("takeTryOutcome")); }
 
 void AppModel::takeAutoNotice() { report(QStringLiteral("takeAutoNotice")); }
 
-std::optional<QString> AppModel::takeStopReason() {
-  report(QStringLiteral("takeStopReason"));
-  return std::nullopt;
-}
-
-QCoro::Task<> AppModel::handleStopReason(QString code) {
-  report(QStringLiteral("handleStopReason"), {code});
-  co_return;
-}
+void AppModel::autoCameUp() { report(QStringLiteral("autoCameUp")); }
 
 QCoro::Task<> AppModel::loadBroadcasts() {
   report(QStringLiteral("loadBroadcasts"));
@@ -652,10 +644,6 @@ void AppModel::refreshNormalTry(const QDateTime& now) {
 }
 
 void AppModel::clearSession() { report(QStringLiteral("clearSession")); }
-
-void AppModel::tunnelChanged(core::TunnelStatus status) {
-  report(QStringLiteral("tunnelChanged"), {core::tunnelStatusWord(status)});
-}
 
 std::optional<core::Location> AppModel::fastestLocation(const QString& kind) const {
   return fastest(locations_, kind, latency_);

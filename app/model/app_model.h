@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -150,6 +151,12 @@ class AppModel final : public QObject,
     qint64 build = 0;
     // The running system's version as update answers name it; none where there is none.
     std::function<std::optional<QString>()> osVersion = [] { return Updates::osVersion(); };
+    // The statistics loop's pause between two turns, on the continuous clock.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> tick =
+        [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
+    // Asks the user once for permission to post notifications with alert and sound;
+    // none where the desktop has no such step.
+    std::function<void()> askNotifications;
     // How long a start may take before the home screen says it is still trying; the
     // attempt gives up max(20 s − this, 1 s) later.
     std::chrono::milliseconds stillTrying{8000};
@@ -205,6 +212,8 @@ class AppModel final : public QObject,
     QString attemptKind = QStringLiteral("normal");
     Tap tap;
     bool sampled = false;
+    // The statistics loop that may run: a loop whose number is no longer this one ends.
+    int statsRun = 0;
     QMap<core::RowKey, QDateTime> latencyAt;
     QDateTime locationsAt;
     QDateTime broadcastsAt;
@@ -661,16 +670,36 @@ class AppModel final : public QObject,
   // first 500 characters as the user sees them. No host in `site`: nothing is sent.
   QCoro::Task<BlockReport> reportBlock(QString site, QString note);
 
+  // ---- Tunnel status and stop reasons ----
+
+  // The tunnel side's status report, turned into `conn`: a fresh connection resets the
+  // counters, records its row and starts the statistics loop; a tunnel that goes down
+  // ends the loop, or fails the attempt, or hands its stop code on.
+  void tunnelChanged(core::TunnelStatus status);
+  // The stop code the tunnel side left, removed as it is read; none the second time.
+  std::optional<QString> takeStopReason();
+  // Answers a stop code. Ends without effect when another attempt began during one of
+  // its waits.
+  QCoro::Task<> handleStopReason(QString code);
+  // A row from its stored text "<id>|<kind>": exactly two non-empty pieces, empty
+  // pieces dropped; none otherwise.
+  [[nodiscard]] static std::optional<core::RowKey> rowKey(const std::optional<QString>& text);
+  // The configuration the tunnel runs: `current` when it is that row, else the cached
+  // answer of the row; without a usable row `current`, else the newest cached answer of
+  // `kind` (or of normal when there is none of `kind`); none when nothing decodes.
+  [[nodiscard]] static std::optional<core::ConnectResult> runningResult(
+      const std::optional<QString>& row, const std::optional<core::ConnectResult>& current,
+      const QString& kind, shared::SecretStore& vault, const core::Defaults& defaults,
+      const QDateTime& now);
+
   // Members that later work builds.
   void takeTunnelNotice();
   void takeTryOutcome();
   void takeAutoNotice();
-  std::optional<QString> takeStopReason();
-  QCoro::Task<> handleStopReason(QString code);
+  void autoCameUp();
   QCoro::Task<> loadBroadcasts();
   void refreshNormalTry(const QDateTime& now);
   void clearSession() override;
-  void tunnelChanged(core::TunnelStatus status);
   // The fastest location of `kind` among the loaded ones.
   [[nodiscard]] std::optional<core::Location> fastestLocation(const QString& kind) const override;
   // Read by the home screen; until later work supplies it there is no broadcast.
@@ -866,6 +895,17 @@ class AppModel final : public QObject,
 
   // Fetches the signed host list and offers it to the kept one.
   QCoro::Task<> fetchApiHosts();
+
+  // Tunnel status: the steps of a fresh connection and of a tunnel that went down.
+  void freshConnection();
+  QCoro::Task<> refreshAfterUp();
+  void tunnelDown();
+  // Withdraws the reconnect rule, then handles `reason`, unless a tap came meanwhile.
+  void show(QString reason);
+  QCoro::Task<> showStop(int attempt, QString reason);
+  // Starts the statistics loop in place of a running one.
+  void pollStats();
+  QCoro::Task<> statsLoop(int run);
 
   // The reactions that go to the tunnel back end.
   void arm();

@@ -756,9 +756,9 @@ TEST_F(AppModelTest, TheCallbacksAnswerFromTheModel) {
   api.onSuccess(7);
   EXPECT_EQ(bench.defaults->get(core::keys::apiHostsTriedVersion), 7);
   EXPECT_TRUE(spinUntil([&] { return bench.service.count(QStringLiteral("/v1/api-hosts")) > 0; }));
+  // Status reports reach the model's handling.
   bench.tunnel->onStatus()(core::TunnelStatus::connecting);
-  ASSERT_EQ(bench.callNames(), QStringList{QStringLiteral("tunnelChanged")});
-  EXPECT_EQ(bench.calls[0].args, QVariantList{QStringLiteral("connecting")});
+  EXPECT_EQ(m->conn(), Conn::connecting());
 }
 
 TEST_F(AppModelTest, WithTheModelGoneTheCallbacksAnswerNeutrally) {

@@ -78,9 +78,10 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   bench.daemonReady = true;
   ASSERT_TRUE(spinUntil([&] { return m->ledger().started; }));
   EXPECT_EQ(m->deviceID(), u"dev-2"_qs);
-  ASSERT_GE(bench.calls.size(), 1U);
-  EXPECT_EQ(bench.calls[0].name, u"tunnelChanged"_qs);
-  EXPECT_EQ(bench.calls[0].args, QVariantList{u"connected"_qs});
+  // The running tunnel is a fresh connection.
+  EXPECT_EQ(m->conn(), Conn::connected());
+  EXPECT_EQ(m->connectedAt(), bench.now);
+  EXPECT_EQ(callsOf(u"autoCameUp"_qs), 1);
   // The texts for the tunnel side are in place.
   EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
   // Signed out: no refresh, but the direct routes and the update check still run.
@@ -99,7 +100,8 @@ TEST_F(StartupTest, AStoppedTunnelIsNotReportedAtStart) {
   QCoro::waitFor(m->start());
   EXPECT_TRUE(m->ledger().started);
   EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
-  EXPECT_THAT(bench.callNames(), Not(Contains(u"tunnelChanged"_qs)));
+  EXPECT_EQ(m->conn(), Conn::disconnected());
+  EXPECT_THAT(bench.callNames(), Not(Contains(u"autoCameUp"_qs)));
 }
 
 TEST_F(StartupTest, OfTwoActionsBeforeTheFirstRefreshOnlyTheLaterRunsAfterIt) {
@@ -329,7 +331,7 @@ TEST_F(StartupTest, TheRefreshRunsEveryStepInOrderWhateverFails) {
   QCoro::waitFor(m->foreground());
   EXPECT_EQ(bench.steps(),
             (QStringList{u"presentUpdate"_qs, u"takeTunnelNotice"_qs, u"takeTryOutcome"_qs,
-                         u"takeAutoNotice"_qs, u"takeStopReason"_qs, u"loadBroadcasts"_qs}));
+                         u"takeAutoNotice"_qs, u"loadBroadcasts"_qs}));
   EXPECT_GE(bench.service.count(u"/v1/me/shield"_qs), 1);
   EXPECT_GE(bench.service.count(u"/v1/locations"_qs), 1);
   EXPECT_TRUE(m->locationsLoaded());
@@ -360,12 +362,17 @@ TEST_F(StartupTest, TheRefreshStopsAfterTheUpdateCheckWithoutAUserOrTheCurrentTe
 }
 
 TEST_F(StartupTest, AStopReasonIsTakenOnlyWhileNothingRuns) {
-  for (const Conn& conn : {Conn::connecting(), Conn::connected(), Conn::reasserting()}) {
+  for (const Conn& conn : {Conn::connecting(), Conn::connected(), Conn::reasserting(),
+                           Conn::disconnected()}) {
     const auto m = homeModel();
     m->setConn(conn);
-    bench.calls.clear();
+    bench.defaults->setText(u"tunnel.stopReason"_qs, u"ACCOUNT_BLOCKED"_qs);
     QCoro::waitFor(m->foreground());
-    EXPECT_THAT(bench.steps(), Not(Contains(u"takeStopReason"_qs)));
+    spinFor(std::chrono::milliseconds(5));
+    const bool taken = conn == Conn::disconnected();
+    EXPECT_EQ(bench.defaults->contains(u"tunnel.stopReason"_qs), !taken);
+    EXPECT_EQ(m->blocked(), taken);  // and handled
+    bench.defaults->remove(u"tunnel.stopReason"_qs);
   }
 }
 
