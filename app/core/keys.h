@@ -46,6 +46,8 @@ inline const Key<QDateTime> serverTypeStealthUntil{QStringLiteral("serverType.st
 inline const Key<TextMap> serverTypeTargets{QStringLiteral("serverType.targets")};
 // A list of shared::AutoEntry: the kind that worked on each network.
 inline const Key<Json> serverTypeNetworks{QStringLiteral("serverType.networks")};
+// The network keys on which a move to stealth was told, the most recent last; at most 50.
+inline const Key<QStringList> serverTypeToStealthShown{QStringLiteral("serverType.toStealthShown")};
 // A shared::AutoNotice: the last automatic move between kinds.
 inline const Key<Json> serverTypeNotice{QStringLiteral("serverType.notice")};
 

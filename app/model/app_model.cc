@@ -624,23 +624,9 @@ void AppModel::report(const QString& name, QVariantList args, std::function<void
 }
 
 
-void AppModel::takeTunnelNotice() { report(QStringLiteral("takeTunnelNotice")); }
-
-void AppModel::takeTryOutcome() { report(QStringLiteral("takeTryOutcome")); }
-
-void AppModel::takeAutoNotice() { report(QStringLiteral("takeAutoNotice")); }
-
-void AppModel::autoCameUp() { report(QStringLiteral("autoCameUp")); }
-
 QCoro::Task<> AppModel::loadBroadcasts() {
   report(QStringLiteral("loadBroadcasts"));
   co_return;
-}
-
-void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
-
-void AppModel::refreshNormalTry(const QDateTime& now) {
-  report(QStringLiteral("refreshNormalTry"), {now});
 }
 
 void AppModel::clearSession() { report(QStringLiteral("clearSession")); }
@@ -650,8 +636,6 @@ std::optional<core::Location> AppModel::fastestLocation(const QString& kind) con
 }
 
 std::optional<core::Broadcast> AppModel::banner() const { return std::nullopt; }
-
-void AppModel::tryNormalServer() { report(QStringLiteral("tryNormalServer")); }
 
 void AppModel::dismissBroadcast(const QString& id) {
   report(QStringLiteral("dismissBroadcast"), {id});

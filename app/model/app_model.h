@@ -692,20 +692,44 @@ class AppModel final : public QObject,
       const QString& kind, shared::SecretStore& vault, const core::Defaults& defaults,
       const QDateTime& now);
 
-  // Members that later work builds.
-  void takeTunnelNotice();
-  void takeTryOutcome();
-  void takeAutoNotice();
-  void autoCameUp();
-  QCoro::Task<> loadBroadcasts();
+  // ---- The normal-server trial and automatic moves ----
+
+  // Follows the tunnel side's try and running row, and offers a normal location while
+  // a stealth connection has held for 3 minutes and nothing speaks against it.
   void refreshNormalTry(const QDateTime& now);
+  // The offer's try: puts the next offer a day off and asks the tunnel to try it.
+  void tryNormalServer() override;
+  // Answers the outcome of a try once the connection allows: a question after a try that
+  // worked, a toast after one that did not.
+  void takeTryOutcome();
+  // The answers to that question: stealth off with the normal server kept (or started),
+  // or back to stealth with no offer for 30 days.
+  void keepNormal(const core::ConnectResult& result);
+  void backToStealth(const QString& back);
+  // Records in the network's memory the kind an automatic connection came up on, and
+  // tells of a move.
+  void autoCameUp();
+  // Tells of a move, "toNormal" or "toStealth", unless the user turned notices off; a
+  // move to stealth only the first time on the network.
+  void tell(const QString& move, const core::RowKey& row, const QString& network);
+  // Takes a move the tunnel side made.
+  void takeAutoNotice();
+  // Takes the tunnel side's move off stealth because the allowance ran out.
+  void takeTunnelNotice();
+  // Pins the network to stealth for 30 days (or an earlier longer pin), and connects on
+  // stealth, restarting what runs.
+  void keepStealth() override;
+  // The user's pin of a remembered network: "normal" or "stealth" without end, "auto"
+  // clears the pin. An unknown network, or any other choice, changes nothing.
+  void setNetworkChoice(const QString& network, const QString& choice);
+
+  // Members that later work builds.
+  QCoro::Task<> loadBroadcasts();
   void clearSession() override;
   // The fastest location of `kind` among the loaded ones.
   [[nodiscard]] std::optional<core::Location> fastestLocation(const QString& kind) const override;
   // Read by the home screen; until later work supplies it there is no broadcast.
   [[nodiscard]] std::optional<core::Broadcast> banner() const override;
-  void keepStealth() override;
-  void tryNormalServer() override;
   void dismissBroadcast(const QString& id) override;
   [[nodiscard]] PlanCard planCard() const override;
 
@@ -903,6 +927,11 @@ class AppModel final : public QObject,
   // Withdraws the reconnect rule, then handles `reason`, unless a tap came meanwhile.
   void show(QString reason);
   QCoro::Task<> showStop(int attempt, QString reason);
+  // Every condition of a normal-server offer at `now`, but the automatic mode's.
+  [[nodiscard]] bool normalTryDue(const QDateTime& now) const;
+  QCoro::Task<> askTry(QString locationId);
+  // Writes `entry` first in the per-network memory, pruned at `at`, and reloads it.
+  void remember(const shared::AutoEntry& entry, const QDateTime& at);
   // Starts the statistics loop in place of a running one.
   void pollStats();
   QCoro::Task<> statsLoop(int run);

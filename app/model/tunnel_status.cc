@@ -184,7 +184,6 @@ void AppModel::pollStats() {
 
 QCoro::Task<> AppModel::statsLoop(int run) {
   const QPointer<AppModel> self(this);
-  const auto tunnel = tunnel_;
   const auto tick = env_.tick;
   int turns = 0;
   while (self && ledger_.statsRun == run && runs(conn_)) {
@@ -196,7 +195,12 @@ QCoro::Task<> AppModel::statsLoop(int run) {
       continue;
     }
 
-    const std::optional<core::TunnelCounters> counters = co_await tunnel->counters();
+    std::optional<core::TunnelCounters> counters;
+    {
+      // Held only for the read: a paused loop keeps nothing of the model's alive.
+      const auto tunnel = tunnel_;
+      counters = co_await tunnel->counters();
+    }
     if (!self || ledger_.statsRun != run) co_return;
     if (counters) {
       if (ledger_.sampled) {
@@ -208,7 +212,7 @@ QCoro::Task<> AppModel::statsLoop(int run) {
       setDown(counters->down);
       ledger_.sampled = true;
     }
-    if (auto protocol = tunnel->upProtocol()) setUpProtocol(std::move(protocol));
+    if (auto protocol = tunnel_->upProtocol()) setUpProtocol(std::move(protocol));
 
     takeTunnelNotice();
     takeTryOutcome();

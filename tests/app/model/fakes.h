@@ -275,6 +275,13 @@ struct ModelBench {
   };
   std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
 
+  // A statistics loop left paused by a test's model ends here, once its pause is over,
+  // rather than outliving the test.
+  ~ModelBench() { spinFor(std::chrono::milliseconds(5)); }
+  ModelBench() = default;
+  ModelBench(const ModelBench&) = delete;
+  ModelBench& operator=(const ModelBench&) = delete;
+
   [[nodiscard]] QString updateFolder() const { return folder.filePath(QStringLiteral("updates")); }
 
   [[nodiscard]] QString keptRoutes() const {

@@ -190,9 +190,10 @@ TEST_F(TunnelStatusTest, EachReportMovesTheConnectionAsTheTableSays) {
     const auto m = model();
     if (c.armed) d().set(core::keys::onDemandArmed, true);
     m->setConn(c.before);
+    m->setTryingStealth(true);  // a fresh connection's automatic-mode bookkeeping clears it
     m->tunnelChanged(c.status);
     EXPECT_EQ(m->conn(), c.after);
-    EXPECT_EQ(callsOf("autoCameUp"), c.fresh ? 1 : 0);
+    EXPECT_EQ(m->tryingStealth(), !c.fresh);
     EXPECT_EQ(m->connectedAt().has_value(), c.fresh);
     d().remove(core::keys::onDemandArmed);
   }
@@ -214,6 +215,7 @@ TEST_F(TunnelStatusTest, AConnectionReassertedKeepsItsTimeCountersAndLoop) {
   bench.now = bench.now.addSecs(60);
   m->tunnelChanged(TunnelStatus::reasserting);
   EXPECT_EQ(m->conn(), Conn::reasserting());
+  m->setTryingStealth(true);
   m->tunnelChanged(TunnelStatus::connected);
   turns(3);
   EXPECT_EQ(m->conn(), Conn::connected());
@@ -224,7 +226,7 @@ TEST_F(TunnelStatusTest, AConnectionReassertedKeepsItsTimeCountersAndLoop) {
   EXPECT_EQ(bench.tunnel->counterReads, 3);
   EXPECT_EQ(count(kEntitlement), refreshes);
   EXPECT_EQ(bench.permissionRequests, 1);
-  EXPECT_EQ(callsOf("autoCameUp"), 1);
+  EXPECT_TRUE(m->tryingStealth());  // no second fresh connection
 }
 
 TEST_F(TunnelStatusTest, AConnectedReportOverAnErrorOnlyArms) {
@@ -234,12 +236,13 @@ TEST_F(TunnelStatusTest, AConnectedReportOverAnErrorOnlyArms) {
   spinFor(2ms);
   const int arms = bench.tunnel->arms;
   m->setConn(Conn::error(u"local.SERVER_UNREACHABLE"_s));
+  m->setTryingStealth(true);
   m->tunnelChanged(TunnelStatus::connected);
   spinFor(2ms);
   EXPECT_EQ(bench.tunnel->arms, arms + 1);
   EXPECT_EQ(m->conn(), Conn::error(u"local.SERVER_UNREACHABLE"_s));
   EXPECT_FALSE(m->connectedAt());
-  EXPECT_EQ(callsOf("autoCameUp"), 0);
+  EXPECT_TRUE(m->tryingStealth());
 }
 
 // ---- A fresh connection ----
@@ -452,23 +455,22 @@ TEST_F(TunnelStatusTest, WithoutAVisibleWindowTheLoopOnlyWaitsAndStartsSamplingA
   m->tunnelChanged(TunnelStatus::connected);
   turns(1);
   m->setActive(false);
+  // The tunnel side starts a try and leaves a notice meanwhile.
+  d().set(core::keys::tunnelTrying, true);
+  d().set(core::keys::tunnelNotice, u"STEALTH_SWITCH"_s);
   turns(3);
   EXPECT_EQ(bench.tunnel->counterReads, 1);
-  EXPECT_EQ(callsOf("takeTryOutcome"), 1);
-  // The offer is re-derived every turn, hidden or not, and at the two changes of `conn`.
-  EXPECT_EQ(callsOf("refreshNormalTry"), 3 + 2);
+  // Hidden turns still follow the try, but take no notice.
+  EXPECT_TRUE(m->trying());
+  EXPECT_TRUE(d().contains(core::keys::tunnelNotice));
   m->setActive(true);
   turns(4);  // after the pause a sample only records again
   EXPECT_EQ(m->up(), 400);
   EXPECT_EQ(m->upRate(), 0);
+  EXPECT_FALSE(d().contains(core::keys::tunnelNotice));
+  EXPECT_EQ(m->toast(), core::L(u"error.STEALTH_ALLOWANCE_USED.title"_s));
   turns(5);
   EXPECT_EQ(m->upRate(), 100);
-  // Each visible turn takes the notices in their order.
-  const QStringList names = bench.callNames();
-  const auto at = names.indexOf(u"takeTunnelNotice"_s);
-  ASSERT_GE(at, 0);
-  EXPECT_EQ(names.mid(at, 3),
-            (QStringList{u"takeTunnelNotice"_s, u"takeTryOutcome"_s, u"takeAutoNotice"_s}));
 }
 
 TEST_F(TunnelStatusTest, EverySixtiethVisibleTurnRefreshesTheAccountWithoutForce) {
