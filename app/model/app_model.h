@@ -36,11 +36,11 @@
 #include "core/tunnel.h"
 #include "core/workspace.h"
 #include "daemonclient/helper_setup.h"
+#include "model/account_model.h"
 #include "model/home_model.h"
 #include "model/path_monitor.h"
 #include "model/retry_after.h"
 #include "model/sidebar_model.h"
-#include "model/account_model.h"
 #include "model/sign_in_model.h"
 #include "model/updates.h"
 #include "model/values.h"
@@ -926,7 +926,8 @@ class AppModel final : public QObject,
   void tunnelDown();
   // Withdraws the reconnect rule, then handles `reason`, unless a tap came meanwhile.
   void show(QString reason);
-  QCoro::Task<> showStop(int attempt, QString reason);
+  // Handles `reason` on the next turn, unless attempt `attempt` is over by then.
+  QCoro::Task<> handleStop(int attempt, QString reason, bool disarmFirst);
   // Every condition of a normal-server offer at `now`, but the automatic mode's.
   [[nodiscard]] bool normalTryDue(const QDateTime& now) const;
   QCoro::Task<> askTry(QString locationId);

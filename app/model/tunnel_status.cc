@@ -138,7 +138,7 @@ void AppModel::tunnelDown() {
         return;
       }
       // The attempt stays connecting until the handling decides.
-      later([this, code = *reason] { return handleStopReason(code); });
+      later([this, n, code = *reason] { return handleStop(n, code, false); });
       return;
     }
     case Conn::Kind::connected:
@@ -163,13 +163,15 @@ void AppModel::tunnelDown() {
 
 void AppModel::show(QString reason) {
   const int n = ledger_.attempt;
-  later([this, n, reason = std::move(reason)] { return showStop(n, reason); });
+  later([this, n, reason = std::move(reason)] { return handleStop(n, reason, true); });
 }
 
-QCoro::Task<> AppModel::showStop(int attempt, QString reason) {
+QCoro::Task<> AppModel::handleStop(int attempt, QString reason, bool disarmFirst) {
   const QPointer<AppModel> self(this);
-  const auto tunnel = tunnel_;
-  co_await tunnel->disarm();
+  if (disarmFirst) {
+    const auto tunnel = tunnel_;
+    co_await tunnel->disarm();
+  }
   // A tap meanwhile has the last word.
   if (stale(self, attempt)) co_return;
   co_await handleStopReason(reason);

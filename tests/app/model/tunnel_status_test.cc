@@ -669,6 +669,19 @@ TEST_F(TunnelStatusTest, AStopHandledAfterTheUserMovedOnDoesNothing) {
     EXPECT_EQ(callsOf("connectTo"), 1);
     m->disconnect();
   }
+  // While connecting: a disconnect before the handling's turn ends it too.
+  {
+    const auto m = model();
+    const int reissues = count(kReissue);
+    connecting(*m);
+    d().set(core::keys::tunnelStopReason, u"TOKEN_INVALID"_s);
+    m->tunnelChanged(TunnelStatus::disconnected);
+    m->disconnect();
+    spinFor(10ms);
+    EXPECT_EQ(count(kReissue), reissues);
+    EXPECT_EQ(callsOf("connectTo"), 0);
+    EXPECT_EQ(m->conn(), Conn::disconnected());
+  }
 }
 
 TEST_F(TunnelStatusTest, ABusyServerFromARunningTunnelOffersAndConnectsNothing) {
