@@ -46,10 +46,10 @@ inline const Key<QDateTime> serverTypeStealthUntil{QStringLiteral("serverType.st
 inline const Key<TextMap> serverTypeTargets{QStringLiteral("serverType.targets")};
 // A list of shared::AutoEntry: the kind that worked on each network.
 inline const Key<Json> serverTypeNetworks{QStringLiteral("serverType.networks")};
+// The network keys on which a move to stealth was told, the most recent last; at most 50.
+inline const Key<QStringList> serverTypeToStealthShown{QStringLiteral("serverType.toStealthShown")};
 // A shared::AutoNotice: the last automatic move between kinds.
 inline const Key<Json> serverTypeNotice{QStringLiteral("serverType.notice")};
-// The networks on which a move to stealth was already told, oldest first.
-inline const Key<QStringList> serverTypeToStealthShown{QStringLiteral("serverType.toStealthShown")};
 
 inline const KeyOr<bool> showRecents{{QStringLiteral("showRecents")}, true};
 // "system", "light" or "dark".
@@ -150,6 +150,8 @@ Key<QDateTime> configAt(const QString& locationID, const QString& kind);
 // "<location id>.<kind>" of a name of the configAt family; nothing for any other name.
 std::optional<QString> configAtSuffix(const QString& name);
 inline const Key<QDateTime> prefetchAt{QStringLiteral("prefetchAt")};
+// The permission to post notifications has been asked for.
+inline const KeyOr<bool> notificationsAsked{{QStringLiteral("notificationsAsked")}, false};
 // When the user last declined the suggestion to connect with stealth.
 inline const Key<QDateTime> stealthSuggestNotNowAt{QStringLiteral("stealthSuggestNotNowAt")};
 

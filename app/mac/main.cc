@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   // The model cannot read the design tokens itself: the hint's delay is handed down.
   environment.stillTrying =
       std::chrono::milliseconds(qRound64(design::Tokens::shared().stillTrying() * 1000));
+  environment.askNotifications = [&notifier] { notifier.askPermission(); };
   environment.tunnel = [&notices] {
     auto tunnel = daemonclient::HelperTunnel::Environment::system();
     tunnel.notify = [&notices](const QString& body) {

@@ -47,6 +47,9 @@ class Notifier : public QObject {
 
   // Shows the notification; a failure (no service, no permission) is not reported.
   virtual void post(const NotificationRequest& request) = 0;
+  // Asks the user for permission to post notifications with alert and sound; the answer
+  // is not used. Desktops that need no permission (freedesktop) do nothing.
+  virtual void askPermission() {}
   // The categories later notifications name; the set replaces the earlier one, and the
   // action titles are taken as they are now.
   virtual void setCategories(QList<NotificationCategory> categories) = 0;

@@ -625,37 +625,11 @@ void AppModel::report(const QString& name, QVariantList args, std::function<void
 }
 
 
-void AppModel::takeTunnelNotice() { report(QStringLiteral("takeTunnelNotice")); }
-
-void AppModel::takeTryOutcome() { report(QStringLiteral("takeTryOutcome")); }
-
-void AppModel::takeAutoNotice() { report(QStringLiteral("takeAutoNotice")); }
-
-std::optional<QString> AppModel::takeStopReason() {
-  report(QStringLiteral("takeStopReason"));
-  return std::nullopt;
-}
-
-QCoro::Task<> AppModel::handleStopReason(QString code) {
-  report(QStringLiteral("handleStopReason"), {code});
-  co_return;
-}
-
-void AppModel::keepStealth() { report(QStringLiteral("keepStealth")); }
-
-void AppModel::refreshNormalTry(const QDateTime& now) {
-  report(QStringLiteral("refreshNormalTry"), {now});
-}
-
-void AppModel::tunnelChanged(core::TunnelStatus status) {
-  report(QStringLiteral("tunnelChanged"), {core::tunnelStatusWord(status)});
-}
 
 std::optional<core::Location> AppModel::fastestLocation(const QString& kind) const {
   return fastest(locations_, kind, latency_);
 }
 
-void AppModel::tryNormalServer() { report(QStringLiteral("tryNormalServer")); }
 
 void registerQml(AppModel& model) {
   qRegisterMetaType<Conn>();

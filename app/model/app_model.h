@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -36,11 +37,11 @@
 #include "core/tunnel.h"
 #include "core/workspace.h"
 #include "daemonclient/helper_setup.h"
+#include "model/account_model.h"
 #include "model/home_model.h"
 #include "model/path_monitor.h"
 #include "model/retry_after.h"
 #include "model/sidebar_model.h"
-#include "model/account_model.h"
 #include "model/sign_in_model.h"
 #include "model/updates.h"
 #include "model/values.h"
@@ -151,6 +152,12 @@ class AppModel final : public QObject,
     qint64 build = 0;
     // The running system's version as update answers name it; none where there is none.
     std::function<std::optional<QString>()> osVersion = [] { return Updates::osVersion(); };
+    // The statistics loop's pause between two turns, on the continuous clock.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> tick =
+        [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
+    // Asks the user once for permission to post notifications with alert and sound;
+    // none where the desktop has no such step.
+    std::function<void()> askNotifications;
     // How long a start may take before the home screen says it is still trying; the
     // attempt gives up max(20 s − this, 1 s) later.
     std::chrono::milliseconds stillTrying{8000};
@@ -206,6 +213,8 @@ class AppModel final : public QObject,
     QString attemptKind = QStringLiteral("normal");
     Tap tap;
     bool sampled = false;
+    // The statistics loop that may run: a loop whose number is no longer this one ends.
+    int statsRun = 0;
     QMap<core::RowKey, QDateTime> latencyAt;
     QDateTime locationsAt;
     QDateTime broadcastsAt;
@@ -669,19 +678,58 @@ class AppModel final : public QObject,
   // first 500 characters as the user sees them. No host in `site`: nothing is sent.
   QCoro::Task<BlockReport> reportBlock(QString site, QString note);
 
-  // Members that later work builds.
-  void takeTunnelNotice();
-  void takeTryOutcome();
-  void takeAutoNotice();
-  std::optional<QString> takeStopReason();
-  QCoro::Task<> handleStopReason(QString code);
-  void refreshNormalTry(const QDateTime& now);
+  // ---- Tunnel status and stop reasons ----
+
+  // The tunnel side's status report, turned into `conn`: a fresh connection resets the
+  // counters, records its row and starts the statistics loop; a tunnel that goes down
+  // ends the loop, or fails the attempt, or hands its stop code on.
   void tunnelChanged(core::TunnelStatus status);
+  // The stop code the tunnel side left, removed as it is read; none the second time.
+  std::optional<QString> takeStopReason();
+  // Answers a stop code. Ends without effect when another attempt began during one of
+  // its waits.
+  QCoro::Task<> handleStopReason(QString code);
+  // A row from its stored text "<id>|<kind>": exactly two non-empty pieces, empty
+  // pieces dropped; none otherwise.
+  [[nodiscard]] static std::optional<core::RowKey> rowKey(const std::optional<QString>& text);
+  // The configuration the tunnel runs: `current` when it is that row, else the cached
+  // answer of the row; without a usable row `current`, else the newest cached answer of
+  // `kind` (or of normal when there is none of `kind`); none when nothing decodes.
+  [[nodiscard]] static std::optional<core::ConnectResult> runningResult(
+      const std::optional<QString>& row, const std::optional<core::ConnectResult>& current,
+      const QString& kind, shared::SecretStore& vault, const core::Defaults& defaults,
+      const QDateTime& now);
+
+  // ---- The normal-server trial and automatic moves ----
+
+  // Follows the tunnel side's try and running row, and offers a normal location while
+  // a stealth connection has held for 3 minutes and nothing speaks against it.
+  void refreshNormalTry(const QDateTime& now);
+  // The offer's try: puts the next offer a day off and asks the tunnel to try it.
+  void tryNormalServer() override;
+  // Answers the outcome of a try once the connection allows: a question after a try that
+  // worked, a toast after one that did not.
+  void takeTryOutcome();
+  // The answers to that question: stealth off with the normal server kept (or started),
+  // or back to stealth with no offer for 30 days.
+  void keepNormal(const core::ConnectResult& result);
+  void backToStealth(const QString& back);
+  // Records in the network's memory the kind an automatic connection came up on, and
+  // tells of a move.
+  void autoCameUp();
+  // Tells of a move, "toNormal" or "toStealth", unless the user turned notices off; a
+  // move to stealth only the first time on the network.
+  void tell(const QString& move, const core::RowKey& row, const QString& network);
+  // Takes a move the tunnel side made.
+  void takeAutoNotice();
+  // Takes the tunnel side's move off stealth because the allowance ran out.
+  void takeTunnelNotice();
+  // Pins the network to stealth for 30 days (or an earlier longer pin), and connects on
+  // stealth, restarting what runs.
+  void keepStealth() override;
+
   // The fastest location of `kind` among the loaded ones.
   [[nodiscard]] std::optional<core::Location> fastestLocation(const QString& kind) const override;
-  void keepStealth() override;
-  void tryNormalServer() override;
-
   // ---- Sign-out, account deletion, broadcasts and the plan card ----
 
   // Removes this device from the account first when `alsoRemove` is set and a device id
@@ -901,6 +949,23 @@ class AppModel final : public QObject,
 
   // Fetches the signed host list and offers it to the kept one.
   QCoro::Task<> fetchApiHosts();
+
+  // Tunnel status: the steps of a fresh connection and of a tunnel that went down.
+  void freshConnection();
+  QCoro::Task<> refreshAfterUp();
+  void tunnelDown();
+  // Withdraws the reconnect rule, then handles `reason`, unless a tap came meanwhile.
+  void show(QString reason);
+  // Handles `reason` on the next turn, unless attempt `attempt` is over by then.
+  QCoro::Task<> handleStop(int attempt, QString reason, bool disarmFirst);
+  // Every condition of a normal-server offer at `now`, but the automatic mode's.
+  [[nodiscard]] bool normalTryDue(const QDateTime& now) const;
+  QCoro::Task<> askTry(QString locationId);
+  // Writes `entry` first in the per-network memory, pruned at `at`, and reloads it.
+  void remember(const shared::AutoEntry& entry, const QDateTime& at);
+  // Starts the statistics loop in place of a running one.
+  void pollStats();
+  QCoro::Task<> statsLoop(int run);
 
   // The reactions that go to the tunnel back end.
   void arm();

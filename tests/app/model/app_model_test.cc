@@ -402,9 +402,15 @@ TEST_F(AppModelTest, TheOldConnectionStateIsAnnouncedBeforeTheNewOneIsStored) {
   EXPECT_EQ(seen[0].second, Conn::disconnected());
   EXPECT_EQ(seen[1].first, Conn::connecting());
   EXPECT_EQ(changed.count(), 2);
-  // Every assignment re-derives the normal-server offer, at the current time.
-  ASSERT_EQ(bench.callNames(), QStringList(3, QStringLiteral("refreshNormalTry")));
-  EXPECT_EQ(bench.calls[0].args, QVariantList{bench.now});
+  // Every assignment re-derives the normal-server try, an equal value too.
+  bench.defaults->set(core::keys::tunnelTrying, true);
+  m->setConn(Conn::error(QStringLiteral("PLAN_EXPIRED")));
+  EXPECT_FALSE(m->trying());
+  m->setConn(Conn::reasserting());
+  EXPECT_TRUE(m->trying());
+  bench.defaults->remove(core::keys::tunnelTrying);
+  m->setConn(Conn::reasserting());
+  EXPECT_FALSE(m->trying());
 }
 
 // ---- Reactions ----
@@ -756,9 +762,9 @@ TEST_F(AppModelTest, TheCallbacksAnswerFromTheModel) {
   api.onSuccess(7);
   EXPECT_EQ(bench.defaults->get(core::keys::apiHostsTriedVersion), 7);
   EXPECT_TRUE(spinUntil([&] { return bench.service.count(QStringLiteral("/v1/api-hosts")) > 0; }));
+  // Status reports reach the model's handling.
   bench.tunnel->onStatus()(core::TunnelStatus::connecting);
-  ASSERT_EQ(bench.callNames(), QStringList{QStringLiteral("tunnelChanged")});
-  EXPECT_EQ(bench.calls[0].args, QVariantList{QStringLiteral("connecting")});
+  EXPECT_EQ(m->conn(), Conn::connecting());
 }
 
 TEST_F(AppModelTest, WithTheModelGoneTheCallbacksAnswerNeutrally) {

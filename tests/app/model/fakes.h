@@ -52,12 +52,21 @@ class FakeTunnel final : public core::TunnelController {
   // The configuration references the model asked to keep, in order.
   QStringList kept;
   std::function<void()> onStop;
+  // What the running tunnel tells of itself.
+  std::optional<QDateTime> upSince;
+  std::optional<QString> protocol;
+  // Each read of the counters takes the first reading left; none once they are used up.
+  QList<std::optional<core::TunnelCounters>> readings;
+  int counterReads = 0;
+  // The answers to tries of a normal server, and the locations asked for.
+  bool takesTries = false;
+  QStringList tries;
 
   [[nodiscard]] core::TunnelStatus status() const override { return state; }
   [[nodiscard]] const StatusHandler& onStatus() const override { return handler_; }
   void setOnStatus(StatusHandler handler) override { handler_ = std::move(handler); }
   [[nodiscard]] bool installed() const override { return ready; }
-  [[nodiscard]] std::optional<QDateTime> connectedDate() const override { return std::nullopt; }
+  [[nodiscard]] std::optional<QDateTime> connectedDate() const override { return upSince; }
   QCoro::Task<void> load() override { co_return; }
   QCoro::Task<std::expected<void, core::TunnelError>> install() override {
     ++installs;
@@ -86,10 +95,17 @@ class FakeTunnel final : public core::TunnelController {
     co_return;
   }
   void reapplyRoutes() override { ++reapplies; }
-  QCoro::Task<std::optional<core::TunnelCounters>> counters() override { co_return std::nullopt; }
-  [[nodiscard]] std::optional<QString> upProtocol() const override { return std::nullopt; }
+  QCoro::Task<std::optional<core::TunnelCounters>> counters() override {
+    ++counterReads;
+    if (readings.isEmpty()) co_return std::nullopt;
+    co_return readings.takeFirst();
+  }
+  [[nodiscard]] std::optional<QString> upProtocol() const override { return protocol; }
   QCoro::Task<void> remove() override { co_return; }
-  QCoro::Task<bool> tryNormal(const QString&) override { co_return false; }
+  QCoro::Task<bool> tryNormal(const QString& locationId) override {
+    tries.push_back(locationId);
+    co_return takesTries;
+  }
   QCoro::Task<void> keep(const core::ConnectResult&, const QString& configRef) override {
     kept.push_back(configRef);
     co_return;
@@ -235,6 +251,12 @@ struct ModelBench {
   // Every pause the model took, and what happens at each.
   std::vector<std::chrono::milliseconds> sleeps;
   std::function<void()> onSleep;
+  // The statistics loop's pause: by default a millisecond of real time, so that a running
+  // loop leaves the event loop turning.
+  std::function<QCoro::Task<>(std::chrono::milliseconds)> tick = [](std::chrono::milliseconds) {
+    return QCoro::sleepFor(std::chrono::milliseconds(1));
+  };
+  int permissionRequests = 0;
   // The delay of the still-trying hint.
   std::chrono::milliseconds stillTrying{8000};
   QString bundledRoutes = QStringLiteral("/nonexistent/direct-routes.json");
@@ -252,6 +274,13 @@ struct ModelBench {
     co_return std::unexpected(shared::TransportError::url(shared::UrlCode::CannotFindHost));
   };
   std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+
+  // A statistics loop left paused by a test's model ends here, once its pause is over,
+  // rather than outliving the test.
+  ~ModelBench() { spinFor(std::chrono::milliseconds(5)); }
+  ModelBench() = default;
+  ModelBench(const ModelBench&) = delete;
+  ModelBench& operator=(const ModelBench&) = delete;
 
   [[nodiscard]] QString updateFolder() const { return folder.filePath(QStringLiteral("updates")); }
 
@@ -295,6 +324,8 @@ struct ModelBench {
       co_return;
     };
     env.measure = [this](QString host, int port) { return measure(std::move(host), port); };
+    env.tick = [this](std::chrono::milliseconds pause) { return tick(pause); };
+    env.askNotifications = [this] { ++permissionRequests; };
     env.stillTrying = stillTrying;
     env.build = kBuild;
     env.webURL = webURL;

@@ -6,6 +6,7 @@
 #include "app/harness/qt_printers.h"
 #include "app/model/fakes.h"
 #include "model/app_model.h"
+#include "shared/auto_mode.h"
 #include "shared/normal_try.h"
 
 namespace model {
@@ -78,9 +79,9 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   bench.daemonReady = true;
   ASSERT_TRUE(spinUntil([&] { return m->ledger().started; }));
   EXPECT_EQ(m->deviceID(), u"dev-2"_qs);
-  ASSERT_GE(bench.calls.size(), 1U);
-  EXPECT_EQ(bench.calls[0].name, u"tunnelChanged"_qs);
-  EXPECT_EQ(bench.calls[0].args, QVariantList{u"connected"_qs});
+  // The running tunnel is a fresh connection.
+  EXPECT_EQ(m->conn(), Conn::connected());
+  EXPECT_EQ(m->connectedAt(), bench.now);
   // The texts for the tunnel side are in place.
   EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
   // Signed out: no refresh, but the direct routes and the update check still run.
@@ -99,7 +100,8 @@ TEST_F(StartupTest, AStoppedTunnelIsNotReportedAtStart) {
   QCoro::waitFor(m->start());
   EXPECT_TRUE(m->ledger().started);
   EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
-  EXPECT_THAT(bench.callNames(), Not(Contains(u"tunnelChanged"_qs)));
+  EXPECT_EQ(m->conn(), Conn::disconnected());
+  EXPECT_FALSE(m->connectedAt());
 }
 
 TEST_F(StartupTest, OfTwoActionsBeforeTheFirstRefreshOnlyTheLaterRunsAfterIt) {
@@ -126,6 +128,22 @@ TEST_F(StartupTest, OfTwoActionsBeforeTheFirstRefreshOnlyTheLaterRunsAfterIt) {
   spinFor(std::chrono::milliseconds(50));
 }
 
+TEST_F(StartupTest, TheKeepStealthActionPinsTheNetworkAndConnectsOnStealth) {
+  const auto m = homeModel();
+  m->ledger().started = true;
+  const QDateTime before = bench.now;  // the presentations move the clock on
+  m->notificationAction(u"keepStealth"_qs);
+  const auto entry = shared::AutoMemory::entry(u"other|none"_qs, bench.now, *bench.defaults);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->kind, u"stealth"_qs);
+  ASSERT_TRUE(entry->pinnedUntil);
+  // Stored to the second.
+  EXPECT_EQ(entry->pinnedUntil->toSecsSinceEpoch(), before.addDays(30).toSecsSinceEpoch());
+  ASSERT_EQ(callsOf(u"connectTo"_qs), 1);
+  EXPECT_EQ(bench.calls[0].args, (QVariantList{QString(), u"stealth"_qs}));
+  m->disconnect();
+}
+
 TEST_F(StartupTest, AnActionQueuedBeforeASignedOutStartIsDropped) {
   bench.daemonReady = true;
   const auto m = bench.make();
@@ -144,7 +162,6 @@ TEST_F(StartupTest, AnActionRunsOnlyAtHomeWithAUserAndReconnectsOnlyWhenNothingR
     bool atHome;
     const char* call;  // nullptr: none
   } cases[] = {
-      {"keep stealth", "keepStealth", Conn::connected(), true, true, "keepStealth"},
       {"reconnect when stopped", "reconnect", Conn::disconnected(), true, true, "connectTo"},
       {"reconnect after an error", "reconnect", Conn::error(u"PLAN_EXPIRED"_qs), true, true,
        "connectTo"},
@@ -327,9 +344,7 @@ TEST_F(StartupTest, TheRefreshRunsEveryStepInOrderWhateverFails) {
   bench.calls.clear();
   // The service is out of reach for the whole refresh.
   QCoro::waitFor(m->foreground());
-  EXPECT_EQ(bench.steps(),
-            (QStringList{u"presentUpdate"_qs, u"takeTunnelNotice"_qs, u"takeTryOutcome"_qs,
-                         u"takeAutoNotice"_qs, u"takeStopReason"_qs}));
+  EXPECT_EQ(bench.steps(), (QStringList{u"presentUpdate"_qs}));
   EXPECT_GE(bench.service.count(u"/v1/broadcasts"_qs), 1);
   EXPECT_GE(bench.service.count(u"/v1/me/shield"_qs), 1);
   EXPECT_GE(bench.service.count(u"/v1/locations"_qs), 1);
@@ -361,12 +376,17 @@ TEST_F(StartupTest, TheRefreshStopsAfterTheUpdateCheckWithoutAUserOrTheCurrentTe
 }
 
 TEST_F(StartupTest, AStopReasonIsTakenOnlyWhileNothingRuns) {
-  for (const Conn& conn : {Conn::connecting(), Conn::connected(), Conn::reasserting()}) {
+  for (const Conn& conn :
+       {Conn::connecting(), Conn::connected(), Conn::reasserting(), Conn::disconnected()}) {
     const auto m = homeModel();
     m->setConn(conn);
-    bench.calls.clear();
+    bench.defaults->setText(u"tunnel.stopReason"_qs, u"ACCOUNT_BLOCKED"_qs);
     QCoro::waitFor(m->foreground());
-    EXPECT_THAT(bench.steps(), Not(Contains(u"takeStopReason"_qs)));
+    spinFor(std::chrono::milliseconds(5));
+    const bool taken = conn == Conn::disconnected();
+    EXPECT_EQ(bench.defaults->contains(u"tunnel.stopReason"_qs), !taken);
+    EXPECT_EQ(m->blocked(), taken);  // and handled
+    bench.defaults->remove(u"tunnel.stopReason"_qs);
   }
 }
 
