@@ -17,6 +17,7 @@
 #include "design/onboarding_art.h"
 #include "design/otp_input.h"
 #include "design/outlined_shape.h"
+#include "design/paywall.h"
 #include "design/picker_glyphs.h"
 #include "design/plan_meter_views.h"
 #include "design/settings_controls.h"
@@ -144,6 +145,7 @@ void registerQmlTypes() {
   qmlRegisterType<PickerRoute>(kUri, 1, 0, "PickerRoute");
   qmlRegisterType<OutlinedShape>(kUri, 1, 0, "OutlinedShape");
   registerShared("SettingsKit", new SettingsKit(core::L10n::shared()));
+  registerShared("PaywallKit", new PaywallKit());
   registerShared("SettingsButtonStyle", new SettingsButtonStyle());
   registerShared("OnboardingArt", new OnboardingArtObject());
   qmlRegisterUncreatableType<ViewEnvironment>(kUri, 1, 0, "Environment",

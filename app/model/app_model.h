@@ -35,11 +35,12 @@
 #include "core/tunnel.h"
 #include "core/workspace.h"
 #include "daemonclient/helper_setup.h"
+#include "model/account_model.h"
 #include "model/home_model.h"
 #include "model/path_monitor.h"
+#include "model/plan_model.h"
 #include "model/retry_after.h"
 #include "model/sidebar_model.h"
-#include "model/account_model.h"
 #include "model/sign_in_model.h"
 #include "model/updates.h"
 #include "model/values.h"
@@ -71,7 +72,8 @@ class AppModel final : public QObject,
                        public HomeModel,
                        public SidebarModel,
                        public SignInModel,
-                       public AccountModel {
+                       public AccountModel,
+                       public PlanModel {
   Q_OBJECT
   Q_PROPERTY(model::Stage stage READ stage NOTIFY stageChanged)
   Q_PROPERTY(QString toast READ toastText WRITE setToastText NOTIFY toastChanged)
@@ -422,6 +424,8 @@ class AppModel final : public QObject,
   // ahead of the clock counts as fresh) and `force` is false. Never fails: a failure
   // keeps what is known and only flags the failure while nothing is.
   QCoro::Task<> refreshEntitlement(bool force) override;
+  // The account's usage report from the service: the client's answer, unchanged.
+  QCoro::Task<UsageOutcome> usage() override;
   // Fetches the direct-route list at most once a day, one request at a time; only a
   // fetch that succeeded (a 304 too) counts for the day.
   QCoro::Task<> loadDirectRoutes(QDateTime now);

@@ -3,8 +3,9 @@
 #include <QQmlEngine>
 
 #include "core/compat.h"
-#include "ui/devices_screen.h"
 #include "ui/account_screens.h"
+#include "ui/devices_screen.h"
+#include "ui/plan_dashboard.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
 #include "ui/sign_in_flow.h"
@@ -44,6 +45,7 @@ void registerScreens() {
   qmlRegisterType<TextRun>(kUri, 1, 0, "TextRun");
   qmlRegisterType<DevicesScreen>(kUri, 1, 0, "DevicesScreen");
   qmlRegisterType<ShieldScreen>(kUri, 1, 0, "ShieldScreen");
+  qmlRegisterType<PlanDashboardScreen>(kUri, 1, 0, "PlanDashboardScreen");
   qmlRegisterType<ShieldReportForm>(kUri, 1, 0, "ShieldReportForm");
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");

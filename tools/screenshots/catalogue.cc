@@ -44,6 +44,8 @@ void addShieldStates(Registry& registry);
 void addDevicesStates(Registry& registry);
 // account.cc: the blocked and deleted screens, the device-code and password screens
 void addAccountStates(Registry& registry);
+// plan.cc: the plan and usage dashboard
+void addPlanStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -68,6 +70,7 @@ Registry catalogue() {
   addShieldStates(registry);
   addDevicesStates(registry);
   addAccountStates(registry);
+  addPlanStates(registry);
   return registry;
 }
 
