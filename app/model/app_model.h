@@ -288,7 +288,7 @@ class AppModel final : public QObject,
   [[nodiscard]] const std::optional<core::ShieldSettings>& shield() const { return shield_; }
   [[nodiscard]] const QList<core::Broadcast>& broadcasts() const { return broadcasts_; }
   [[nodiscard]] const QSet<QString>& dismissedBroadcasts() const { return dismissedBroadcasts_; }
-  [[nodiscard]] const std::optional<QString>& deviceID() const { return deviceID_; }
+  [[nodiscard]] const std::optional<QString>& deviceID() const override { return deviceID_; }
   [[nodiscard]] const Conn& conn() const override { return conn_; }
   [[nodiscard]] bool trying() const { return trying_; }
   [[nodiscard]] const std::optional<core::Location>& normalTry() const { return normalTry_; }

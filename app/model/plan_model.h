@@ -33,6 +33,8 @@ class PlanModel {
   // Whether stealth servers are chosen.
   [[nodiscard]] virtual bool stealthSetting() const = 0;
   [[nodiscard]] virtual const QList<Route>& path() const = 0;
+  // This installation's device id at the service; none before registration.
+  [[nodiscard]] virtual const std::optional<QString>& deviceID() const = 0;
   // The model's clock.
   [[nodiscard]] virtual QDateTime now() const = 0;
 

@@ -12,10 +12,12 @@ Item {
     property alias spacing: column.spacing
     property real horizontalPadding: 16
     property real verticalPadding: 16
+    property real topPadding: verticalPadding
+    property real bottomPadding: verticalPadding
 
     Layout.fillWidth: true
     implicitWidth: column.implicitWidth + 2 * horizontalPadding
-    implicitHeight: column.implicitHeight + 2 * verticalPadding
+    implicitHeight: topPadding + column.implicitHeight + bottomPadding
 
     SettingsShape {
         objectName: "panel"
@@ -26,7 +28,7 @@ Item {
     ColumnLayout {
         id: column
         x: root.horizontalPadding
-        y: root.verticalPadding
+        y: root.topPadding
         width: root.width - 2 * root.horizontalPadding
         spacing: 8
     }

@@ -4,6 +4,7 @@
 // view, and again on F5, the desktop's form of pulling to refresh.
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Screens
@@ -308,6 +309,257 @@ SettingsScreen {
                 }
             }
         }
+    }
+
+    // The usage: a spinner until the first load ends, a message while there are no days to
+    // show, else the chart card and the device card.
+    Item {
+        objectName: "usageWaiting"
+        visible: !screen.hasDays && !screen.loaded
+        Layout.fillWidth: true
+        implicitHeight: 96
+
+        Spinner {
+            anchors.centerIn: parent
+            size: 20
+            color: P.textSecondary
+            running: parent.visible
+        }
+    }
+
+    PaywallPanel {
+        objectName: "usageMessage"
+        visible: !screen.hasDays && screen.loaded
+        verticalPadding: Math.max(16, (96 - message.implicitHeight) / 2)
+
+        VxText {
+            id: message
+            Layout.fillWidth: true
+            text: L.t(screen.failed ? "error.generic" : "usage.empty")
+            typeStyle: "callout"
+            color: P.textSecondary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
+    PaywallPanel {
+        objectName: "chartCard"
+        visible: screen.hasDays
+        topPadding: 4
+        bottomPadding: 16
+        spacing: 8
+
+        Item {
+            objectName: "chartHeader"
+            Layout.fillWidth: true
+            implicitHeight: Math.max(30, chartTitle.implicitHeight, viewSwitch.implicitHeight)
+
+            VxText {
+                id: chartTitle
+                anchors.left: parent.left
+                anchors.right: viewSwitch.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: L.t("plan.chart.title")
+                typeStyle: "headline"
+                color: P.text
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+            }
+            // Reaches 8 past the trailing edge, so that its text lines up with the rows below.
+            PaywallPressButton {
+                id: viewSwitch
+                objectName: "viewSwitch"
+                anchors.right: parent.right
+                anchors.rightMargin: -8
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.name: switchLabel.text
+                onClicked: screen.toggleTable()
+
+                contentItem: Item {
+                    implicitWidth: switchLabel.implicitWidth + 16
+                    implicitHeight: Math.max(30, switchLabel.implicitHeight)
+
+                    VxText {
+                        id: switchLabel
+                        anchors.centerIn: parent
+                        text: L.t(screen.table ? "plan.chart.showChart" : "plan.chart.showTable")
+                        typeStyle: "callout"
+                        weight: Font.DemiBold
+                        fontOnly: true
+                        color: P.accentText
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            id: stepper
+            objectName: "stepper"
+
+            readonly property var face: screen.stepper
+
+            Layout.fillWidth: true
+            implicitHeight: Math.max(44, readout.implicitHeight + 8)
+            radius: Look.signal ? 6 : 10
+            color: Look.signal ? P.surfaceAlt : P.bg
+
+            component StepButton: T.AbstractButton {
+                id: stepButton
+                property string symbol
+                width: 44
+                height: 44
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.TabFocus
+                Accessible.role: Accessible.Button
+                contentItem: Item {
+                    Symbol {
+                        anchors.centerIn: parent
+                        size: 17
+                        symbol: stepButton.symbol
+                        color: stepButton.enabled ? P.text : P.textTertiary
+                        opacity: stepButton.enabled ? 1 : 0.5
+                    }
+                }
+            }
+
+            StepButton {
+                id: previous
+                objectName: "previous"
+                anchors.left: parent.left
+                symbol: "chevron.backward"
+                enabled: stepper.face.previous ?? false
+                Accessible.name: L.t("plan.chart.previous")
+                onClicked: screen.step(-1)
+            }
+
+            Column {
+                id: readout
+                objectName: "readout"
+                anchors.left: previous.right
+                anchors.right: next.left
+                anchors.leftMargin: 4
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                topPadding: 4
+                bottomPadding: 4
+                spacing: 2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: stepper.face.a11y ?? ""
+
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    Accessible.ignored: true
+
+                    VxText {
+                        objectName: "pickedDate"
+                        text: stepper.face.date ?? ""
+                        typeStyle: "callout"
+                        weight: Font.DemiBold
+                        numeric: true
+                        fontOnly: true
+                        color: P.text
+                    }
+                    VxText {
+                        objectName: "pickedTotal"
+                        text: stepper.face.total ?? ""
+                        typeStyle: "callout"
+                        weight: Font.Bold
+                        numeric: true
+                        fontOnly: true
+                        color: P.text
+                    }
+                }
+                VxText {
+                    objectName: "pickedTraffic"
+                    width: parent.width
+                    text: stepper.face.traffic ?? ""
+                    typeStyle: "caption"
+                    weight: Font.Normal
+                    numeric: true
+                    color: P.textSecondary
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Accessible.ignored: true
+                }
+            }
+
+            StepButton {
+                id: next
+                objectName: "next"
+                anchors.right: parent.right
+                symbol: "chevron.forward"
+                enabled: stepper.face.next ?? false
+                Accessible.name: L.t("plan.chart.next")
+                onClicked: screen.step(1)
+            }
+        }
+
+        UsageChart {
+            objectName: "chart"
+            visible: !screen.table
+            Layout.fillWidth: true
+            screen: root.screen
+        }
+
+        // The shown days newest first, in two columns, or one at the accessibility sizes.
+        GridLayout {
+            objectName: "dayTable"
+            visible: screen.table
+            Layout.fillWidth: true
+            columns: Typography.accessibilitySize ? 1 : 2
+            columnSpacing: 20
+            rowSpacing: 2
+
+            Repeater {
+                model: screen.table ? screen.dayRows : []
+
+                delegate: Item {
+                    required property var modelData
+                    required property int index
+
+                    objectName: "dayRow" + index
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    implicitHeight: Math.max(22, dayDate.implicitHeight, dayTotal.implicitHeight)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.date + ", " + modelData.total
+
+                    VxText {
+                        id: dayDate
+                        anchors.left: parent.left
+                        anchors.right: dayTotal.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.modelData.date
+                        typeStyle: "footnote"
+                        color: P.textSecondary
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    VxText {
+                        id: dayTotal
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.modelData.total
+                        typeStyle: "footnote"
+                        weight: Font.DemiBold
+                        numeric: true
+                        color: P.text
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+    }
+
+    DeviceUsageCard {
+        objectName: "deviceCard"
+        visible: screen.hasDays
+        screen: root.screen
     }
 
     VxText {

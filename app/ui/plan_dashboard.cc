@@ -114,6 +114,8 @@ void PlanDashboardScreen::setModel(model::AppModel* model) {
     for (void (M::*signal)() :
          {&M::entitlementChanged, &M::effectiveKindChanged, &M::stealthOnChanged})
       watches_.push_back(connect(model, signal, this, &PlanDashboardScreen::refresh));
+    watches_.push_back(
+        connect(model, &M::deviceIDChanged, this, &PlanDashboardScreen::usageChanged));
   }
   Q_EMIT modelChanged();
   refresh();
@@ -125,6 +127,8 @@ void PlanDashboardScreen::refresh() {
                             core::L10n::shared().lang())
             : DashboardFace{};
   Q_EMIT faceChanged();
+  // The usage texts are in the language too.
+  Q_EMIT usageChanged();
 }
 
 QVariant PlanDashboardScreen::fair() const {
@@ -177,6 +181,109 @@ void PlanDashboardScreen::openDevices() {
   QList<model::Route> path = m->path();
   path << model::Route::devices;
   m->setPath(std::move(path));
+}
+
+}  // namespace ui
+
+namespace ui {
+
+namespace {
+
+QVariantMap toneValue(const Tone& tone) {
+  return {{u"token"_s, tone.token}, {u"opacity"_s, tone.opacity}};
+}
+
+}  // namespace
+
+void PlanDashboardScreen::show(UsageState state) {
+  usage_ = std::move(state);
+  Q_EMIT usageChanged();
+}
+
+void PlanDashboardScreen::setPicked(const std::optional<QString>& day) {
+  if (!day || day == usage_.picked) return;
+  usage_.picked = day;
+  Q_EMIT usageChanged();
+}
+
+QDate PlanDashboardScreen::today() const {
+  const model::PlanModel* m = port();
+  return (m ? m->now() : QDateTime::currentDateTime()).toLocalTime().date();
+}
+
+QVariantMap PlanDashboardScreen::chart() const {
+  const ChartFace face = chartFace(days(), usage_.picked, today());
+  QVariantList bars;
+  for (const ChartBar& b : face.bars)
+    bars << QVariantMap{{u"day"_s, b.day},
+                        {u"x"_s, b.x},
+                        {u"width"_s, b.width},
+                        {u"normal"_s, b.normal},
+                        {u"stealth"_s, b.stealth},
+                        {u"picked"_s, b.picked},
+                        {u"normalA11y"_s, b.normalA11y},
+                        {u"normalValue"_s, b.normalValue},
+                        {u"stealthA11y"_s, b.stealthA11y},
+                        {u"stealthValue"_s, b.stealthValue}};
+  QVariantList today;
+  for (const bool t : face.axisToday) today << t;
+  return {
+      {u"bars"_s, bars},      {u"average"_s, face.average}, {u"averageText"_s, face.averageText},
+      {u"axis"_s, face.axis}, {u"axisToday"_s, today},      {u"legend"_s, face.legend}};
+}
+
+QVariantMap PlanDashboardScreen::stepper() const {
+  const StepperFace face = stepperFace(days(), usage_.picked);
+  return {{u"date"_s, face.date}, {u"total"_s, face.total},       {u"traffic"_s, face.traffic},
+          {u"a11y"_s, face.a11y}, {u"previous"_s, face.previous}, {u"next"_s, face.next}};
+}
+
+QVariantList PlanDashboardScreen::dayRows() const {
+  QVariantList rows;
+  for (const DayRow& r : dayTable(days(), today()))
+    rows << QVariantMap{{u"day"_s, r.day}, {u"date"_s, r.date}, {u"total"_s, r.total}};
+  return rows;
+}
+
+QVariantMap PlanDashboardScreen::deviceCard() const {
+  if (!usage_.report) return {};
+  const model::PlanModel* m = port();
+  const DeviceCardFace face =
+      deviceCardFace(*usage_.report, m ? m->deviceID() : std::optional<QString>());
+  QVariantList rows;
+  for (const DeviceUsageRow& r : face.rows)
+    rows << QVariantMap{{u"id"_s, r.id},
+                        {u"name"_s, r.name},
+                        {u"thisDevice"_s, r.thisDevice},
+                        {u"bytes"_s, r.bytes}};
+  QVariantList readouts;
+  for (const UsageReadout& r : face.readouts)
+    readouts << QVariantMap{{u"label"_s, r.label}, {u"value"_s, r.value}};
+  return {{u"total"_s, face.total}, {u"rows"_s, rows}, {u"readouts"_s, readouts}};
+}
+
+void PlanDashboardScreen::step(int by) { setPicked(stepped(days(), usage_.picked, by)); }
+
+void PlanDashboardScreen::pickAt(double x, double width) {
+  const QList<core::UsageReport::Day> shown = days();
+  if (const std::optional<qsizetype> i = dayAt(x, width, shown.size())) setPicked(shown[*i].day);
+}
+
+QVariantMap PlanDashboardScreen::barTone(design::AppStyle look, bool picked, bool stealth) {
+  return toneValue(ui::barTone(look, picked, stealth));
+}
+
+QVariantMap PlanDashboardScreen::deviceTone(design::AppStyle look, int index) {
+  return toneValue(ui::deviceTone(look, index));
+}
+
+QVariantList PlanDashboardScreen::deviceBarWidths(double width) const {
+  QList<qint64> counts;
+  if (usage_.report)
+    for (const auto& d : usage_.report->devices) counts << deviceTotal(d);
+  QVariantList out;
+  for (const double w : ui::deviceBarWidths(counts, width)) out << w;
+  return out;
 }
 
 }  // namespace ui

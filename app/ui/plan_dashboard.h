@@ -13,12 +13,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include "core/entitlement.h"
 #include "core/usage_report.h"
+#include "design/enums.h"
 #include "design/plan_meters.h"
 #include "model/app_model.h"
 #include "model/plan_model.h"
+#include "ui/usage_chart.h"
 
 namespace ui {
 
@@ -119,6 +122,17 @@ class PlanDashboardScreen : public QObject {
   Q_PROPERTY(bool loaded READ loaded NOTIFY usageChanged)
   Q_PROPERTY(bool failed READ failed NOTIFY usageChanged)
   Q_PROPERTY(bool table READ table WRITE setTable NOTIFY usageChanged)
+  // The usage section: the report has days to show.
+  Q_PROPERTY(bool hasDays READ hasDays NOTIFY usageChanged)
+  // {bars: [{day, x, width, normal, stealth, picked, normalA11y, normalValue, stealthA11y,
+  // stealthValue}], average, averageText, axis: [text], axisToday: [bool], legend}
+  Q_PROPERTY(QVariantMap chart READ chart NOTIFY usageChanged)
+  // {date, total, traffic, a11y, previous, next}
+  Q_PROPERTY(QVariantMap stepper READ stepper NOTIFY usageChanged)
+  // [{day, date, total}], newest first
+  Q_PROPERTY(QVariantList dayRows READ dayRows NOTIFY usageChanged)
+  // {total, rows: [{id, name, thisDevice, bytes, count}], readouts: [{label, value}]}
+  Q_PROPERTY(QVariantMap deviceCard READ deviceCard NOTIFY usageChanged)
 
  public:
   explicit PlanDashboardScreen(QObject* parent = nullptr);
@@ -160,6 +174,29 @@ class PlanDashboardScreen : public QObject {
   [[nodiscard]] QList<core::UsageReport::Day> days() const { return shownDays(usage_.report); }
   [[nodiscard]] bool table() const { return table_; }
   void setTable(bool table);
+  // Puts the usage state as a load would leave it, for a picture of the page.
+  void show(UsageState state);
+  // A present day only: the end of a selection, which names none, keeps the day.
+  void setPicked(const std::optional<QString>& day);
+  [[nodiscard]] bool hasDays() const { return usage_.report && !usage_.report->days.isEmpty(); }
+  [[nodiscard]] QDate today() const;
+  [[nodiscard]] QVariantMap chart() const;
+  [[nodiscard]] QVariantMap stepper() const;
+  [[nodiscard]] QVariantList dayRows() const;
+  [[nodiscard]] QVariantMap deviceCard() const;
+
+  // The view switch: the table in place of the chart, or back.
+  Q_INVOKABLE void toggleTable() { setTable(!table_); }
+  // The stepper: -1 the day before the picked one, +1 the day after; nothing past the ends.
+  Q_INVOKABLE void step(int by);
+  // A pointer at `x` across the plot `width` wide picks the day under it.
+  Q_INVOKABLE void pickAt(double x, double width);
+  // Colours by look, as {token, opacity}.
+  Q_INVOKABLE [[nodiscard]] static QVariantMap barTone(design::AppStyle look, bool picked,
+                                                       bool stealth);
+  Q_INVOKABLE [[nodiscard]] static QVariantMap deviceTone(design::AppStyle look, int index);
+  // The device bar's segment widths in a bar `width` wide.
+  Q_INVOKABLE [[nodiscard]] QVariantList deviceBarWidths(double width) const;
 
   // Refreshes the entitlement when it is not fresh, then asks the service for the usage
   // report; runs on every showing and on the refresh action. Runs may overlap; each writes

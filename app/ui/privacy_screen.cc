@@ -4,6 +4,7 @@
 
 #include "core/compat.h"
 #include "ui/account_screens.h"
+#include "ui/device_bar.h"
 #include "ui/devices_screen.h"
 #include "ui/plan_dashboard.h"
 #include "ui/shield_screen.h"
@@ -46,6 +47,7 @@ void registerScreens() {
   qmlRegisterType<DevicesScreen>(kUri, 1, 0, "DevicesScreen");
   qmlRegisterType<ShieldScreen>(kUri, 1, 0, "ShieldScreen");
   qmlRegisterType<PlanDashboardScreen>(kUri, 1, 0, "PlanDashboardScreen");
+  qmlRegisterType<DeviceBar>(kUri, 1, 0, "DeviceBar");
   qmlRegisterType<ShieldReportForm>(kUri, 1, 0, "ShieldReportForm");
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");
