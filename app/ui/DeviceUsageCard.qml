@@ -178,7 +178,9 @@ PaywallPanel {
         Repeater {
             model: root.card.readouts ?? []
 
-            delegate: Column {
+            // An item of no width of its own, so that the value's fit never feeds back into
+            // the columns.
+            delegate: Item {
                 id: readout
 
                 required property var modelData
@@ -188,11 +190,12 @@ PaywallPanel {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
-                spacing: 2
+                implicitHeight: readoutLabel.implicitHeight + 2 + value.implicitHeight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.label + ", " + modelData.value
 
                 VxText {
+                    id: readoutLabel
                     width: parent.width
                     text: readout.modelData.label
                     typeStyle: "caption"
@@ -207,6 +210,7 @@ PaywallPanel {
 
                     readonly property real fit: Math.max(0.7, Math.min(1, readout.width / Math.max(1, implicitWidth)))
 
+                    y: readoutLabel.implicitHeight + 2
                     width: readout.width / fit
                     scale: fit
                     transformOrigin: L.rightToLeft ? Item.Right : Item.Left

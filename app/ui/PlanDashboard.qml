@@ -67,14 +67,22 @@ SettingsScreen {
 
         // The name beside the pill while both fit the width, else the pill under the name.
         RowOrColumn {
+            id: nameAndStatus
             objectName: "nameAndStatus"
             Layout.fillWidth: true
             rowSpacing: 8
             columnSpacing: 4
 
+            TextMetrics {
+                id: nameMetrics
+                font: planName.font
+                text: planName.text
+            }
+            // Its natural width, wrapping only past the card's.
             VxText {
+                id: planName
                 objectName: "planName"
-                width: Math.min(implicitWidth, parent.parent.width)
+                width: Math.min(Math.ceil(nameMetrics.advanceWidth), nameAndStatus.width)
                 text: screen.planName
                 typeStyle: "headline"
                 color: P.text
@@ -327,19 +335,26 @@ SettingsScreen {
         }
     }
 
+    // At least 96 high with its padding, the text in the middle.
     PaywallPanel {
         objectName: "usageMessage"
         visible: !screen.hasDays && screen.loaded
-        verticalPadding: Math.max(16, (96 - message.implicitHeight) / 2)
 
-        VxText {
-            id: message
+        Item {
             Layout.fillWidth: true
-            text: L.t(screen.failed ? "error.generic" : "usage.empty")
-            typeStyle: "callout"
-            color: P.textSecondary
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+            implicitHeight: Math.max(64, message.implicitHeight)
+
+            VxText {
+                id: message
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: L.t(screen.failed ? "error.generic" : "usage.empty")
+                typeStyle: "callout"
+                color: P.textSecondary
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
         }
     }
 

@@ -14,6 +14,7 @@
 #include "core/l10n.h"
 #include "design/outlined_shape.h"
 #include "design/system_traits.h"
+#include "ui/plan_dashboard.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -22,6 +23,8 @@ namespace {
 using namespace Qt::StringLiterals;
 using model::testing::ModelBench;
 using model::testing::spinUntil;
+
+constexpr qint64 kDay = 1'000'000'000;
 
 class PlanDashboardView : public ::testing::Test {
  protected:
@@ -72,6 +75,12 @@ class PlanDashboardView : public ::testing::Test {
     for (QQuickItem* child : from->childItems())
       if (QQuickItem* hit = find(child, name)) return hit;
     return nullptr;
+  }
+  void click(QQuickItem* target) {
+    ASSERT_NE(target, nullptr);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    QCoreApplication::processEvents();
   }
   [[nodiscard]] static QPointF scenePos(QQuickItem* target) {
     return target->mapToScene(QPointF(0, 0));
@@ -145,6 +154,49 @@ TEST_F(PlanDashboardView, TheDevicesTileOpensTheDeviceListAndF5LoadsAgain) {
   EXPECT_TRUE(spinUntil([&] { return bench.service.count(u"/v1/me/usage"_s) == 2; }));
   // The failed loads end before the view goes.
   model::testing::spinFor(std::chrono::milliseconds(20));
+}
+
+TEST_F(PlanDashboardView, TheUsageSectionWaitsThenShowsTheChartStepsSwitchesAndPicks) {
+  ASSERT_NO_FATAL_FAILURE(load());
+  auto* screen =
+      qobject_cast<ui::PlanDashboardScreen*>(item(u"page"_s)->property("screen").value<QObject*>());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(item(u"usageWaiting"_s)->isVisible());
+  EXPECT_FALSE(item(u"chartCard"_s)->isVisible());
+
+  screen->show({.loaded = true, .failed = true});
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(item(u"usageWaiting"_s)->isVisible());
+  EXPECT_TRUE(item(u"usageMessage"_s)->isVisible());
+
+  core::UsageReport report;
+  for (int i = 0; i < 3; ++i)
+    report.days << core::UsageReport::Day{.day = QDate(2026, 11, 29 + i).toString(u"yyyy-MM-dd"_s),
+                                          .normalBytes = kDay * (i + 1)};
+  report.devices = {{.deviceId = u"mac"_s, .normalBytes = kDay}};
+  screen->show(ui::afterLoad({}, report));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(item(u"chartCard"_s)->isVisible());
+  EXPECT_TRUE(item(u"deviceCard"_s)->isVisible());
+  EXPECT_FALSE(item(u"legend"_s)->isVisible()) << "no stealth traffic";
+  EXPECT_FALSE(item(u"next"_s)->isEnabled());
+
+  click(item(u"previous"_s));
+  EXPECT_EQ(screen->picked(), std::optional(u"2026-11-30"_s));
+
+  // A press on the plot picks the day under it; letting go keeps it.
+  QQuickItem* plot = item(u"plot"_s);
+  const QPoint first = plot->mapToScene(QPointF(plot->width() / 6, plot->height() / 2)).toPoint();
+  QTest::mousePress(&window, Qt::LeftButton, {}, first);
+  EXPECT_EQ(screen->picked(), std::optional(u"2026-11-29"_s));
+  QTest::mouseRelease(&window, Qt::LeftButton, {}, first);
+  EXPECT_EQ(screen->picked(), std::optional(u"2026-11-29"_s));
+
+  click(item(u"viewSwitch"_s));
+  EXPECT_TRUE(screen->table());
+  EXPECT_TRUE(item(u"dayTable"_s)->isVisible());
+  EXPECT_FALSE(item(u"chart"_s)->isVisible());
+  EXPECT_EQ(screen->picked(), std::optional(u"2026-11-29"_s)) << "the table picks nothing";
 }
 
 }  // namespace
