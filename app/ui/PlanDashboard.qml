@@ -464,11 +464,15 @@ SettingsScreen {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: stepper.face.a11y ?? ""
 
-                Row {
+                // The date and the total side by side while they fit, else one over the other.
+                Grid {
                     anchors.horizontalCenter: parent.horizontalCenter
+                    columns: pickedDate.implicitWidth + pickedTotal.implicitWidth <= readout.width ? 2 : 1
+                    horizontalItemAlignment: Grid.AlignHCenter
                     Accessible.ignored: true
 
                     VxText {
+                        id: pickedDate
                         objectName: "pickedDate"
                         text: stepper.face.date ?? ""
                         typeStyle: "callout"
@@ -478,6 +482,7 @@ SettingsScreen {
                         color: P.text
                     }
                     VxText {
+                        id: pickedTotal
                         objectName: "pickedTotal"
                         text: stepper.face.total ?? ""
                         typeStyle: "callout"
