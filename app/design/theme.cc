@@ -18,6 +18,7 @@
 #include "design/onboarding_slides.h"
 #include "design/otp_input.h"
 #include "design/outlined_shape.h"
+#include "design/paywall.h"
 #include "design/picker_glyphs.h"
 #include "design/plan_meter_views.h"
 #include "design/settings_controls.h"
@@ -145,6 +146,7 @@ void registerQmlTypes() {
   qmlRegisterType<PickerRoute>(kUri, 1, 0, "PickerRoute");
   qmlRegisterType<OutlinedShape>(kUri, 1, 0, "OutlinedShape");
   registerShared("SettingsKit", new SettingsKit(core::L10n::shared()));
+  registerShared("PaywallKit", new PaywallKit());
   registerShared("SettingsButtonStyle", new SettingsButtonStyle());
   registerShared("OnboardingArt", new OnboardingArtObject());
   registerShared("OnboardingSlides", new OnboardingSlidesObject());

@@ -40,6 +40,7 @@
 #include "model/account_model.h"
 #include "model/home_model.h"
 #include "model/path_monitor.h"
+#include "model/plan_model.h"
 #include "model/retry_after.h"
 #include "model/sidebar_model.h"
 #include "model/sign_in_model.h"
@@ -73,7 +74,8 @@ class AppModel final : public QObject,
                        public HomeModel,
                        public SidebarModel,
                        public SignInModel,
-                       public AccountModel {
+                       public AccountModel,
+                       public PlanModel {
   Q_OBJECT
   Q_PROPERTY(model::Stage stage READ stage NOTIFY stageChanged)
   Q_PROPERTY(QString toast READ toastText WRITE setToastText NOTIFY toastChanged)
@@ -296,7 +298,7 @@ class AppModel final : public QObject,
   [[nodiscard]] const std::optional<core::ShieldSettings>& shield() const { return shield_; }
   [[nodiscard]] const QList<core::Broadcast>& broadcasts() const { return broadcasts_; }
   [[nodiscard]] const QSet<QString>& dismissedBroadcasts() const { return dismissedBroadcasts_; }
-  [[nodiscard]] const std::optional<QString>& deviceID() const { return deviceID_; }
+  [[nodiscard]] const std::optional<QString>& deviceID() const override { return deviceID_; }
   [[nodiscard]] const Conn& conn() const override { return conn_; }
   [[nodiscard]] bool trying() const { return trying_; }
   [[nodiscard]] const std::optional<core::Location>& normalTry() const { return normalTry_; }
@@ -432,6 +434,8 @@ class AppModel final : public QObject,
   // ahead of the clock counts as fresh) and `force` is false. Never fails: a failure
   // keeps what is known and only flags the failure while nothing is.
   QCoro::Task<> refreshEntitlement(bool force) override;
+  // The account's usage report from the service: the client's answer, unchanged.
+  QCoro::Task<UsageOutcome> usage() override;
   // Fetches the direct-route list at most once a day, one request at a time; only a
   // fetch that succeeded (a 304 too) counts for the day.
   QCoro::Task<> loadDirectRoutes(QDateTime now);

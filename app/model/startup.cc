@@ -122,6 +122,8 @@ QCoro::Task<> AppModel::refreshEntitlement(bool force) {
   }
 }
 
+QCoro::Task<AppModel::UsageOutcome> AppModel::usage() { co_return co_await api_->usage(); }
+
 void AppModel::apply(core::Entitlement entitlement) {
   const bool servingChanged = !entitlement_ || entitlement_->serving != entitlement.serving;
   const QDateTime now = env_.now();

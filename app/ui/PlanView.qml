@@ -1,5 +1,5 @@
-// Stands in for the view of the same name until it is built.
+// The plan and usage dashboard, as the plan route and the settings window's plan pane show it.
 import QtQuick
 
-Item {
+PlanDashboard {
 }

@@ -11,6 +11,8 @@ Item {
 
     // The page's blocks, top to bottom.
     default property alias content: column.data
+    // Between the blocks; 24 unless a page asks for less.
+    property alias spacing: column.spacing
     readonly property var frame: SettingsKit.column(width)
 
     implicitWidth: column.implicitWidth + 48

@@ -8,6 +8,8 @@
 #include "ui/mac_onboarding.h"
 #include "ui/choice_screens.h"
 #include "ui/server_type_rules.h"
+#include "ui/device_bar.h"
+#include "ui/plan_dashboard.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
 #include "ui/sign_in_flow.h"
@@ -48,6 +50,8 @@ void registerScreens() {
   qmlRegisterType<TextRun>(kUri, 1, 0, "TextRun");
   qmlRegisterType<DevicesScreen>(kUri, 1, 0, "DevicesScreen");
   qmlRegisterType<ShieldScreen>(kUri, 1, 0, "ShieldScreen");
+  qmlRegisterType<PlanDashboardScreen>(kUri, 1, 0, "PlanDashboardScreen");
+  qmlRegisterType<DeviceBar>(kUri, 1, 0, "DeviceBar");
   qmlRegisterType<ShieldReportForm>(kUri, 1, 0, "ShieldReportForm");
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");

@@ -52,6 +52,8 @@ void addStageStates(Registry& registry);
 void addHomeColumnStates(Registry& registry);
 // choice_screens.cc: the five choice screens and the server type's rules
 void addChoiceScreenStates(Registry& registry);
+// plan.cc: the plan and usage dashboard
+void addPlanStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -80,6 +82,7 @@ Registry catalogue() {
   addStageStates(registry);
   addHomeColumnStates(registry);
   addChoiceScreenStates(registry);
+  addPlanStates(registry);
   return registry;
 }
 

@@ -69,6 +69,7 @@ void registerSignInSamples();
 void registerAccountSamples();
 // home_looks.cc
 void registerHomeLookSamples();
+void registerPlanSamples();
 
 void registerSampleTypes() {
   qmlRegisterType<SevenSegFigure>("Tolvo.Screenshots", 1, 0, "SevenSegFigure");
@@ -76,6 +77,7 @@ void registerSampleTypes() {
   registerSignInSamples();
   registerAccountSamples();
   registerHomeLookSamples();
+  registerPlanSamples();
 }
 
 void addIllustrationStates(Registry& r) {

@@ -1,0 +1,5 @@
+// The plan and usage dashboard, as the usage route shows it.
+import QtQuick
+
+PlanDashboard {
+}
