@@ -14,7 +14,9 @@
 #include "core/l10n.h"
 #include "daemonclient/helper_tunnel.h"
 #include "design/fonts.h"
+#include "design/look.h"
 #include "design/palette.h"
+#include "design/system_traits.h"
 #include "design/theme.h"
 #include "design/tokens.h"
 #include "illustration/hero_canvas.h"
@@ -26,13 +28,15 @@
 #include "mac/menu_language.h"
 #include "mac/scenes.h"
 #include "mac/single_instance.h"
+#include "mac/status_item.h"
+#include "mac/status_tray.h"
 #include "model/system.h"
 #include "ui/helper_cards.h"
+#include "ui/home_layout.h"
 #include "ui/home_pieces.h"
 #include "ui/l10n_binding.h"
 #include "ui/mail_app.h"
 #include "ui/privacy_screen.h"
-#include "ui/home_layout.h"
 #include "ui/sidebar_controller.h"
 #include "ui/window_frame.h"
 
@@ -134,9 +138,22 @@ int main(int argc, char** argv) {
   });
   QObject::connect(&instance, &mac::SingleInstance::revealRequested, &delegate,
                    &mac::AppDelegate::reopen);
+  // The status item, drawn in the text colour: desktop trays do not recolour templates.
+  mac::QtStatusTray tray;
+  mac::StatusItem status(delegate, tray,
+                         {.tint =
+                              [] {
+                                return design::Palette::shared().color(
+                                    QStringLiteral("text"), design::AppStyle::pulse,
+                                    design::SystemTraits::shared().traits());
+                              },
+                          .syncMenuLanguage = [] { mac::MenuLanguage::sync(); }});
+  QObject::connect(&design::SystemTraits::shared(), &design::SystemTraits::appearanceChanged,
+                   &status, &mac::StatusItem::refresh);
   // Decides first whether this launch stays hidden: the main window's appearance below
   // depends on it.
   delegate.launch(QCoreApplication::arguments());
+  status.launched();
   // The main window opens at launch; a launch as login item closes it again at once.
   windows.openMain();
   if (!loaded) return 1;

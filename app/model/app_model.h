@@ -40,6 +40,7 @@
 #include "model/retry_after.h"
 #include "model/sidebar_model.h"
 #include "model/account_model.h"
+#include "model/commands_model.h"
 #include "model/sign_in_model.h"
 #include "model/updates.h"
 #include "model/values.h"
@@ -71,7 +72,8 @@ class AppModel final : public QObject,
                        public HomeModel,
                        public SidebarModel,
                        public SignInModel,
-                       public AccountModel {
+                       public AccountModel,
+                       public CommandsModel {
   Q_OBJECT
   Q_PROPERTY(model::Stage stage READ stage NOTIFY stageChanged)
   Q_PROPERTY(QString toast READ toastText WRITE setToastText NOTIFY toastChanged)
@@ -236,7 +238,7 @@ class AppModel final : public QObject,
   [[nodiscard]] QDateTime now() const override { return env_.now(); }
 
   // Which screen the main window shows.
-  [[nodiscard]] Stage stage() const;
+  [[nodiscard]] Stage stage() const override;
 
   // Whether the work begun for `attempt` must drop its results: the model is gone,
   // or a newer attempt began meanwhile.
@@ -383,7 +385,7 @@ class AppModel final : public QObject,
   void setOnline(bool value);
   void setToast(std::optional<QString> value) override;
   void setPath(QList<Route> value);
-  void setShowPicker(bool value);
+  void setShowPicker(bool value) override;
   void setSheet(std::optional<SheetKind> value);
   void setAppUpdate(std::optional<core::AppUpdate> value);
   void setUpdateNow(QDateTime value);
@@ -468,10 +470,10 @@ class AppModel final : public QObject,
   // Fetches the location list, unless `force` is false and the last attempt ended
   // less than 60 s ago; not forced, it asks for changes only. Rows that vanished
   // leave the selections; favourites, recents and latencies keep them.
-  QCoro::Task<> loadLocations(bool force);
+  QCoro::Task<> loadLocations(bool force) override;
   // Measures every location whose row was last probed more than 300 s ago, 6 at a
   // time, unless a tunnel is up or changing. Returns when all have answered.
-  QCoro::Task<> probeLatency();
+  QCoro::Task<> probeLatency() override;
   // The selected row of the kind in force.
   [[nodiscard]] std::optional<core::RowKey> selection() const override;
   // The locations of the kind in force, in list order.
@@ -596,7 +598,7 @@ class AppModel final : public QObject,
 
   // What the adopted answer means now: judged at `updateNow`, so a deadline that
   // passes takes effect at the next presentation.
-  [[nodiscard]] UpdateState updateState() const;
+  [[nodiscard]] UpdateState updateState() const override;
   // Asks the service for an update, once the current terms are accepted and a check is
   // due: six hours after the last successful one, or a minute after the last attempt
   // once the service has announced a newer update. One at a time; a failure changes
