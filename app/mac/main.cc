@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
   // depends on it.
   delegate.launch(QCoreApplication::arguments());
   status.launched();
-  // The main window opens at launch; a launch as login item closes it again at once.
-  windows.openMain();
+  // The main window opens at launch, unless the status item's check opened it already; a
+  // launch as login item closes it again at once.
+  if (windows.mainWindow() == nullptr) windows.openMain();
   if (!loaded) return 1;
 
   // For the start-up test: quit once the main window has drawn its first frame.

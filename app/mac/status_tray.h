@@ -42,7 +42,8 @@ class StatusTray : public QObject {
   explicit StatusTray(QObject* parent = nullptr) : QObject(parent) {}
 };
 
-// Over QSystemTrayIcon, shown from its first icon. Needs a QApplication for its menu.
+// Over QSystemTrayIcon, shown from its first icon; made only where the desktop has a
+// status area, which is asked once. Needs a QApplication for its menu.
 class QtStatusTray final : public StatusTray {
   Q_OBJECT
 
@@ -50,14 +51,15 @@ class QtStatusTray final : public StatusTray {
   explicit QtStatusTray(QObject* parent = nullptr);
   ~QtStatusTray() override;
 
-  [[nodiscard]] bool available() const override;
+  [[nodiscard]] bool available() const override { return available_; }
   void setIcon(const QIcon& icon) override;
   void setName(const QString& name) override;
   void setEntries(QList<Entry> entries) override;
 
  private:
+  bool available_;
   std::unique_ptr<QMenu> menu_;
-  QSystemTrayIcon* icon_;
+  QSystemTrayIcon* icon_ = nullptr;
 };
 
 }  // namespace mac

@@ -43,7 +43,6 @@ Localized {
             wrapMode: Text.Wrap
             text: root.versionText
             typeStyle: "callout"
-            numeric: true
             color: P.textSecondary
         }
     }

@@ -15,8 +15,8 @@ Menu {
         return widest;
     }
     padding: 4
-
-    delegate: AppMenuItem {}
+    // Opened under its title, edge to edge with it on the side the language reads from.
+    onAboutToShow: x = L.rightToLeft && parent ? parent.width - width : 0
 
     background: Rectangle {
         color: P.surface

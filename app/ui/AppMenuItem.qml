@@ -13,10 +13,16 @@ MenuItem {
     implicitWidth: leftPadding + title.implicitWidth + (shortcutText ? 32 + keys.implicitWidth : 0)
                    + rightPadding
     implicitHeight: Math.max(28, title.implicitHeight + topPadding + bottomPadding)
+    // Menus open outside the bar, where its mirroring does not reach.
+    LayoutMirroring.enabled: L.rightToLeft
+    LayoutMirroring.childrenInherit: true
     leftPadding: 12
     rightPadding: 12
     topPadding: 4
     bottomPadding: 4
+    // Plain commands: no check mark, no submenu arrow.
+    indicator: null
+    arrow: null
 
     contentItem: Item {
         VxText {

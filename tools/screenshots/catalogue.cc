@@ -44,6 +44,8 @@ void addShieldStates(Registry& registry);
 void addDevicesStates(Registry& registry);
 // account.cc: the blocked and deleted screens, the device-code and password screens
 void addAccountStates(Registry& registry);
+// menus.cc: the main window's menu bar and the About dialog
+void addMenuStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -68,6 +70,7 @@ Registry catalogue() {
   addShieldStates(registry);
   addDevicesStates(registry);
   addAccountStates(registry);
+  addMenuStates(registry);
   return registry;
 }
 

@@ -19,11 +19,12 @@
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
 #include "model/app_model.h"
+#include "ui/app_commands.h"
 #include "ui/helper_cards.h"
+#include "ui/home_layout.h"
 #include "ui/home_pieces.h"
 #include "ui/l10n_binding.h"
 #include "ui/privacy_screen.h"
-#include "ui/home_layout.h"
 #include "ui/sidebar_controller.h"
 #include "ui/window_frame.h"
 
@@ -96,6 +97,7 @@ void registerModel() {
 
 QString frameSource(const State& state) {
   return uR"(import QtQuick
+import Tolvo.Commands
 import Tolvo.Design
 import Tolvo.Illustration
 import Tolvo.Model
@@ -176,6 +178,7 @@ Renderer::Renderer() {
   ui::registerHome();
   ui::registerSidebar();
   ui::registerHomeLayout();
+  ui::registerCommands();
   registerModel();
   clock_ = new Clock();
   // Drawings that read the time read this clock too.

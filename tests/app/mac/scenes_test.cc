@@ -73,11 +73,15 @@ TEST_F(ScenesTest, TheRevealOpensOneMainWindowAtItsSize) {
   QQuickWindow* window = scenes->mainWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->size(), QSize(940, 680));
-  EXPECT_EQ(window->minimumSize(), QSize(820, 600));
+  // The menu bar sits above the content, which has the window's own size.
+  EXPECT_EQ(window->width(), 940);
+  EXPECT_GT(window->height(), 680);
+  EXPECT_EQ(window->minimumWidth(), 820);
+  EXPECT_EQ(window->height() - window->minimumHeight(), 680 - 600);
   EXPECT_EQ(window->title(), u"TolvoVPN"_s);
   // The content comes once the window's change of visibility has gone round.
   ASSERT_TRUE(spinUntil([&] { return mainContent() != nullptr; }));
+  EXPECT_EQ(mainContent()->size(), QSizeF(940, 680));
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
 
   // Again: the same window, brought forward.

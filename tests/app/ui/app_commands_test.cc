@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
 #include <QStringList>
 
+#include "app/ui/commands_fake.h"
 #include "app/ui/home_fake.h"
 #include "ui/home_state.h"
 
@@ -19,55 +19,9 @@ using namespace Qt::StringLiterals;
 using model::Conn;
 using model::Stage;
 using model::UpdateState;
+using testing::FakeCommands;
 using testing::FakeHomeModel;
-
-// Its reads are fields; its actions are logged into the home fake's log, so that one list
-// holds every call in order. The location fetch waits until the test lets it go.
-class FakeCommands final : public QObject, public model::CommandsModel {
-  Q_OBJECT
-
- public:
-  explicit FakeCommands(QStringList& log) : log_(log) {}
-
-  Stage stageValue = Stage::home;
-  UpdateState updateValue = UpdateState::none;
-
-  [[nodiscard]] Stage stage() const override { return stageValue; }
-  [[nodiscard]] UpdateState updateState() const override { return updateValue; }
-  void setShowPicker(bool value) override {
-    log_ << (value ? u"setShowPicker true"_s : u"setShowPicker false"_s);
-  }
-  QCoro::Task<> loadLocations(bool force) override {
-    log_ << (force ? u"loadLocations true"_s : u"loadLocations false"_s);
-    co_await qCoro(this, &FakeCommands::released);
-    log_ << u"locations loaded"_s;
-  }
-  QCoro::Task<> probeLatency() override {
-    log_ << u"probeLatency"_s;
-    co_return;
-  }
-  void openSupport() override { log_ << u"openSupport"_s; }
-
- Q_SIGNALS:
-  void released();
-
- private:
-  QStringList& log_;
-};
-
-class FakeHost final : public CommandHost {
- public:
-  explicit FakeHost(QStringList& log) : log_(log) {}
-  bool visible = false;
-  void reveal() override { log_ << u"reveal"_s; }
-  [[nodiscard]] bool mainVisible() const override { return visible; }
-  void openSettings() override { log_ << u"openSettings"_s; }
-  void showAbout() override { log_ << u"showAbout"_s; }
-  void quit() override { log_ << u"quit"_s; }
-
- private:
-  QStringList& log_;
-};
+using testing::FakeHost;
 
 class AppCommandsTest : public testing::HomeTest {
  protected:
@@ -217,5 +171,3 @@ TEST_F(AppCommandsTest, TheVersionLineNamesVersionAndBuild) {
 
 }  // namespace
 }  // namespace ui
-
-#include "app_commands_test.moc"
