@@ -46,6 +46,8 @@ void addDevicesStates(Registry& registry);
 void addAccountStates(Registry& registry);
 // menus.cc: the main window's menu bar and the About dialog
 void addMenuStates(Registry& registry);
+// panel.cc: the menu-bar panel's rows, buttons and divider
+void addPanelStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -71,6 +73,7 @@ Registry catalogue() {
   addDevicesStates(registry);
   addAccountStates(registry);
   addMenuStates(registry);
+  addPanelStates(registry);
   return registry;
 }
 
