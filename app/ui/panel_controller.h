@@ -1,0 +1,115 @@
+// What the menu-bar panel decides: which view it shows, what the start view and the plan
+// block say, and where each of its actions takes the user (the main window for a sheet or an
+// alert, the settings window for the server-type request). The panel's QML binds to it.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include "model/values.h"
+
+namespace model {
+class AppModel;
+}
+
+namespace ui {
+
+// What the panel asks of the application around the model.
+class PanelHost {
+ public:
+  virtual ~PanelHost() = default;
+  // Closes the panel's window; nothing while there is none.
+  virtual void closePanel() = 0;
+  // The reveal of the main window.
+  virtual void reveal() = 0;
+  // The first steps of the reveal, then the settings window.
+  virtual void showSettings() = 0;
+  virtual void quit() = 0;
+
+ protected:
+  PanelHost() = default;
+  PanelHost(const PanelHost&) = default;
+  PanelHost& operator=(const PanelHost&) = default;
+};
+
+class PanelController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
+  Q_PROPERTY(ui::PanelController::Content content READ content NOTIFY changed)
+  Q_PROPERTY(QString startTitle READ startTitle NOTIFY changed)
+  Q_PROPERTY(QString startButton READ startButton NOTIFY changed)
+  Q_PROPERTY(ui::PanelController::PlanBlock planBlock READ planBlock NOTIFY changed)
+
+ public:
+  enum class Content { updateRequired, osTooOld, start, home };
+  Q_ENUM(Content)
+  // What the plan block shows.
+  enum class PlanBlock { none, line, loading, failedLink, onHold, ended };
+  Q_ENUM(PlanBlock)
+
+  // The gate's fixed height.
+  static constexpr int kGateHeight = 520;
+  static constexpr int kWidth = 300;
+
+  explicit PanelController(QObject* parent = nullptr);
+
+  [[nodiscard]] QObject* model() const;
+  // The application model; its sheet and alert are watched from now on, not their values
+  // at this moment.
+  void setModel(QObject* model);
+  void setHost(PanelHost* host) { host_ = host; }
+
+  [[nodiscard]] static Content contentFor(model::UpdateState update, model::Stage stage);
+  // The start view's title key (empty for none) and button key, by stage.
+  [[nodiscard]] static QString startTitleKey(model::Stage stage);
+  [[nodiscard]] static QString startButtonKey(model::Stage stage);
+  [[nodiscard]] static PlanBlock planBlockFor(const model::PlanCard& card, bool hasEntitlement);
+
+  [[nodiscard]] Content content() const;
+  [[nodiscard]] QString startTitle() const;
+  [[nodiscard]] QString startButton() const;
+  [[nodiscard]] PlanBlock planBlock() const;
+
+  // Runs `action` on the model, then takes the user to the main window when it raised a
+  // sheet or an alert, or to the settings window when it turned the server-type request on.
+  void run(const std::function<void()>& action);
+
+  Q_INVOKABLE void openMain();
+  Q_INVOKABLE void openSettingsPage();
+  // The menu's settings row: the main window while a sheet or an alert waits there.
+  Q_INVOKABLE void settingsRow();
+  // The server-type row: always the settings window, at the server-type choice.
+  Q_INVOKABLE void serverTypeRow();
+  Q_INVOKABLE void quit();
+  // The ring.
+  Q_INVOKABLE void toggle();
+  // The stealth switch of accounts without the automatic server type.
+  Q_INVOKABLE void setStealth(bool on);
+  // A location of the list; the fastest without one.
+  void pick(std::optional<core::RowKey> row);
+  // The plan block's link after a failed fetch: fetches the entitlement afresh.
+  Q_INVOKABLE void retryPlan();
+
+ Q_SIGNALS:
+  void modelChanged();
+  void changed();
+
+ private:
+  void sheetChanged();
+  void alertChanged();
+
+  QPointer<model::AppModel> model_;
+  PanelHost* host_ = nullptr;
+  QList<QMetaObject::Connection> watches_;
+  std::optional<QUuid> alertId_;
+};
+
+// Registers PanelController for QML under "Tolvo.Panel"; once per process.
+void registerPanel();
+
+}  // namespace ui
