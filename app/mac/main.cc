@@ -2,6 +2,7 @@
 // one model, the QML engine and the windows.
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QPointer>
@@ -36,6 +37,7 @@
 #include "ui/home_pieces.h"
 #include "ui/l10n_binding.h"
 #include "ui/mail_app.h"
+#include "ui/panel_controller.h"
 #include "ui/privacy_screen.h"
 #include "ui/sidebar_controller.h"
 #include "ui/window_frame.h"
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
   ui::registerHome();
   ui::registerSidebar();
   ui::registerHomeLayout();
+  ui::registerPanel();
   illustration::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
@@ -138,16 +141,19 @@ int main(int argc, char** argv) {
   });
   QObject::connect(&instance, &mac::SingleInstance::revealRequested, &delegate,
                    &mac::AppDelegate::reopen);
-  // The status item, drawn in the text colour: desktop trays do not recolour templates.
+  // The status item, drawn in the text colour: desktop trays do not recolour templates. Its
+  // click opens the panel under it.
   mac::QtStatusTray tray;
-  mac::StatusItem status(delegate, tray,
-                         {.tint =
-                              [] {
-                                return design::Palette::shared().color(
-                                    QStringLiteral("text"), design::AppStyle::pulse,
-                                    design::SystemTraits::shared().traits());
-                              },
-                          .syncMenuLanguage = [] { mac::MenuLanguage::sync(); }});
+  mac::StatusItem status(
+      delegate, tray,
+      {.tint =
+           [] {
+             return design::Palette::shared().color(QStringLiteral("text"), design::AppStyle::pulse,
+                                                    design::SystemTraits::shared().traits());
+           },
+       .syncMenuLanguage = [] { mac::MenuLanguage::sync(); },
+       .togglePanel = [&tray,
+                       &windows] { windows.togglePanel(tray.iconGeometry(), QCursor::pos()); }});
   QObject::connect(&design::SystemTraits::shared(), &design::SystemTraits::appearanceChanged,
                    &status, &mac::StatusItem::refresh);
   // Decides first whether this launch stays hidden: the main window's appearance below

@@ -1,10 +1,13 @@
 #include "mac/scenes.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
+#include <QScreen>
 #include <QVariantMap>
 
 #include "design/look.h"
 #include "design/system_traits.h"
+#include "mac/panel_placement.h"
 #include "ui/window_frame.h"
 
 namespace mac {
@@ -38,6 +41,7 @@ Scenes::~Scenes() {
   delete main_;
   delete settings_;
   delete about_;
+  delete panel_;
 }
 
 QQuickWindow* Scenes::make(const QUrl& source, bool withCommands) {
@@ -82,6 +86,39 @@ void Scenes::openSettings() {
     if (!settings_) return;
   }
   bringForward(settings_);
+}
+
+void Scenes::togglePanel(const QRect& icon, const QPoint& cursor) {
+  if (panel_ && panel_->isVisible()) {
+    closePanel();
+    return;
+  }
+  if (!panel_) {
+    panel_ = make(sources_.panel, false);
+    if (!panel_) return;
+    // Its height follows the content, which comes once it shows.
+    connect(panel_, &QWindow::heightChanged, this, &Scenes::placePanel);
+  }
+  panelIcon_ = icon;
+  panelCursor_ = cursor;
+  delegate_.setPanel(panel_);
+  placePanel();
+  panel_->show();
+  panel_->requestActivate();
+}
+
+void Scenes::placePanel() {
+  if (!panel_) return;
+  const QPoint anchor = panelIcon_.isEmpty() ? panelCursor_ : panelIcon_.center();
+  QScreen* screen = QGuiApplication::screenAt(anchor);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  panel_->setPosition(
+      panelPosition(panelIcon_, panelCursor_, screen->availableGeometry(), panel_->size()));
+}
+
+void Scenes::closePanel() {
+  if (panel_) panel_->close();
 }
 
 void Scenes::showAbout() {

@@ -13,6 +13,7 @@
 
 #include "mac/app_delegate.h"
 #include "ui/app_commands.h"
+#include "ui/panel_controller.h"
 
 namespace mac {
 
@@ -21,7 +22,7 @@ namespace mac {
 // notification answered at launch still finds a window. Each window's content loads while
 // the window is open and goes when it closes. The menu-bar item stays when both are
 // closed. It also holds the menu commands, which reach the windows through it. UI thread.
-class Scenes final : public QObject, public ui::CommandHost {
+class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHost {
   Q_OBJECT
 
  public:
@@ -30,6 +31,7 @@ class Scenes final : public QObject, public ui::CommandHost {
     QUrl main = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainScene.qml"));
     QUrl settings = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/SettingsScene.qml"));
     QUrl about = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/AboutScene.qml"));
+    QUrl panel = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/PanelScene.qml"));
   };
 
   Scenes(QQmlEngine& engine, AppDelegate& delegate, Sources sources, QObject* parent = nullptr);
@@ -47,6 +49,13 @@ class Scenes final : public QObject, public ui::CommandHost {
   void reveal() override { delegate_.showMain(); }
   [[nodiscard]] bool mainVisible() const override { return delegate_.mainVisible(); }
   void quit() override { delegate_.quit(); }
+
+  // The menu-bar panel: opened by the tray icon at `icon` (by the pointer at `cursor` when
+  // the host gives no geometry), or closed when it is open.
+  void togglePanel(const QRect& icon, const QPoint& cursor);
+  void closePanel() override;
+  void showSettings() override { delegate_.showSettings(); }
+  [[nodiscard]] QQuickWindow* panelWindow() const { return panel_; }
 
   // The menu commands over the delegate's model.
   [[nodiscard]] ui::AppCommands& commands() { return commands_; }
@@ -71,6 +80,11 @@ class Scenes final : public QObject, public ui::CommandHost {
   QPointer<QQuickWindow> main_;
   QPointer<QQuickWindow> settings_;
   QPointer<QQuickWindow> about_;
+  QPointer<QQuickWindow> panel_;
+  // Where the panel was last asked to open.
+  QRect panelIcon_;
+  QPoint panelCursor_;
+  void placePanel();
   ui::AppCommands commands_;
 };
 

@@ -18,8 +18,13 @@ StatusItem::StatusItem(AppDelegate& delegate, StatusTray& tray, Environment envi
   connect(&model, &model::AppModel::sheetChanged, this, &StatusItem::raisedChanged);
   connect(&model, &model::AppModel::alertChanged, this, &StatusItem::raisedChanged);
   connect(&core::L10n::shared(), &core::L10n::langChanged, this, &StatusItem::languageChanged);
-  // Until the panel exists the click goes straight to the main window.
-  connect(&tray_, &StatusTray::triggered, this, [this] { delegate_.showMain(); });
+  connect(&tray_, &StatusTray::triggered, this, [this] {
+    if (env_.togglePanel) {
+      env_.togglePanel();
+    } else {
+      delegate_.showMain();
+    }
+  });
   setEntries();
   refresh();
 }

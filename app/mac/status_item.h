@@ -28,6 +28,8 @@ class StatusItem final : public QObject {
     std::function<QColor()> tint = [] { return QColor(Qt::black); };
     // Brings the application's own menu and dialog language in line with its language.
     std::function<void()> syncMenuLanguage;
+    // Opens or closes the panel; without it the click reveals the main window.
+    std::function<void()> togglePanel;
   };
 
   StatusItem(AppDelegate& delegate, StatusTray& tray, Environment environment,

@@ -24,6 +24,8 @@ QtStatusTray::~QtStatusTray() {
   delete icon_;
 }
 
+QRect QtStatusTray::iconGeometry() const { return icon_ ? icon_->geometry() : QRect(); }
+
 void QtStatusTray::setIcon(const QIcon& icon) {
   if (!icon_) return;
   icon_->setIcon(icon);

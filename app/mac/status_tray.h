@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class QMenu;
@@ -52,6 +53,8 @@ class QtStatusTray final : public StatusTray {
   ~QtStatusTray() override;
 
   [[nodiscard]] bool available() const override { return available_; }
+  // Where the icon is on the screen; empty when the host does not say.
+  [[nodiscard]] QRect iconGeometry() const;
   void setIcon(const QIcon& icon) override;
   void setName(const QString& name) override;
   void setEntries(QList<Entry> entries) override;

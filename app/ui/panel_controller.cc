@@ -37,6 +37,13 @@ void PanelController::setModel(QObject* model) {
   Q_EMIT changed();
 }
 
+void PanelController::setHostObject(QObject* host) {
+  if (host == hostObject_) return;
+  hostObject_ = host;
+  host_ = dynamic_cast<PanelHost*>(host);
+  Q_EMIT hostChanged();
+}
+
 PanelController::Content PanelController::contentFor(UpdateState update, Stage stage) {
   if (update == UpdateState::required) return Content::updateRequired;
   if (update == UpdateState::osTooOld) return Content::osTooOld;
@@ -104,6 +111,51 @@ QString PanelController::startButton() const {
 PanelController::PlanBlock PanelController::planBlock() const {
   if (!model_) return PlanBlock::none;
   return planBlockFor(model_->planCard(), model_->entitlement().has_value());
+}
+
+bool PanelController::autoOn() const { return model_ && model_->autoOn(); }
+
+bool PanelController::stealthOn() const { return model_ && model_->stealthOn(); }
+
+QString PanelController::serverTypeName(const QString& serverType) {
+  if (serverType == u"stealth") return core::L(u"serverType.stealth"_s);
+  if (serverType == u"normal") return core::L(u"serverType.normal"_s);
+  return core::L(u"serverType.auto"_s);
+}
+
+QString PanelController::serverTypeValue() const {
+  return model_ ? serverTypeName(model_->serverType()) : QString();
+}
+
+std::optional<design::PlanMeters::Meter> PanelController::meter() const {
+  if (!model_ || !model_->entitlement()) return std::nullopt;
+  const bool on = model_->autoOn() ? model_->stealthSetting() : model_->stealthOn();
+  return design::PlanMeters::stealth(*model_->entitlement(), on, model_->now());
+}
+
+QString PanelController::meterLine() const {
+  const auto m = meter();
+  return m && !m->lines.isEmpty() ? m->lines.first().text : QString();
+}
+
+bool PanelController::meterWarning() const {
+  const auto m = meter();
+  return m && m->warning;
+}
+
+QString PanelController::planLead() const {
+  if (!model_ || !model_->entitlement()) return {};
+  return design::PlanMeters::planLine(*model_->entitlement(), model_->now()).lead;
+}
+
+QStringList PanelController::planSegments() const {
+  if (!model_ || !model_->entitlement()) return {};
+  return design::PlanMeters::planLine(*model_->entitlement(), model_->now()).segments;
+}
+
+QString PanelController::planA11y() const {
+  if (!model_ || !model_->entitlement()) return {};
+  return design::PlanMeters::planA11y(*model_->entitlement(), model_->now());
 }
 
 void PanelController::run(const std::function<void()>& action) {

@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
+#include "design/plan_meters.h"
 #include "model/values.h"
 
 namespace model {
@@ -40,10 +42,23 @@ class PanelHost {
 class PanelController : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
+  // The object that implements PanelHost (the scenes), from QML.
+  Q_PROPERTY(QObject* host READ hostObject WRITE setHostObject NOTIFY hostChanged)
   Q_PROPERTY(ui::PanelController::Content content READ content NOTIFY changed)
   Q_PROPERTY(QString startTitle READ startTitle NOTIFY changed)
   Q_PROPERTY(QString startButton READ startButton NOTIFY changed)
   Q_PROPERTY(ui::PanelController::PlanBlock planBlock READ planBlock NOTIFY changed)
+  // The server-type row (accounts with "auto") or the stealth switch.
+  Q_PROPERTY(bool autoOn READ autoOn NOTIFY changed)
+  Q_PROPERTY(bool stealthOn READ stealthOn NOTIFY changed)
+  Q_PROPERTY(QString serverTypeValue READ serverTypeValue NOTIFY changed)
+  // The first line of the stealth meter, empty for none, and whether it warns.
+  Q_PROPERTY(QString meterLine READ meterLine NOTIFY changed)
+  Q_PROPERTY(bool meterWarning READ meterWarning NOTIFY changed)
+  // The plan line: its lead and its segments, and the line spoken.
+  Q_PROPERTY(QString planLead READ planLead NOTIFY changed)
+  Q_PROPERTY(QStringList planSegments READ planSegments NOTIFY changed)
+  Q_PROPERTY(QString planA11y READ planA11y NOTIFY changed)
 
  public:
   enum class Content { updateRequired, osTooOld, start, home };
@@ -63,6 +78,9 @@ class PanelController : public QObject {
   // at this moment.
   void setModel(QObject* model);
   void setHost(PanelHost* host) { host_ = host; }
+  [[nodiscard]] QObject* hostObject() const { return hostObject_; }
+  // Any other object leaves the panel without a host.
+  void setHostObject(QObject* host);
 
   [[nodiscard]] static Content contentFor(model::UpdateState update, model::Stage stage);
   // The start view's title key (empty for none) and button key, by stage.
@@ -74,6 +92,16 @@ class PanelController : public QObject {
   [[nodiscard]] QString startTitle() const;
   [[nodiscard]] QString startButton() const;
   [[nodiscard]] PlanBlock planBlock() const;
+  [[nodiscard]] bool autoOn() const;
+  [[nodiscard]] bool stealthOn() const;
+  // The localised name of the server type: "stealth", "normal", else automatic.
+  [[nodiscard]] static QString serverTypeName(const QString& serverType);
+  [[nodiscard]] QString serverTypeValue() const;
+  [[nodiscard]] QString meterLine() const;
+  [[nodiscard]] bool meterWarning() const;
+  [[nodiscard]] QString planLead() const;
+  [[nodiscard]] QStringList planSegments() const;
+  [[nodiscard]] QString planA11y() const;
 
   // Runs `action` on the model, then takes the user to the main window when it raised a
   // sheet or an alert, or to the settings window when it turned the server-type request on.
@@ -97,14 +125,19 @@ class PanelController : public QObject {
 
  Q_SIGNALS:
   void modelChanged();
+  void hostChanged();
   void changed();
 
  private:
+  // The stealth meter the row or the switch shows: with the setting under "auto", with
+  // the switch otherwise.
+  [[nodiscard]] std::optional<design::PlanMeters::Meter> meter() const;
   void sheetChanged();
   void alertChanged();
 
   QPointer<model::AppModel> model_;
   PanelHost* host_ = nullptr;
+  QPointer<QObject> hostObject_;
   QList<QMetaObject::Connection> watches_;
   std::optional<QUuid> alertId_;
 };

@@ -20,6 +20,7 @@
 #include "illustration/hero_canvas.h"
 #include "model/app_model.h"
 #include "ui/app_commands.h"
+#include "ui/panel_controller.h"
 #include "ui/helper_cards.h"
 #include "ui/home_layout.h"
 #include "ui/home_pieces.h"
@@ -101,6 +102,7 @@ import Tolvo.Commands
 import Tolvo.Design
 import Tolvo.Illustration
 import Tolvo.Model
+import Tolvo.Panel
 import Tolvo.Screenshots
 import Tolvo.Sidebar
 import Tolvo.Ui
@@ -179,6 +181,7 @@ Renderer::Renderer() {
   ui::registerSidebar();
   ui::registerHomeLayout();
   ui::registerCommands();
+  ui::registerPanel();
   registerModel();
   clock_ = new Clock();
   // Drawings that read the time read this clock too.

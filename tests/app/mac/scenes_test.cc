@@ -100,6 +100,38 @@ TEST_F(ScenesTest, TheRevealOpensOneMainWindowAtItsSize) {
   EXPECT_TRUE(spinUntil([&] { return mainContent() != nullptr; }));
 }
 
+TEST_F(ScenesTest, TheTrayTogglesThePanelWhoseEntriesLeaveIt) {
+  ui::registerPanel();
+  const QPoint pointer(100, 10);
+  scenes->togglePanel(QRect(), pointer);
+  QQuickWindow* panel = scenes->panelWindow();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->width(), 300);
+  EXPECT_TRUE(panel->flags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(panel->flags() & Qt::WindowType_Mask, Qt::Tool);
+  // As tall as its content once that is there.
+  ASSERT_TRUE(spinUntil([&] { return panel->height() > 100; }));
+  EXPECT_TRUE(shell.log.isEmpty()) << "opening the panel reveals nothing";
+
+  scenes->togglePanel(QRect(), pointer);
+  EXPECT_FALSE(panel->isVisible());
+
+  // Reopened, built afresh: its entry to the main window closes it and reveals that.
+  scenes->togglePanel(QRect(), pointer);
+  EXPECT_EQ(scenes->panelWindow(), panel);
+  ui::PanelController* controller = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    controller = panel->findChild<ui::PanelController*>();
+    return controller != nullptr;
+  }));
+  controller->openMain();
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(shell.log, (QStringList{u"regular"_s, u"activate"_s}));
+  ASSERT_NE(scenes->mainWindow(), nullptr);
+  EXPECT_TRUE(scenes->mainWindow()->isVisible());
+}
+
 TEST_F(ScenesTest, ASecondLaunchRevealsTheRunningWindow) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"tolvovpn"_s);

@@ -76,6 +76,8 @@ class PanelControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bench.service.answer = [](const api::fake::Call&) { return api::fake::answer(304); };
+    // No request is left in flight when the model goes.
+    bench.instantService = true;
     model = bench.make();
     panel.setHost(&host);
   }
