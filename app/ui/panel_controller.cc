@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "core/compat.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
 
@@ -13,6 +14,17 @@ using model::UpdateState;
 
 PanelController::PanelController(QObject* parent) : QObject(parent) {
   connect(&core::L10n::shared(), &core::L10n::langChanged, this, &PanelController::changed);
+  connect(&status_, &HomeStatusView::stateChanged, this, &PanelController::statusChanged);
+}
+
+void PanelController::statusChanged() {
+  const QString text = status_.announcement();
+  if (text == announcement_) return;
+  // The first reading is what the panel opened with, not a change.
+  const bool first = announcement_.isNull();
+  announcement_ = text;
+  if (first || !host_ || host_->mainVisible()) return;
+  core::UIAccessibility::post(core::UIAccessibility::Notification::announcement, text);
 }
 
 QObject* PanelController::model() const { return model_.data(); }
@@ -33,6 +45,8 @@ void PanelController::setModel(QObject* model) {
     watches_.push_back(connect(app, &M::sheetChanged, this, &PanelController::sheetChanged));
     watches_.push_back(connect(app, &M::alertChanged, this, &PanelController::alertChanged));
   }
+  announcement_ = QString();
+  status_.setModel(app);
   Q_EMIT modelChanged();
   Q_EMIT changed();
 }

@@ -14,6 +14,7 @@
 
 #include "design/plan_meters.h"
 #include "model/values.h"
+#include "ui/home_status_view.h"
 
 namespace model {
 class AppModel;
@@ -31,6 +32,8 @@ class PanelHost {
   virtual void reveal() = 0;
   // The first steps of the reveal, then the settings window.
   virtual void showSettings() = 0;
+  // The main window exists and is in view.
+  [[nodiscard]] virtual bool mainVisible() const = 0;
   virtual void quit() = 0;
 
  protected:
@@ -129,6 +132,9 @@ class PanelController : public QObject {
   void changed();
 
  private:
+  // A new home status is spoken here while the main window, which would speak it, is not
+  // in view.
+  void statusChanged();
   // The stealth meter the row or the switch shows: with the setting under "auto", with
   // the switch otherwise.
   [[nodiscard]] std::optional<design::PlanMeters::Meter> meter() const;
@@ -140,6 +146,8 @@ class PanelController : public QObject {
   QPointer<QObject> hostObject_;
   QList<QMetaObject::Connection> watches_;
   std::optional<QUuid> alertId_;
+  HomeStatusView status_;
+  QString announcement_;
 };
 
 // Registers PanelController for QML under "Tolvo.Panel"; once per process.

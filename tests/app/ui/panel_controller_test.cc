@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/model/fakes.h"
+#include "core/compat.h"
+#include "core/l10n.h"
 #include "model/app_model.h"
 
 namespace ui {
@@ -25,7 +27,9 @@ class FakePanelHost final : public PanelHost {
   void reveal() override { log << u"reveal"_s; }
   void showSettings() override { log << u"settings"_s; }
   void quit() override { log << u"quit"_s; }
+  [[nodiscard]] bool mainVisible() const override { return visible; }
   QStringList log;
+  bool visible = false;
 };
 
 TEST(PanelContent, StartViewForEveryStageAndTheGate) {
@@ -184,6 +188,29 @@ TEST_F(PanelControllerTest, TheFailedPlanLinkFetchesTheEntitlementAfresh) {
   panel.retryPlan();
   ASSERT_TRUE(spinUntil([&] { return bench.service.count(path) == before + 1; }));
   EXPECT_TRUE(host.log.isEmpty());
+}
+
+class FakeAnnouncer final : public core::Announcer {
+ public:
+  void announce(const QString& text, int /*priority*/) override { spoken << text; }
+  void announceOn(QObject* /*element*/, const QString& text, int /*priority*/) override {
+    spoken << text;
+  }
+  QStringList spoken;
+};
+
+TEST_F(PanelControllerTest, SpeaksANewStatusOnlyWhileMainIsOutOfView) {
+  auto announcer = std::make_shared<FakeAnnouncer>();
+  core::UIAccessibility::install(announcer);
+  open();
+  EXPECT_TRUE(announcer->spoken.isEmpty()) << "nothing at first show";
+  model->setConn(model::Conn::connecting());
+  ASSERT_EQ(announcer->spoken.size(), 1);
+  EXPECT_TRUE(announcer->spoken.first().contains(core::L(u"home.status.connecting"_s)));
+  host.visible = true;
+  model->setConn(model::Conn::connected());
+  EXPECT_EQ(announcer->spoken.size(), 1) << "the main window speaks it";
+  core::UIAccessibility::install(nullptr);
 }
 
 TEST_F(PanelControllerTest, WithoutAHostTheRevealIsStillAsked) {
