@@ -93,11 +93,17 @@ void Scenes::togglePanel(const QRect& icon, const QPoint& cursor) {
     closePanel();
     return;
   }
+  // The click that closed it by taking its focus is no request to open it again.
+  constexpr qint64 kClickAfterClose = 300;
+  if (panelHidden_.isValid() && panelHidden_.elapsed() < kClickAfterClose) return;
   if (!panel_) {
     panel_ = make(sources_.panel, false);
     if (!panel_) return;
     // Its height follows the content, which comes once it shows.
     connect(panel_, &QWindow::heightChanged, this, &Scenes::placePanel);
+    connect(panel_, &QWindow::visibleChanged, this, [this](bool visible) {
+      if (!visible) panelHidden_.start();
+    });
   }
   panelIcon_ = icon;
   panelCursor_ = cursor;

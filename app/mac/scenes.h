@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -81,6 +82,9 @@ class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHos
   QPointer<QQuickWindow> settings_;
   QPointer<QQuickWindow> about_;
   QPointer<QQuickWindow> panel_;
+  // When the panel last went out of view: a click on the tray icon takes the focus from the
+  // panel, which closes, before the click itself arrives.
+  QElapsedTimer panelHidden_;
   // Where the panel was last asked to open.
   QRect panelIcon_;
   QPoint panelCursor_;

@@ -116,6 +116,10 @@ TEST_F(ScenesTest, TheTrayTogglesThePanelWhoseEntriesLeaveIt) {
 
   scenes->togglePanel(QRect(), pointer);
   EXPECT_FALSE(panel->isVisible());
+  // A click at once is the one that closed it (by taking its focus): it stays closed.
+  scenes->togglePanel(QRect(), pointer);
+  EXPECT_FALSE(panel->isVisible());
+  spinFor(std::chrono::milliseconds(350));
 
   // Reopened, built afresh: its entry to the main window closes it and reveals that.
   scenes->togglePanel(QRect(), pointer);
