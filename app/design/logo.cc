@@ -30,14 +30,25 @@ struct Outline {
 
 const Outline& outline() {
   static const Outline parsed = [] {
-    QPainterPath still = parseSvgPath(kArch);
-    still.addPath(parseSvgPath(kStem));
-    return Outline{still, parseSvgPath(kTip)};
+    QPainterPath still = logoPieces().arch;
+    still.addPath(logoPieces().stem);
+    return Outline{still, logoPieces().tip};
   }();
   return parsed;
 }
 
+QPainterPath winding(QPainterPath path) {
+  path.setFillRule(Qt::WindingFill);
+  return path;
+}
+
 }  // namespace
+
+const LogoPieces& logoPieces() {
+  static const LogoPieces parsed{winding(parseSvgPath(kArch)), winding(parseSvgPath(kStem)),
+                                 winding(parseSvgPath(kTip))};
+  return parsed;
+}
 
 QPainterPath logoPath(const QRectF& rect, double tipY) {
   const Outline& parts = outline();

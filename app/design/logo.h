@@ -14,6 +14,15 @@ inline constexpr QRectF kLogoBox{6, 2, 60, 68};
 // How far the tip moves down when pressed or connected.
 inline constexpr double kLogoTipTravel = 6.18;
 
+// The artwork's three pieces in design units, each filled with the non-zero rule: the
+// arch, the stem below it and the tip at rest. Read once.
+struct LogoPieces {
+  QPainterPath arch;
+  QPainterPath stem;
+  QPainterPath tip;
+};
+[[nodiscard]] const LogoPieces& logoPieces();
+
 // The outline with the tip moved down by `tipY` design units, scaled to the largest size
 // that fits `rect` with its proportions kept, and centred there. The artwork is read
 // once.

@@ -23,6 +23,7 @@
 #include "design/plan_meter_views.h"
 #include "design/settings_controls.h"
 #include "design/settings_kit.h"
+#include "design/panel_styles.h"
 #include "design/sidebar_row_style.h"
 #include "design/symbol_item.h"
 #include "design/toast_host_model.h"
@@ -120,6 +121,8 @@ void registerQmlTypes() {
   qmlRegisterType<ButtonStyle>(kUri, 1, 0, "VxButtonStyle");
   qmlRegisterType<HoverTint>(kUri, 1, 0, "HoverTint");
   qmlRegisterType<SidebarRowFace>(kUri, 1, 0, "SidebarRowFace");
+  qmlRegisterType<PanelRowFace>(kUri, 1, 0, "PanelRowFace");
+  qmlRegisterType<PanelButtonFace>(kUri, 1, 0, "PanelButtonFace");
   qmlRegisterType<Countdown>(kUri, 1, 0, "Countdown");
   qmlRegisterType<DotGrid>(kUri, 1, 0, "DotGrid");
   qmlRegisterType<ReticleShape>(kUri, 1, 0, "ReticleShape");

@@ -19,6 +19,10 @@ void DesktopShell::activate() {
   window->requestActivate();
 }
 
+bool DesktopShell::isActive() const {
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
 std::optional<QDateTime> ConnectTap::at;
 
 AppDelegate::AppDelegate(std::unique_ptr<model::AppModel> model, Shell& shell, Notifier* notifier,
@@ -73,6 +77,15 @@ void AppDelegate::showMain() {
   shell_.activate();
   openMainWindow();
 }
+
+void AppDelegate::showSettings() {
+  hidden_ = false;
+  shell_.setPolicy(Shell::Policy::regular);
+  shell_.activate();
+  openSettingsWindow();
+}
+
+void AppDelegate::quit() { QCoreApplication::quit(); }
 
 void AppDelegate::mainWindowAppeared(QWindow* window) {
   mainWindow_ = window;

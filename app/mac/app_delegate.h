@@ -30,6 +30,8 @@ class Shell {
   virtual void setPolicy(Policy policy) = 0;
   // Brings the application forward, ahead of other applications.
   virtual void activate() = 0;
+  // The application is the active one.
+  [[nodiscard]] virtual bool isActive() const = 0;
 
  protected:
   Shell() = default;
@@ -44,6 +46,8 @@ class DesktopShell final : public Shell {
   explicit DesktopShell(std::function<QWindow*()> front) : front_(std::move(front)) {}
   void setPolicy(Policy policy) override { policy_ = policy; }
   void activate() override;
+  // The application state is active.
+  [[nodiscard]] bool isActive() const override;
   [[nodiscard]] Policy policy() const { return policy_; }
 
  private:
@@ -72,6 +76,8 @@ class AppDelegate final : public QObject {
   // Opens (or brings forward) the main window; does nothing until the windows install
   // theirs.
   std::function<void()> openMainWindow = [] {};
+  // The same for the settings window.
+  std::function<void()> openSettingsWindow = [] {};
 
   // Launching has finished, with the process's arguments: decides whether the launch
   // stays hidden, watches the windows and starts the model.
@@ -83,8 +89,18 @@ class AppDelegate final : public QObject {
   // Reveals the main window: no longer hidden, a regular application, brought forward,
   // the window opened.
   void showMain();
+  // The same steps, with the settings window in place of the main window.
+  void showSettings();
+  // Ends the application.
+  void quit();
   // The main window found its platform window; each time it does.
   void mainWindowAppeared(QWindow* window);
+  // The main window once it appeared; null before and once it is gone.
+  [[nodiscard]] QWindow* mainWindow() const { return mainWindow_; }
+  // The main window is in view.
+  [[nodiscard]] bool mainVisible() const { return countsVisible(mainWindow_); }
+  // The application is the active one.
+  [[nodiscard]] bool appActive() const { return shell_.isActive(); }
   // The menu-bar panel's window.
   void setPanel(QWindow* panel) { panel_ = panel; }
   // The application is about to quit.

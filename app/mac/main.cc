@@ -2,6 +2,7 @@
 // one model, the QML engine and the windows.
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QPointer>
@@ -14,7 +15,9 @@
 #include "core/l10n.h"
 #include "daemonclient/helper_tunnel.h"
 #include "design/fonts.h"
+#include "design/look.h"
 #include "design/palette.h"
+#include "design/system_traits.h"
 #include "design/theme.h"
 #include "design/tokens.h"
 #include "illustration/hero_canvas.h"
@@ -26,13 +29,16 @@
 #include "mac/menu_language.h"
 #include "mac/scenes.h"
 #include "mac/single_instance.h"
+#include "mac/status_item.h"
+#include "mac/status_tray.h"
 #include "model/system.h"
 #include "ui/helper_cards.h"
+#include "ui/home_layout.h"
 #include "ui/home_pieces.h"
 #include "ui/l10n_binding.h"
 #include "ui/mail_app.h"
+#include "ui/panel_controller.h"
 #include "ui/privacy_screen.h"
-#include "ui/home_layout.h"
 #include "ui/sidebar_controller.h"
 #include "ui/window_frame.h"
 
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
   ui::registerHome();
   ui::registerSidebar();
   ui::registerHomeLayout();
+  ui::registerPanel();
   illustration::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
@@ -135,11 +142,28 @@ int main(int argc, char** argv) {
   });
   QObject::connect(&instance, &mac::SingleInstance::revealRequested, &delegate,
                    &mac::AppDelegate::reopen);
+  // The status item, drawn in the text colour: desktop trays do not recolour templates. Its
+  // click opens the panel under it.
+  mac::QtStatusTray tray;
+  mac::StatusItem status(
+      delegate, tray,
+      {.tint =
+           [] {
+             return design::Palette::shared().color(QStringLiteral("text"), design::AppStyle::pulse,
+                                                    design::SystemTraits::shared().traits());
+           },
+       .syncMenuLanguage = [] { mac::MenuLanguage::sync(); },
+       .togglePanel = [&tray,
+                       &windows] { windows.togglePanel(tray.iconGeometry(), QCursor::pos()); }});
+  QObject::connect(&design::SystemTraits::shared(), &design::SystemTraits::appearanceChanged,
+                   &status, &mac::StatusItem::refresh);
   // Decides first whether this launch stays hidden: the main window's appearance below
   // depends on it.
   delegate.launch(QCoreApplication::arguments());
-  // The main window opens at launch; a launch as login item closes it again at once.
-  windows.openMain();
+  status.launched();
+  // The main window opens at launch, unless the status item's check opened it already; a
+  // launch as login item closes it again at once.
+  if (windows.mainWindow() == nullptr) windows.openMain();
   if (!loaded) return 1;
 
   // For the start-up test: quit once the main window has drawn its first frame.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -12,15 +13,17 @@
 #include <QUrl>
 
 #include "mac/app_delegate.h"
+#include "ui/app_commands.h"
+#include "ui/panel_controller.h"
 
 namespace mac {
 
 // Made by the entry right after the delegate, before the first reveal can run: it
-// installs the delegate's opener of the main window, so that a reopen or a notification
-// answered at launch still finds a window. Each window's content loads while the window
-// is open and goes when it closes. The menu-bar item stays when both are closed. UI
-// thread.
-class Scenes final : public QObject {
+// installs the delegate's openers of the main and settings windows, so that a reopen or a
+// notification answered at launch still finds a window. Each window's content loads while
+// the window is open and goes when it closes. The menu-bar item stays when both are
+// closed. It also holds the menu commands, which reach the windows through it. UI thread.
+class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHost {
   Q_OBJECT
 
  public:
@@ -28,6 +31,8 @@ class Scenes final : public QObject {
   struct Sources {
     QUrl main = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/MainScene.qml"));
     QUrl settings = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/SettingsScene.qml"));
+    QUrl about = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/AboutScene.qml"));
+    QUrl panel = QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/PanelScene.qml"));
   };
 
   Scenes(QQmlEngine& engine, AppDelegate& delegate, Sources sources, QObject* parent = nullptr);
@@ -38,18 +43,36 @@ class Scenes final : public QObject {
   // Opens the main window, or brings it forward when it is open.
   Q_INVOKABLE void openMain();
   // The same for the settings window.
-  Q_INVOKABLE void openSettings();
+  Q_INVOKABLE void openSettings() override;
+  // The same for the About dialog.
+  Q_INVOKABLE void showAbout() override;
+
+  void reveal() override { delegate_.showMain(); }
+  [[nodiscard]] bool mainVisible() const override { return delegate_.mainVisible(); }
+  void quit() override { delegate_.quit(); }
+
+  // The menu-bar panel: opened by the tray icon at `icon` (by the pointer at `cursor` when
+  // the host gives no geometry), or closed when it is open.
+  void togglePanel(const QRect& icon, const QPoint& cursor);
+  void closePanel() override;
+  void showSettings() override { delegate_.showSettings(); }
+  [[nodiscard]] QQuickWindow* panelWindow() const { return panel_; }
+
+  // The menu commands over the delegate's model.
+  [[nodiscard]] ui::AppCommands& commands() { return commands_; }
 
   // The windows once made; null before, and when a file did not load.
   [[nodiscard]] QQuickWindow* mainWindow() const { return main_; }
   [[nodiscard]] QQuickWindow* settingsWindow() const { return settings_; }
+  [[nodiscard]] QQuickWindow* aboutWindow() const { return about_; }
 
  Q_SIGNALS:
   // A scene's file did not load; the text names it and its errors.
   void failed(const QString& error);
 
  private:
-  QQuickWindow* make(const QUrl& source);
+  // The window of `source`, given the scenes and, when `withCommands`, the commands.
+  QQuickWindow* make(const QUrl& source, bool withCommands);
   void bringForward(QQuickWindow* window);
 
   QQmlEngine& engine_;
@@ -57,6 +80,16 @@ class Scenes final : public QObject {
   Sources sources_;
   QPointer<QQuickWindow> main_;
   QPointer<QQuickWindow> settings_;
+  QPointer<QQuickWindow> about_;
+  QPointer<QQuickWindow> panel_;
+  // When the panel last went out of view: a click on the tray icon takes the focus from the
+  // panel, which closes, before the click itself arrives.
+  QElapsedTimer panelHidden_;
+  // Where the panel was last asked to open.
+  QRect panelIcon_;
+  QPoint panelCursor_;
+  void placePanel();
+  ui::AppCommands commands_;
 };
 
 }  // namespace mac

@@ -43,6 +43,7 @@
 #include "model/plan_model.h"
 #include "model/retry_after.h"
 #include "model/sidebar_model.h"
+#include "model/commands_model.h"
 #include "model/sign_in_model.h"
 #include "model/updates.h"
 #include "model/values.h"
@@ -75,7 +76,8 @@ class AppModel final : public QObject,
                        public SidebarModel,
                        public SignInModel,
                        public AccountModel,
-                       public PlanModel {
+                       public PlanModel,
+                       public CommandsModel {
   Q_OBJECT
   Q_PROPERTY(model::Stage stage READ stage NOTIFY stageChanged)
   Q_PROPERTY(QString toast READ toastText WRITE setToastText NOTIFY toastChanged)
@@ -248,7 +250,7 @@ class AppModel final : public QObject,
   [[nodiscard]] QDateTime now() const override { return env_.now(); }
 
   // Which screen the main window shows.
-  [[nodiscard]] Stage stage() const;
+  [[nodiscard]] Stage stage() const override;
 
   // Whether the work begun for `attempt` must drop its results: the model is gone,
   // or a newer attempt began meanwhile.
@@ -395,7 +397,7 @@ class AppModel final : public QObject,
   void setOnline(bool value);
   void setToast(std::optional<QString> value) override;
   void setPath(QList<Route> value);
-  void setShowPicker(bool value);
+  void setShowPicker(bool value) override;
   void setSheet(std::optional<SheetKind> value);
   void setAppUpdate(std::optional<core::AppUpdate> value);
   void setUpdateNow(QDateTime value);
@@ -617,7 +619,7 @@ class AppModel final : public QObject,
 
   // What the adopted answer means now: judged at `updateNow`, so a deadline that
   // passes takes effect at the next presentation.
-  [[nodiscard]] UpdateState updateState() const;
+  [[nodiscard]] UpdateState updateState() const override;
   // Asks the service for an update, once the current terms are accepted and a check is
   // due: six hours after the last successful one, or a minute after the last attempt
   // once the service has announced a newer update. One at a time; a failure changes

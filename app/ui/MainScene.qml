@@ -1,6 +1,7 @@
 // The main window: one window for the whole run, shown or brought forward by the scenes
-// (`scenes`), titled with the application's name. Its content is there only while the
-// window is open.
+// (`scenes`), titled with the application's name, with the application's menu bar over
+// its content when it is given the commands (`commands`). Its content is there only while
+// the window is open; the menu bar, and so its shortcuts, stay.
 import QtQuick
 import Tolvo.Design
 
@@ -8,17 +9,30 @@ Window {
     id: scene
 
     property QtObject scenes: null
+    property QtObject commands: null
 
     title: L.t("app.name")
     width: 940
-    height: 680
+    height: 680 + menus.height
     minimumWidth: 820
-    minimumHeight: 600
+    minimumHeight: 600 + menus.height
     color: P.bg
+
+    AppMenuBar {
+        id: menus
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: scene.commands !== null
+        height: visible ? implicitHeight : 0
+        commands: scene.commands
+    }
 
     Loader {
         objectName: "content"
-        anchors.fill: parent
+        anchors.top: menus.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         active: scene.visible
         sourceComponent: MainWindow {
             onOpenSettings: if (scene.scenes) scene.scenes.openSettings()

@@ -54,6 +54,10 @@ void addHomeColumnStates(Registry& registry);
 void addChoiceScreenStates(Registry& registry);
 // plan.cc: the plan and usage dashboard
 void addPlanStates(Registry& registry);
+// menus.cc: the main window's menu bar and the About dialog
+void addMenuStates(Registry& registry);
+// panel.cc: the menu-bar panel's rows, buttons and divider
+void addPanelStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -83,6 +87,8 @@ Registry catalogue() {
   addHomeColumnStates(registry);
   addChoiceScreenStates(registry);
   addPlanStates(registry);
+  addMenuStates(registry);
+  addPanelStates(registry);
   return registry;
 }
 

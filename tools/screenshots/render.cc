@@ -19,11 +19,13 @@
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
 #include "model/app_model.h"
+#include "ui/app_commands.h"
+#include "ui/panel_controller.h"
 #include "ui/helper_cards.h"
+#include "ui/home_layout.h"
 #include "ui/home_pieces.h"
 #include "ui/l10n_binding.h"
 #include "ui/privacy_screen.h"
-#include "ui/home_layout.h"
 #include "ui/sidebar_controller.h"
 #include "ui/window_frame.h"
 
@@ -96,9 +98,11 @@ void registerModel() {
 
 QString frameSource(const State& state) {
   return uR"(import QtQuick
+import Tolvo.Commands
 import Tolvo.Design
 import Tolvo.Illustration
 import Tolvo.Model
+import Tolvo.Panel
 import Tolvo.Screenshots
 import Tolvo.Sidebar
 import Tolvo.Ui
@@ -176,6 +180,8 @@ Renderer::Renderer() {
   ui::registerHome();
   ui::registerSidebar();
   ui::registerHomeLayout();
+  ui::registerCommands();
+  ui::registerPanel();
   registerModel();
   clock_ = new Clock();
   // Drawings that read the time read this clock too.

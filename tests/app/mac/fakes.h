@@ -18,7 +18,9 @@ class FakeShell final : public Shell {
     log.append(policy == Policy::regular ? QStringLiteral("regular") : QStringLiteral("accessory"));
   }
   void activate() override { log.append(QStringLiteral("activate")); }
+  [[nodiscard]] bool isActive() const override { return active; }
   QStringList log;
+  bool active = true;
 };
 
 class FakeNotifier final : public Notifier {

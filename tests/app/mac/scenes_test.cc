@@ -73,11 +73,15 @@ TEST_F(ScenesTest, TheRevealOpensOneMainWindowAtItsSize) {
   QQuickWindow* window = scenes->mainWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->size(), QSize(940, 680));
-  EXPECT_EQ(window->minimumSize(), QSize(820, 600));
+  // The menu bar sits above the content, which has the window's own size.
+  EXPECT_EQ(window->width(), 940);
+  EXPECT_GT(window->height(), 680);
+  EXPECT_EQ(window->minimumWidth(), 820);
+  EXPECT_EQ(window->height() - window->minimumHeight(), 680 - 600);
   EXPECT_EQ(window->title(), u"TolvoVPN"_s);
   // The content comes once the window's change of visibility has gone round.
   ASSERT_TRUE(spinUntil([&] { return mainContent() != nullptr; }));
+  EXPECT_EQ(mainContent()->size(), QSizeF(940, 680));
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
 
   // Again: the same window, brought forward.
@@ -94,6 +98,42 @@ TEST_F(ScenesTest, TheRevealOpensOneMainWindowAtItsSize) {
   EXPECT_EQ(scenes->mainWindow(), window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(spinUntil([&] { return mainContent() != nullptr; }));
+}
+
+TEST_F(ScenesTest, TheTrayTogglesThePanelWhoseEntriesLeaveIt) {
+  ui::registerPanel();
+  const QPoint pointer(100, 10);
+  scenes->togglePanel(QRect(), pointer);
+  QQuickWindow* panel = scenes->panelWindow();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->width(), 300);
+  EXPECT_TRUE(panel->flags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(panel->flags() & Qt::WindowType_Mask, Qt::Tool);
+  // As tall as its content once that is there.
+  ASSERT_TRUE(spinUntil([&] { return panel->height() > 100; }));
+  EXPECT_TRUE(shell.log.isEmpty()) << "opening the panel reveals nothing";
+
+  scenes->togglePanel(QRect(), pointer);
+  EXPECT_FALSE(panel->isVisible());
+  // A click at once is the one that closed it (by taking its focus): it stays closed.
+  scenes->togglePanel(QRect(), pointer);
+  EXPECT_FALSE(panel->isVisible());
+  spinFor(std::chrono::milliseconds(350));
+
+  // Reopened, built afresh: its entry to the main window closes it and reveals that.
+  scenes->togglePanel(QRect(), pointer);
+  EXPECT_EQ(scenes->panelWindow(), panel);
+  ui::PanelController* controller = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    controller = panel->findChild<ui::PanelController*>();
+    return controller != nullptr;
+  }));
+  controller->openMain();
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(shell.log, (QStringList{u"regular"_s, u"activate"_s}));
+  ASSERT_NE(scenes->mainWindow(), nullptr);
+  EXPECT_TRUE(scenes->mainWindow()->isVisible());
 }
 
 TEST_F(ScenesTest, ASecondLaunchRevealsTheRunningWindow) {

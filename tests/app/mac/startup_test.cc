@@ -51,6 +51,23 @@ TEST(TolvoVPN, StartsOffscreenAndQuitsCleanly) {
   EXPECT_EQ(output, "");
 }
 
+// Offscreen there is no status area: a login-item launch, which would otherwise show only
+// the status item, shows its main window instead (and so draws a frame and quits).
+TEST(TolvoVPN, ALoginItemLaunchWithoutATrayShowsItsWindow) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  QProcess app;
+  app.setProcessEnvironment(appEnvironment(home));
+  app.start(QStringLiteral(TOLVO_APP_BIN), {QStringLiteral("--autostart")});
+  ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
+  const bool finished = app.waitForFinished(60000);
+  if (!finished) app.kill();
+  const std::string output = app.readAllStandardError().toStdString();
+  ASSERT_TRUE(finished) << "no window drawn after 60 s\n" << output;
+  EXPECT_EQ(app.exitCode(), 0) << output;
+  EXPECT_EQ(output, "");
+}
+
 TEST(TolvoVPN, StartsWithoutTheHttpClient) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());

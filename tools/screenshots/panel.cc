@@ -1,0 +1,107 @@
+// Fixture states of the menu-bar panel's pieces: its rows, with and without shortcut text
+// and with a fill of their own, its buttons and its divider.
+#include "design/look.h"
+#include "model/app_model.h"
+#include "screenshots/registry.h"
+
+#include "app/model/fakes.h"
+
+namespace screenshots {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void signedIn(Fixture& f) {
+  f.model.setOnboarded(true);
+  f.model.setAcceptedPrivacy(model::kCurrentPrivacyVersion);
+  auto user = model::testing::someUser();
+  user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
+  f.model.setUser(user);
+  f.model.setVpnExplained(true);
+}
+
+void atHome(Fixture& f) {
+  signedIn(f);
+  f.model.setEntitlement(model::testing::servingEntitlement());
+  f.model.setEntitlementAt(f.model.now());
+}
+
+State panel(const QString& name, std::function<void(Fixture&)> setUp, int height = 0) {
+  State s{u"MenuBarPanel"_s, name,
+          uR"(MenuBarPanel {
+    controller: PanelController { model: AppModel }
+})"_s};
+  s.width = 300 + 32;
+  s.height = height;
+  s.setUp = std::move(setUp);
+  return s;
+}
+
+}  // namespace
+
+void addPanelStates(Registry& r) {
+  r.add(panel(u"homePulse"_s, [](Fixture& f) {
+    atHome(f);
+    design::Look::shared().setStyle(design::AppStyle::pulse);
+  }));
+  // The signal look is dark whatever the theme.
+  r.add(panel(u"homeSignal"_s, [](Fixture& f) {
+    atHome(f);
+    f.model.setTheme(u"light"_s);
+    design::Look::shared().setStyle(design::AppStyle::signal);
+  }));
+  r.add(panel(u"signIn"_s, nullptr));
+  r.add(panel(u"deleted"_s, [](Fixture& f) { f.model.setDeletion(core::DeletionResult{}); }));
+  r.add(panel(u"gate"_s, [](Fixture& f) {
+    atHome(f);
+    core::AppUpdate update;
+    update.channel = u"macos-unsigned"_s;
+    update.build = model::testing::ModelBench::kBuild;
+    update.status = u"required"_s;
+    core::AppRelease release;
+    release.version = u"2.0.0"_s;
+    release.build = model::testing::ModelBench::kBuild + 1;
+    update.latest = release;
+    f.model.setAppUpdate(update);
+  }));
+
+  State pieces{u"PanelPieces"_s, u"default"_s,
+               uR"(Column {
+    width: parent.width
+    spacing: 8
+    Column {
+        width: parent.width
+        PanelRow { width: parent.width; title: L.t("mac.menu.open") }
+        PanelRow { width: parent.width; title: L.t("settings.title"); keys: "Ctrl+," }
+        PanelRow { width: parent.width; title: L.t("mac.menu.quit"); keys: "Ctrl+Q" }
+    }
+    PanelDivider { width: parent.width }
+    Item {
+        width: parent.width
+        height: 28
+        PanelRowStyle {
+            anchors.fill: parent
+            filled: true
+            fill: P.accentSoft
+        }
+        VxText {
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 11
+            text: L.t("picker.search.placeholder")
+            typeStyle: "footnote"
+        }
+    }
+    PanelDivider { width: parent.width }
+    Row {
+        spacing: 8
+        PanelButton { primary: true; text: L.t("common.continue") }
+        PanelButton { text: L.t("mac.menu.open") }
+    }
+})"_s};
+  pieces.width = 300 + 32;
+  r.add(pieces);
+}
+
+}  // namespace screenshots
