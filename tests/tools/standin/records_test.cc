@@ -1,7 +1,7 @@
 // The service stand-in's records decode as the application's strict decoders read them, so
 // that a developer's edit that the application would refuse shows here and not in a run.
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 #include "core/account.h"
 #include "core/broadcast.h"
