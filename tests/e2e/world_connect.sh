@@ -4,11 +4,15 @@
 # and the real daemon. A client signs in with the printed code, registers a device key,
 # asks for a location's record and starts it with the kill switch: a request through the
 # tunnel reaches the server stand-in's page and the service, a request forced outside the
-# tunnel is blocked; after the stop and the end nothing is left behind.
-# Usage: world_connect.sh <tolvo-helper> <tolvo-e2e-peer>; exit 77 when it cannot run here.
+# tunnel is blocked; after the stop and the end nothing is left behind. Then the same with
+# the application's own service client and tunnel controller (world_client_test.cc), the
+# daemon serving that program.
+# Usage: world_connect.sh <tolvo-helper> <tolvo-e2e-peer> <app_world_e2e_test>; exit 77 when
+# it cannot run here.
 set -euo pipefail
 bin=$1
 peer=$2
+client=$3
 skip() {
   echo "skipped: $*"
   exit 77
@@ -104,9 +108,22 @@ kill -TERM \$pid
 wait \$pid || echo "\$?" >daemon.status
 nft list tables >tables.txt 2>&1
 ip -o link show >links.txt 2>&1
+
+# The application's client, with the daemon serving it.
+"$bin" run -app "$client" >>daemon.log 2>&1 &
+pid=\$!
+for i in \$(seq 1 100); do [ "\$(grep -c '^listening ' daemon.log)" = 2 ] && break; sleep 0.1; done
+status=0
+TOLVO_E2E_WORLD=1 TOLVO_E2E_BUILD="\$("$bin" version)" TOLVO_E2E_CODES="$world_codes" \
+  TOLVO_E2E_LINK="trc$$" TZ=UTC QT_QPA_PLATFORM=offscreen "$client" >client.log 2>&1 || status=\$?
+echo "\$status" >client.status
+kill -TERM \$pid
+wait \$pid || echo "\$?" >daemon2.status
+nft list tables >tables2.txt 2>&1
+ip -o link show >links2.txt 2>&1
 INSIDE
 # Bounded: a stuck step must not hang the suite.
-echo "exec timeout 110 bash '$dir/inside.sh'" >"$dir/timed.sh"
+echo "exec timeout 150 bash '$dir/inside.sh'" >"$dir/timed.sh"
 world_enter "$dir/timed.sh" || fail "the run in the world failed"
 
 has() { grep -qs -- "$2" "$out/$1"; }
@@ -126,6 +143,12 @@ has leak.log 'curl' || fail "the request outside the tunnel: $(show leak.log)"
 if has tables.txt 'tolvo'; then fail "rules left: $(show tables.txt)"; fi
 if has links.txt 'utun'; then fail "interface left: $(show links.txt)"; fi
 grep -q 'POST /v1/connect 200' "$world_log" || fail "the service log: $(cat "$world_log")"
+
+[ "$(show client.status)" = 0 ] || fail "the application's client failed"
+has client.log '\[  PASSED  \] 1 test' || fail "the application's client did not run"
+[ -e "$out/daemon2.status" ] && fail "the daemon ended with $(show daemon2.status)"
+if has tables2.txt 'tolvo'; then fail "rules left: $(show tables2.txt)"; fi
+if has links2.txt 'utun'; then fail "interface left: $(show links2.txt)"; fi
 
 world_down
 trap - EXIT
