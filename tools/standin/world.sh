@@ -5,7 +5,10 @@
 # hosts file points the API names at the service stand-in, its certificate store trusts
 # only the two stand-ins' authorities. Needs root. Source it, then:
 #   world_up <dir> <tolvo-e2e-peer>   brings it up (the folder must exist and be empty)
-#   world_enter <script>              runs a bash script in the client's namespaces
+#   world_enter <script> [<app>]      runs a bash script in the client's namespaces; with
+#                                     <app>, that program is installed there as
+#                                     $world_bundle_exe (inside /Applications, where the
+#                                     application expects to be)
 #   world_down                        stops everything and removes what world_up made
 # World facts for callers: $world_dir, $world_client_ns, $world_server_ns, $world_log (the
 # service stand-in's request lines), $world_codes (the sign-in codes it printed, one a line).
@@ -20,6 +23,8 @@ world_service_address=198.51.100.10
 world_api_hosts="api.tolvovpn.com api.tolvovpn.net api.tolvo.app"
 world_peer_pid=
 world_service_pid=
+world_made_applications=
+world_bundle_exe=/Applications/TolvoVPN.app/Contents/MacOS/TolvoVPN
 
 world_fail() {
   echo "world: $*" >&2
@@ -98,10 +103,21 @@ world_up() {
 # the world's /etc and an empty /var/run (the daemon's socket and state live there). The
 # desktop's runtime folder, which /var/run hides, is put back for a Wayland socket.
 world_enter() {
-  local script=$1 runtime=${XDG_RUNTIME_DIR:-}
+  local script=$1 app=${2:-} runtime=${XDG_RUNTIME_DIR:-}
+  # The mount point must exist; the bundle itself lives only in the private namespace.
+  if [ -n "$app" ] && [ ! -d /Applications ]; then
+    mkdir /Applications
+    world_made_applications=1
+  fi
   ip netns exec "$world_client_ns" unshare -m --propagation private bash -c '
     set -e
-    world_dir=$1 runtime=$2 script=$3
+    world_dir=$1 runtime=$2 script=$3 app=$4 exe=$5
+    if [ -n "$app" ]; then
+      mount -t tmpfs tmpfs /Applications
+      mkdir -p "$(dirname "$exe")"
+      touch "$exe"
+      mount --bind "$app" "$exe"
+    fi
     if [ -n "$runtime" ] && [ -d "$runtime" ]; then
       mkdir -p "$world_dir/runtime"
       mount --bind "$runtime" "$world_dir/runtime"
@@ -112,7 +128,7 @@ world_enter() {
       mkdir -p "$runtime"
       mount --bind "$world_dir/runtime" "$runtime"
     fi
-    exec bash "$script"' world "$world_dir" "$runtime" "$script"
+    exec bash "$script"' world "$world_dir" "$runtime" "$script" "$app" "$world_bundle_exe"
 }
 
 world_down() {
@@ -128,5 +144,9 @@ world_down() {
   [ -n "${world_client_ns:-}" ] && ip netns del "$world_client_ns" 2>/dev/null
   [ -n "${world_server_ns:-}" ] && ip netns del "$world_server_ns" 2>/dev/null
   [ -n "${world_dir:-}" ] && rm -rf "$world_dir"
+  if [ -n "$world_made_applications" ]; then
+    rmdir /Applications 2>/dev/null || true
+    world_made_applications=
+  fi
   return 0
 }
