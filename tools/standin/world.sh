@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A small world of its own on this machine for scripts/run and the end-to-end tests: a
 # client network namespace whose only way out is a server namespace holding the VPN server
 # stand-in (WireGuard, DNS, HTTPS page) and the service stand-in on the built-in API host
@@ -64,8 +65,8 @@ world_up() {
   ip netns exec "$world_server_ns" "$peer_bin" "$world_dir/peer" "$world_peer_device" \
     api.tolvovpn.com 10.203.0.2:51820 >"$world_dir/peer.log" 2>&1 &
   world_peer_pid=$!
-  local i
-  for i in $(seq 1 100); do
+
+  for _ in $(seq 1 100); do
     [ -e "$world_dir/peer/ready" ] && break
     kill -0 "$world_peer_pid" 2>/dev/null || break
     sleep 0.1
@@ -81,7 +82,7 @@ world_up() {
     --wg-socket "/var/run/wireguard/$world_peer_device.sock" \
     --ready "$world_dir/service.ready" >"$world_codes" 2>"$world_log" &
   world_service_pid=$!
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     [ -e "$world_dir/service.ready" ] && break
     kill -0 "$world_service_pid" 2>/dev/null || break
     sleep 0.1
