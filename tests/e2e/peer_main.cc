@@ -1,6 +1,7 @@
 // The VPN server stand-in as a program, for the shell end-to-end tests: run it inside the
 // peer's network namespace. It writes into <dir> the start records for the daemon
-// ("start.json", "start-killswitch.json"), the authority the daemon must trust ("ca.pem"),
+// ("start.json", "start-killswitch.json"), the service's connect record for it
+// ("connect.json"), the authority the daemon must trust ("ca.pem"),
 // then "ready"; at SIGTERM or SIGINT it writes the DNS questions it answered ("asked", one
 // "name from" a line) and the number of HTTPS connections ("https"), and ends.
 // Usage: tolvo-e2e-peer <dir> <device> <host> <endpoint>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   }
   if (!Write(dir / "start.json", peer->StartRecord(false)) ||
       !Write(dir / "start-killswitch.json", peer->StartRecord(true)) ||
+      !Write(dir / "connect.json", peer->ConnectRecord()) ||
       !Write(dir / "ca.pem", peer->AuthorityPem()) || !Write(dir / "ready", "")) {
     std::cerr << "tolvo-e2e-peer: cannot write into " << dir << "\n";
     return 1;
