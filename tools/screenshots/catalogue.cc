@@ -52,6 +52,8 @@ void addStageStates(Registry& registry);
 void addHomeColumnStates(Registry& registry);
 // choice_screens.cc: the five choice screens and the server type's rules
 void addChoiceScreenStates(Registry& registry);
+// settings_list.cc: the settings list, its account header and the sign-out sheet
+void addSettingsListStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -80,6 +82,7 @@ Registry catalogue() {
   addStageStates(registry);
   addHomeColumnStates(registry);
   addChoiceScreenStates(registry);
+  addSettingsListStates(registry);
   return registry;
 }
 
