@@ -112,21 +112,39 @@ SettingsCard {
                         }
                     }
 
-                    RowOrColumn {
+                    // The name and the pill side by side when both fit, else one above
+                    // the other.
+                    Item {
+                        id: planLine
                         objectName: "planLine"
+
+                        readonly property bool hasPill: header.pill !== ""
+                        readonly property bool inRow: !hasPill
+                            || planName.implicitWidth + 8 + pill.implicitWidth <= width
+
                         Layout.fillWidth: true
-                        rowSpacing: 8
-                        columnSpacing: 4
+                        implicitHeight: !hasPill ? planName.implicitHeight
+                                        : inRow ? Math.max(planName.implicitHeight,
+                                                           pill.implicitHeight)
+                                                : planName.implicitHeight + 4 + pill.implicitHeight
 
                         VxText {
+                            id: planName
                             objectName: "planName"
+                            anchors.left: parent.left
+                            y: planLine.inRow ? (planLine.height - height) / 2 : 0
                             text: header.planName
                             typeStyle: "footnote"
                             color: P.textSecondary
                         }
                         SettingsStatusPill {
+                            id: pill
                             objectName: "pill"
-                            visible: header.pill !== ""
+                            visible: planLine.hasPill
+                            anchors.left: planLine.inRow ? planName.right : parent.left
+                            anchors.leftMargin: planLine.inRow ? 8 : 0
+                            y: planLine.inRow ? (planLine.height - height) / 2
+                                              : planName.height + 4
                             status: header.pill
                         }
                     }
@@ -205,7 +223,7 @@ SettingsCard {
                 columnSpacing: 0
 
                 Repeater {
-                    model: header.facts.length * 2 - 1
+                    model: Math.max(0, header.facts.length * 2 - 1)
 
                     Item {
                         id: cell

@@ -31,15 +31,17 @@ Item {
         id: linkRow
 
         property string rowId
-        property string icon
+        property string symbol
         property var value
         property bool valueNumeric: false
         property bool last: false
+        // A row that cannot be opened, with a lock at its end.
+        property bool locked: false
 
         objectName: "row." + rowId
 
         contentItem: SettingsRow {
-            icon: linkRow.icon
+            icon: linkRow.symbol
             title: linkRow.text
             subtitle: undefined
             value: linkRow.value
@@ -48,7 +50,16 @@ Item {
             last: linkRow.last
             textHidden: false
 
-            Chevron {}
+            Chevron {
+                visible: !linkRow.locked
+            }
+            Symbol {
+                objectName: "lock"
+                visible: linkRow.locked
+                symbol: "lock.fill"
+                size: 13
+                color: P.textTertiary
+            }
         }
     }
 
@@ -73,55 +84,56 @@ Item {
             Repeater {
                 model: section.modelData.rows
 
-                Item {
+                Loader {
                     id: cell
 
                     required property var modelData
-                    readonly property bool isToggle: modelData.kind === "toggle"
 
                     Layout.fillWidth: true
-                    implicitHeight: isToggle ? toggleRow.implicitHeight : linkRow.implicitHeight
+                    sourceComponent: modelData.kind === "toggle" ? toggleRow : linkRow
 
-                    SettingsRow {
+                    Component {
                         id: toggleRow
-                        objectName: "row." + cell.modelData.id
-                        visible: cell.isToggle
-                        width: parent.width
-                        icon: cell.modelData.icon
-                        title: cell.modelData.title
-                        subtitle: cell.modelData.subtitle
-                        value: undefined
-                        valueNumeric: false
-                        color: P.text
-                        last: cell.modelData.last
-                        // The switch carries the row's label and hint.
-                        textHidden: true
 
-                        MacSwitch {
-                            objectName: "switch"
-                            text: cell.modelData.title
-                            checked: cell.modelData.on
-                            Accessible.description: cell.modelData.hint
-                            onToggled: {
-                                const on = checked
-                                // The model's value decides what shows.
-                                checked = Qt.binding(() => cell.modelData.on)
-                                list.toggle(cell.modelData.id, on)
+                        SettingsRow {
+                            objectName: "row." + cell.modelData.id
+                            icon: cell.modelData.icon
+                            title: cell.modelData.title
+                            subtitle: cell.modelData.subtitle
+                            value: undefined
+                            valueNumeric: false
+                            color: P.text
+                            last: cell.modelData.last
+                            // The switch carries the row's label and hint.
+                            textHidden: true
+
+                            MacSwitch {
+                                objectName: "switch"
+                                text: cell.modelData.title
+                                checked: cell.modelData.on
+                                Accessible.description: cell.modelData.hint
+                                onToggled: {
+                                    const on = checked
+                                    // The model's value decides what shows.
+                                    checked = Qt.binding(() => cell.modelData.on)
+                                    list.toggle(cell.modelData.id, on)
+                                }
                             }
                         }
                     }
 
-                    LinkRow {
+                    Component {
                         id: linkRow
-                        visible: !cell.isToggle
-                        width: parent.width
-                        rowId: cell.modelData.id
-                        text: cell.modelData.title
-                        icon: cell.modelData.icon
-                        value: cell.modelData.value
-                        valueNumeric: cell.modelData.valueNumeric
-                        last: cell.modelData.last
-                        onClicked: list.activate(cell.modelData.id)
+
+                        LinkRow {
+                            rowId: cell.modelData.id
+                            text: cell.modelData.title
+                            symbol: cell.modelData.icon
+                            value: cell.modelData.value
+                            valueNumeric: cell.modelData.valueNumeric
+                            last: cell.modelData.last
+                            onClicked: list.activate(cell.modelData.id)
+                        }
                     }
                 }
             }
@@ -159,108 +171,104 @@ Item {
         }
 
         // The app section: three tiles side by side, or rows at the larger type sizes.
-        ColumnLayout {
-            objectName: "appTiles"
-            visible: root.tiles
+        Loader {
+            objectName: "appSection"
             Layout.fillWidth: true
-            spacing: 8
+            sourceComponent: root.tiles ? appTiles : appRows
+        }
 
-            SettingsSectionTitle {
-                text: L.t("settings.section.app")
-            }
+        Component {
+            id: appTiles
 
-            RowLayout {
-                Layout.fillWidth: true
+            ColumnLayout {
+                objectName: "appTiles"
                 spacing: 8
 
-                Repeater {
-                    model: [
-                        { id: "language", icon: "globe", title: "settings.language",
-                          value: list.languageValue, locked: false },
-                        { id: "style", icon: "paintpalette", title: "settings.style",
-                          value: list.styleValue, locked: false },
-                        { id: "theme", icon: "circle.lefthalf.filled", title: "settings.theme",
-                          value: list.themeValue, locked: list.themeLocked }
-                    ]
+                SettingsSectionTitle {
+                    text: L.t("settings.section.app")
+                }
 
-                    SettingsPressButton {
-                        id: tileButton
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
 
-                        required property var modelData
+                    Repeater {
+                        model: [
+                            { id: "language", icon: "globe", title: "settings.language",
+                              value: list.languageValue, locked: false },
+                            { id: "style", icon: "paintpalette", title: "settings.style",
+                              value: list.styleValue, locked: false },
+                            { id: "theme", icon: "circle.lefthalf.filled", title: "settings.theme",
+                              value: list.themeValue, locked: list.themeLocked }
+                        ]
 
-                        objectName: "tile." + modelData.id
-                        Layout.fillHeight: true
-                        Layout.preferredWidth: 1
-                        radius: SettingsKit.appTile(Look.style).radius
-                        // A locked tile is no link.
-                        enabled: !modelData.locked
-                        text: L.t(modelData.title)
-                        onClicked: list.push(modelData.id)
+                        SettingsPressButton {
+                            id: tileButton
 
-                        contentItem: SettingsAppTile {
-                            icon: tileButton.modelData.icon
-                            title: tileButton.text
-                            value: tileButton.modelData.value
-                            locked: tileButton.modelData.locked
+                            required property var modelData
+
+                            objectName: "tile." + modelData.id
+                            Layout.fillHeight: true
+                            // The three share the row equally, whatever their texts need:
+                            // a width that followed the wrapped texts would feed back into
+                            // the row.
+                            implicitWidth: 1
+                            radius: SettingsKit.appTile(Look.style).radius
+                            // A locked tile is no link.
+                            enabled: !modelData.locked
+                            text: L.t(modelData.title)
+                            onClicked: list.push(modelData.id)
+
+                            contentItem: SettingsAppTile {
+                                icon: tileButton.modelData.icon
+                                title: tileButton.text
+                                value: tileButton.modelData.value
+                                locked: tileButton.modelData.locked
+                            }
                         }
                     }
                 }
             }
         }
 
-        ColumnLayout {
-            objectName: "appRows"
-            visible: !root.tiles
-            Layout.fillWidth: true
-            spacing: 8
+        Component {
+            id: appRows
 
-            SettingsSectionTitle {
-                text: L.t("settings.section.app")
-            }
+            ColumnLayout {
+                objectName: "appRows"
+                spacing: 8
 
-            SettingsCard {
-                dashed: false
-
-                LinkRow {
-                    rowId: "language"
-                    text: L.t("settings.language")
-                    icon: "globe"
-                    value: list.languageValue
-                    onClicked: list.push("language")
+                SettingsSectionTitle {
+                    text: L.t("settings.section.app")
                 }
-                LinkRow {
-                    rowId: "style"
-                    text: L.t("settings.style")
-                    icon: "paintpalette"
-                    value: list.styleValue
-                    onClicked: list.push("style")
-                }
-                LinkRow {
-                    rowId: "theme"
-                    visible: !list.themeLocked
-                    text: L.t("settings.theme")
-                    icon: "circle.lefthalf.filled"
-                    value: list.themeValue
-                    last: true
-                    onClicked: list.push("theme")
-                }
-                SettingsRow {
-                    objectName: "row.themeLocked"
-                    visible: list.themeLocked
-                    icon: "circle.lefthalf.filled"
-                    title: L.t("settings.theme")
-                    subtitle: undefined
-                    value: list.themeValue
-                    valueNumeric: false
-                    color: P.text
-                    last: true
-                    textHidden: false
 
-                    Symbol {
-                        objectName: "lock"
-                        symbol: "lock.fill"
-                        size: 13
-                        color: P.textTertiary
+                SettingsCard {
+                    dashed: false
+
+                    LinkRow {
+                        rowId: "language"
+                        text: L.t("settings.language")
+                        symbol: "globe"
+                        value: list.languageValue
+                        onClicked: list.push("language")
+                    }
+                    LinkRow {
+                        rowId: "style"
+                        text: L.t("settings.style")
+                        symbol: "paintpalette"
+                        value: list.styleValue
+                        onClicked: list.push("style")
+                    }
+                    // Under the signal look the theme cannot be picked: a row with a lock.
+                    LinkRow {
+                        rowId: "theme"
+                        enabled: !list.themeLocked
+                        locked: list.themeLocked
+                        text: L.t("settings.theme")
+                        symbol: "circle.lefthalf.filled"
+                        value: list.themeValue
+                        last: true
+                        onClicked: list.push("theme")
                     }
                 }
             }

@@ -49,121 +49,132 @@ T.Popup {
             active: root.visible
             sourceComponent: sheet
         }
+        // The edge over everything the sheet draws.
+        Rectangle {
+            anchors.fill: parent
+            radius: Look.signal ? 8 : 14
+            color: "transparent"
+            border.color: P.border
+        }
     }
 
     Component {
         id: sheet
 
-        SettingsScreen {
-            readonly property alias flow: flow
-
-            SignOutFlow {
-                id: flow
+        Page {
+            flow: SignOutFlow {
                 model: AppModel
                 onDismissed: root.close()
             }
+        }
+    }
 
-            ColumnLayout {
+    // The sheet's page over its state (`flow`: alsoRemove, busy, flip(), signOut(), cancel()).
+    component Page: SettingsScreen {
+        id: page
+
+        property QtObject flow
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            spacing: 8
+
+            VxText {
+                objectName: "title"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
-                spacing: 8
-
-                VxText {
-                    objectName: "title"
-                    Layout.fillWidth: true
-                    text: L.t("settings.signOut.title")
-                    typeStyle: "title2"
-                    color: P.text
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.Wrap
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                VxText {
-                    Layout.fillWidth: true
-                    text: L.t("settings.signOut.body")
-                    typeStyle: "callout"
-                    color: P.textSecondary
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.Wrap
-                }
+                text: L.t("settings.signOut.title")
+                typeStyle: "title2"
+                color: P.text
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
+            VxText {
+                Layout.fillWidth: true
+                text: L.t("settings.signOut.body")
+                typeStyle: "callout"
+                color: P.textSecondary
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
+            }
+        }
 
-            SettingsCard {
-                dashed: false
+        SettingsCard {
+            dashed: false
 
-                SettingsPressButton {
-                    id: option
-                    objectName: "alsoRemove"
-                    text: L.t("settings.signOut.alsoRemove")
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.checkable: true
-                    Accessible.checked: flow.alsoRemove
-                    Accessible.selected: flow.alsoRemove
-                    onClicked: flow.flip()
+            SettingsPressButton {
+                id: option
+                objectName: "alsoRemove"
+                text: L.t("settings.signOut.alsoRemove")
+                Accessible.role: Accessible.CheckBox
+                Accessible.checkable: true
+                Accessible.checked: page.flow.alsoRemove
+                Accessible.selected: page.flow.alsoRemove
+                onClicked: page.flow.flip()
 
-                    contentItem: Item {
-                        implicitWidth: 16 + check.width + 12 + optionText.implicitWidth + 16
-                        implicitHeight: Math.max(40, optionText.implicitHeight + 16)
+                contentItem: Item {
+                    implicitWidth: 16 + check.width + 12 + optionText.implicitWidth + 16
+                    implicitHeight: Math.max(40, optionText.implicitHeight + 16)
 
-                        Rectangle {
-                            id: check
-                            objectName: "check"
-                            anchors.left: parent.left
-                            anchors.leftMargin: 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 22
-                            height: 22
-                            radius: Look.signal ? 3 : 6
-                            color: flow.alsoRemove ? P.accent : "transparent"
-                            border.color: flow.alsoRemove ? "transparent" : P.borderStrong
-                            border.width: flow.alsoRemove ? 0 : 1.5
-                            Accessible.ignored: true
+                    Rectangle {
+                        id: check
+                        objectName: "check"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 22
+                        height: 22
+                        radius: Look.signal ? 3 : 6
+                        color: page.flow.alsoRemove ? P.accent : "transparent"
+                        border.color: page.flow.alsoRemove ? "transparent" : P.borderStrong
+                        border.width: page.flow.alsoRemove ? 0 : 1.5
+                        Accessible.ignored: true
 
-                            Symbol {
-                                anchors.centerIn: parent
-                                visible: flow.alsoRemove
-                                symbol: "checkmark"
-                                size: 13
-                                color: P.textOnAccent
-                            }
+                        Symbol {
+                            anchors.centerIn: parent
+                            visible: page.flow.alsoRemove
+                            symbol: "checkmark"
+                            size: 13
+                            color: P.textOnAccent
                         }
-                        VxText {
-                            id: optionText
-                            anchors.left: check.right
-                            anchors.leftMargin: 12
-                            anchors.right: parent.right
-                            anchors.rightMargin: 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: option.text
-                            typeStyle: "footnote"
-                            weight: Font.Medium
-                            color: P.text
-                            horizontalAlignment: Text.AlignLeft
-                            wrapMode: Text.Wrap
-                            Accessible.ignored: true
-                        }
+                    }
+                    VxText {
+                        id: optionText
+                        anchors.left: check.right
+                        anchors.leftMargin: 12
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: option.text
+                        typeStyle: "footnote"
+                        weight: Font.Medium
+                        color: P.text
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        Accessible.ignored: true
                     }
                 }
             }
+        }
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 8
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
 
-                VxButton {
-                    objectName: "signOut"
-                    title: L.t("common.signOut")
-                    kind: Design.ButtonKind.destructive
-                    loading: flow.busy
-                    onClicked: flow.signOut()
-                }
-                VxButton {
-                    objectName: "cancel"
-                    title: L.t("common.cancel")
-                    kind: Design.ButtonKind.secondary
-                    onClicked: flow.cancel()
-                }
+            VxButton {
+                objectName: "signOut"
+                title: L.t("common.signOut")
+                kind: Design.ButtonKind.destructive
+                loading: page.flow.busy
+                onClicked: page.flow.signOut()
+            }
+            VxButton {
+                objectName: "cancel"
+                title: L.t("common.cancel")
+                kind: Design.ButtonKind.secondary
+                onClicked: page.flow.cancel()
             }
         }
     }

@@ -64,15 +64,9 @@ State header(const QString& name, std::function<void(Fixture&)> setUp) {
   return s;
 }
 
-// The sheet open over a frame of its own size.
-State sheet(const QString& name, const QString& after) {
-  State s{u"SignOutSheet"_s, name,
-          uR"(SignOutSheet {
-    Component.onCompleted: {
-        open()
-%1
-    }
-})"_s.arg(after)};
+// The sheet opened once its frame is in the window, over a frame of its own size.
+State sheet(const QString& name, const QString& qml) {
+  State s{u"SignOutSheet"_s, name, qml};
   s.width = 420 + 32;
   s.height = 300 + 32;
   s.setUp = [](Fixture& f) {
@@ -80,6 +74,17 @@ State sheet(const QString& name, const QString& after) {
     f.model.setDeviceID(u"dev-1"_s);
   };
   return s;
+}
+
+State opened(const QString& name, const QString& then) {
+  return sheet(name,
+               uR"(SignOutSheet {
+    id: sheet
+    Component.onCompleted: Qt.callLater(() => {
+        sheet.open()
+%1
+    })
+})"_s.arg(then));
 }
 
 }  // namespace
@@ -128,10 +133,25 @@ void addSettingsListStates(Registry& r) {
   }));
   r.add(header(u"noUser"_s, [](Fixture&) {}));
 
-  r.add(sheet(u"idle"_s, {}));
-  r.add(sheet(u"optionOn"_s, u"        flow.flip()"_s));
-  // The fake service answers after a turn: the sheet is caught signing out.
-  r.add(sheet(u"busy"_s, u"        flow.flip()\n        flow.signOut()"_s));
+  r.add(opened(u"idle"_s, {}));
+  r.add(opened(u"optionOn"_s, u"        sheet.flow.flip()"_s));
+  // A sign-out ends before the picture is taken: the page is shown over a state held busy.
+  r.add(sheet(u"busy"_s,
+              uR"(Rectangle {
+    width: 420
+    height: 300
+    color: P.bg
+    radius: Look.signal ? 8 : 14
+    border.color: P.border
+    clip: true
+    SignOutSheet.Page {
+        anchors.fill: parent
+        flow: QtObject {
+            property bool alsoRemove: true
+            property bool busy: true
+        }
+    }
+})"_s));
 }
 
 }  // namespace screenshots
