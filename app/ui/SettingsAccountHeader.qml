@@ -232,7 +232,7 @@ SettingsCard {
                         readonly property bool rule: index % 2 === 1
                         readonly property var fact: rule ? null : header.facts[index / 2]
 
-                        Layout.fillWidth: !rule
+                        Layout.fillWidth: !rule || root.factsColumn
                         Layout.fillHeight: rule && !root.factsColumn
                         Layout.preferredWidth: rule ? (root.factsColumn ? -1 : 1) : 0
                         Layout.preferredHeight: rule && root.factsColumn ? 1 : -1

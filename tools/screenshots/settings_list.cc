@@ -52,7 +52,7 @@ void signedIn(Fixture& f, bool autoOn) {
 State list(const QString& name, std::function<void(Fixture&)> setUp) {
   State s{u"SettingsView"_s, name, u"SettingsView { anchors.fill: parent }"_s};
   s.width = 560;
-  s.height = 1900;
+  s.height = 2300;
   s.setUp = std::move(setUp);
   return s;
 }
