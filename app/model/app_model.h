@@ -44,6 +44,7 @@
 #include "model/retry_after.h"
 #include "model/sidebar_model.h"
 #include "model/commands_model.h"
+#include "model/settings_model.h"
 #include "model/sign_in_model.h"
 #include "model/updates.h"
 #include "model/values.h"
@@ -77,7 +78,8 @@ class AppModel final : public QObject,
                        public SignInModel,
                        public AccountModel,
                        public PlanModel,
-                       public CommandsModel {
+                       public CommandsModel,
+                       public SettingsModel {
   Q_OBJECT
   Q_PROPERTY(model::Stage stage READ stage NOTIFY stageChanged)
   Q_PROPERTY(QString toast READ toastText WRITE setToastText NOTIFY toastChanged)
@@ -741,7 +743,7 @@ class AppModel final : public QObject,
   // Removes this device from the account first when `alsoRemove` is set and a device id
   // is known, tells the service of the sign-out, stops the tunnel and wipes the session.
   // The service's answers are ignored: the wipe happens offline too.
-  QCoro::Task<> signOut(bool alsoRemove);
+  QCoro::Task<> signOut(bool alsoRemove) override;
   // Wipes what belongs to the signed-in account; the installation id and the WireGuard
   // key stay, as do the settings that belong to this computer. Ends every attempt.
   void clearSession() override;

@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include "core/compat.h"
+#include "ui/account_header.h"
 #include "ui/account_screens.h"
 #include "ui/devices_screen.h"
 #include "ui/mac_onboarding.h"
@@ -10,9 +11,11 @@
 #include "ui/server_type_rules.h"
 #include "ui/device_bar.h"
 #include "ui/plan_dashboard.h"
+#include "ui/settings_list.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
 #include "ui/sign_in_flow.h"
+#include "ui/sign_out_sheet.h"
 #include "ui/stage_view.h"
 #include "ui/text_run.h"
 #include "ui/update_screen.h"
@@ -64,6 +67,9 @@ void registerScreens() {
   qmlRegisterType<ServerTypeRules>(kUri, 1, 0, "ServerTypeRules");
   qmlRegisterType<DeleteAccountFlow>(kUri, 1, 0, "DeleteAccountFlow");
   qmlRegisterType<DeviceLimitScreen>(kUri, 1, 0, "DeviceLimitScreen");
+  qmlRegisterType<SettingsList>(kUri, 1, 0, "SettingsList");
+  qmlRegisterType<SettingsHeader>(kUri, 1, 0, "SettingsHeader");
+  qmlRegisterType<SignOutFlow>(kUri, 1, 0, "SignOutFlow");
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {

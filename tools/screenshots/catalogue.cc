@@ -58,6 +58,8 @@ void addPlanStates(Registry& registry);
 void addMenuStates(Registry& registry);
 // panel.cc: the menu-bar panel's rows, buttons and divider
 void addPanelStates(Registry& registry);
+// settings_list.cc: the settings list, its account header and the sign-out sheet
+void addSettingsListStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -89,6 +91,7 @@ Registry catalogue() {
   addPlanStates(registry);
   addMenuStates(registry);
   addPanelStates(registry);
+  addSettingsListStates(registry);
   return registry;
 }
 
