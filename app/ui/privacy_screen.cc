@@ -3,8 +3,10 @@
 #include <QQmlEngine>
 
 #include "core/compat.h"
+#include "ui/about_screen.h"
 #include "ui/account_screens.h"
 #include "ui/devices_screen.h"
+#include "ui/licences_screen.h"
 #include "ui/mac_onboarding.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
@@ -46,6 +48,8 @@ void registerScreens() {
   qmlRegisterType<TextRun>(kUri, 1, 0, "TextRun");
   qmlRegisterType<DevicesScreen>(kUri, 1, 0, "DevicesScreen");
   qmlRegisterType<ShieldScreen>(kUri, 1, 0, "ShieldScreen");
+  qmlRegisterType<AboutScreen>(kUri, 1, 0, "AboutScreen");
+  qmlRegisterType<LicencesScreen>(kUri, 1, 0, "LicencesScreen");
   qmlRegisterType<ShieldReportForm>(kUri, 1, 0, "ShieldReportForm");
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");
