@@ -48,6 +48,8 @@ void addAccountStates(Registry& registry);
 void addStageStates(Registry& registry);
 // home_column.cc: the location button and the signal look's statistics
 void addHomeColumnStates(Registry& registry);
+// about.cc: the About page and the licences page
+void addAboutStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -74,6 +76,7 @@ Registry catalogue() {
   addAccountStates(registry);
   addStageStates(registry);
   addHomeColumnStates(registry);
+  addAboutStates(registry);
   return registry;
 }
 
