@@ -4,8 +4,10 @@
 
 #include "core/compat.h"
 #include "ui/account_header.h"
+#include "ui/about_screen.h"
 #include "ui/account_screens.h"
 #include "ui/devices_screen.h"
+#include "ui/licences_screen.h"
 #include "ui/mac_onboarding.h"
 #include "ui/choice_screens.h"
 #include "ui/server_type_rules.h"
@@ -55,6 +57,8 @@ void registerScreens() {
   qmlRegisterType<ShieldScreen>(kUri, 1, 0, "ShieldScreen");
   qmlRegisterType<PlanDashboardScreen>(kUri, 1, 0, "PlanDashboardScreen");
   qmlRegisterType<DeviceBar>(kUri, 1, 0, "DeviceBar");
+  qmlRegisterType<AboutScreen>(kUri, 1, 0, "AboutScreen");
+  qmlRegisterType<LicencesScreen>(kUri, 1, 0, "LicencesScreen");
   qmlRegisterType<ShieldReportForm>(kUri, 1, 0, "ShieldReportForm");
   qmlRegisterType<BlockedSignOut>(kUri, 1, 0, "BlockedSignOut");
   qmlRegisterType<DeviceCodeFlow>(kUri, 1, 0, "DeviceCodeFlow");

@@ -60,6 +60,8 @@ void addMenuStates(Registry& registry);
 void addPanelStates(Registry& registry);
 // settings_list.cc: the settings list, its account header and the sign-out sheet
 void addSettingsListStates(Registry& registry);
+// about.cc: the About page and the licences page
+void addAboutStates(Registry& registry);
 
 Registry catalogue() {
   Registry registry;
@@ -92,6 +94,7 @@ Registry catalogue() {
   addMenuStates(registry);
   addPanelStates(registry);
   addSettingsListStates(registry);
+  addAboutStates(registry);
   return registry;
 }
 
