@@ -19,6 +19,7 @@
 #include "design/tokens.h"
 #include "illustration/hero_canvas.h"
 #include "mac/app_delegate.h"
+#include "mac/autostart.h"
 #include "mac/desktop_shims.h"
 #include "mac/first_frame.h"
 #include "mac/freedesktop_notifier.h"
@@ -27,12 +28,13 @@
 #include "mac/scenes.h"
 #include "mac/single_instance.h"
 #include "model/system.h"
+#include "ui/general_pane.h"
 #include "ui/helper_cards.h"
+#include "ui/home_layout.h"
 #include "ui/home_pieces.h"
 #include "ui/l10n_binding.h"
 #include "ui/mail_app.h"
 #include "ui/privacy_screen.h"
-#include "ui/home_layout.h"
 #include "ui/sidebar_controller.h"
 #include "ui/window_frame.h"
 
@@ -118,6 +120,14 @@ int main(int argc, char** argv) {
   mac::AppDelegate delegate(std::make_unique<model::AppModel>(std::move(environment)), shell,
                             &notifier);
   notices = &delegate;
+  // The general pane's launch-at-login switch, and what follows a language choice there.
+  ui::GeneralPaneServices::install(
+      {.login = std::make_shared<mac::XdgAutostart>(mac::XdgAutostart::defaultFolder(),
+                                                    QCoreApplication::applicationFilePath()),
+       .languageApplied = [actions = QPointer<mac::AppDelegate>(&delegate)] {
+         mac::MenuLanguage::sync();
+         if (actions) actions->registerActions();
+       }});
   model::registerQml(delegate.model());
   QQmlEngine engine;
   // Where the application's QML modules are compiled in; Qt 6.4 does not look there by

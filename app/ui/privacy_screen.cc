@@ -3,10 +3,13 @@
 #include <QQmlEngine>
 
 #include "core/compat.h"
+#include "ui/account_pane.h"
 #include "ui/account_screens.h"
-#include "ui/devices_screen.h"
-#include "ui/mac_onboarding.h"
 #include "ui/choice_screens.h"
+#include "ui/connection_pane.h"
+#include "ui/devices_screen.h"
+#include "ui/general_pane.h"
+#include "ui/mac_onboarding.h"
 #include "ui/server_type_rules.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
@@ -60,6 +63,10 @@ void registerScreens() {
   qmlRegisterType<ServerTypeRules>(kUri, 1, 0, "ServerTypeRules");
   qmlRegisterType<DeleteAccountFlow>(kUri, 1, 0, "DeleteAccountFlow");
   qmlRegisterType<DeviceLimitScreen>(kUri, 1, 0, "DeviceLimitScreen");
+  qmlRegisterType<ConnectionPane>(kUri, 1, 0, "ConnectionPaneState");
+  qmlRegisterType<GeneralPane>(kUri, 1, 0, "GeneralPaneState");
+  qmlRegisterType<AccountPane>(kUri, 1, 0, "AccountPaneState");
+  qmlRegisterAnonymousType<core::LoginItem>(kUri, 1);
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {
