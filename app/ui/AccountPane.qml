@@ -25,7 +25,7 @@ SettingsScreen {
         id: link
 
         property string route
-        property string icon
+        property string glyph
         property string title
         property color titleColor: P.text
         property bool last: false
@@ -35,7 +35,7 @@ SettingsScreen {
         onClicked: pane.open(route)
 
         contentItem: SettingsRow {
-            icon: link.icon
+            icon: link.glyph
             title: link.title
             subtitle: undefined
             value: undefined
@@ -148,12 +148,12 @@ SettingsScreen {
         Link {
             visible: pane.showsDeviceCode
             route: "deviceCode"
-            icon: "laptopcomputer.and.arrow.down"
+            glyph: "laptopcomputer.and.arrow.down"
             title: L.t("settings.deviceCode")
         }
         Link {
             route: "password"
-            icon: "key"
+            glyph: "key"
             title: pane.passwordTitle
             last: true
         }
@@ -165,7 +165,7 @@ SettingsScreen {
 
         Link {
             route: "deleteAccount"
-            icon: "trash"
+            glyph: "trash"
             title: L.t("settings.deleteAccount")
             titleColor: P.dangerText
             last: true
