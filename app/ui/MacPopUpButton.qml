@@ -30,7 +30,7 @@ T.AbstractButton {
     leftPadding: 10
     rightPadding: 6
     implicitWidth: leftPadding + title.implicitWidth + 6 + glyph.width + rightPadding
-    implicitHeight: 24
+    implicitHeight: Math.max(24, title.implicitHeight + 6)
     text: currentTitle
     Accessible.role: Accessible.ComboBox
     Accessible.name: label
@@ -52,6 +52,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: root.currentTitle
             typeStyle: "footnote"
+            fontOnly: true
             color: P.text
             Accessible.ignored: true
         }

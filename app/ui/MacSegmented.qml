@@ -18,7 +18,7 @@ Item {
     signal picked(string id)
 
     implicitWidth: segments.implicitWidth + 4
-    implicitHeight: 24
+    implicitHeight: Math.max(24, segments.implicitHeight + 4)
     Layout.fillWidth: false
     Accessible.role: Accessible.PageTabList
     Accessible.name: label
@@ -35,7 +35,6 @@ Item {
         id: segments
         x: 2
         y: 2
-        height: root.height - 4
         spacing: 0
 
         Repeater {
@@ -48,7 +47,7 @@ Item {
                 readonly property bool chosen: modelData.id === root.current
 
                 objectName: "segment." + modelData.id
-                height: segments.height
+                implicitHeight: Math.max(20, title.implicitHeight + 4)
                 implicitWidth: Math.max(44, title.implicitWidth + 20)
                 text: modelData.title
                 hoverEnabled: true
@@ -68,6 +67,7 @@ Item {
                     id: title
                     text: segment.text
                     typeStyle: "footnote"
+                    fontOnly: true
                     weight: segment.chosen ? Font.DemiBold : Font.Normal
                     color: segment.chosen ? P.textOnAccent : P.text
                     horizontalAlignment: Text.AlignHCenter
