@@ -114,6 +114,16 @@ void addSettingsWindowStates(Registry& r) {
         f.model.setEntitlement(std::nullopt);
       },
       chosen(u"account"_s)));
+  // The launch-at-login switch after the desktop refused it: the error under the card.
+  State refused{u"GeneralPane"_s, u"loginFailed"_s,
+                uR"(GeneralPane {
+    width: parent.width
+    height: 420
+    Component.onCompleted: pane.login.failed = true
+})"_s};
+  refused.width = 560;
+  refused.setUp = atHome;
+  r.add(refused);
   r.add(routed(u"disclosurePage"_s, {Route::settings, Route::disclosure}));
   r.add(routed(u"passwordPage"_s, {Route::password}));
   r.add(window(u"serverType"_s, [](Fixture& f) {

@@ -132,8 +132,8 @@ TEST_F(PanesView, ConnectionRowsAndTheirControls) {
   click(item(u"serverType"_s));
   EXPECT_TRUE(m->openServerType());
 
-  // The offer withdrawn: the stealth switch and on demand, which now closes... not the
-  // card: the direct route still follows it.
+  // The offer withdrawn: the stealth switch and on demand come back; on demand does not
+  // close the card, as the direct route still follows it.
   m->setEntitlement(model::testing::servingEntitlement());
   QCoreApplication::processEvents();
   EXPECT_TRUE(shown("stealth"));
