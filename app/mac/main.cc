@@ -22,6 +22,7 @@
 #include "design/tokens.h"
 #include "illustration/hero_canvas.h"
 #include "mac/app_delegate.h"
+#include "mac/autostart.h"
 #include "mac/desktop_shims.h"
 #include "mac/first_frame.h"
 #include "mac/freedesktop_notifier.h"
@@ -32,6 +33,7 @@
 #include "mac/status_item.h"
 #include "mac/status_tray.h"
 #include "model/system.h"
+#include "ui/general_pane.h"
 #include "ui/helper_cards.h"
 #include "ui/home_layout.h"
 #include "ui/home_pieces.h"
@@ -126,6 +128,14 @@ int main(int argc, char** argv) {
   mac::AppDelegate delegate(std::make_unique<model::AppModel>(std::move(environment)), shell,
                             &notifier);
   notices = &delegate;
+  // The general pane's launch-at-login switch, and what follows a language choice there.
+  ui::GeneralPaneServices::install(
+      {.login = std::make_shared<mac::XdgAutostart>(mac::XdgAutostart::defaultFolder(),
+                                                    QCoreApplication::applicationFilePath()),
+       .languageApplied = [actions = QPointer<mac::AppDelegate>(&delegate)] {
+         mac::MenuLanguage::sync();
+         if (actions) actions->registerActions();
+       }});
   model::registerQml(delegate.model());
   QQmlEngine engine;
   // Where the application's QML modules are compiled in; Qt 6.4 does not look there by

@@ -9,7 +9,12 @@
 #include "ui/devices_screen.h"
 #include "ui/licences_screen.h"
 #include "ui/mac_onboarding.h"
+#include "ui/account_pane.h"
 #include "ui/choice_screens.h"
+#include "ui/connection_pane.h"
+#include "ui/devices_screen.h"
+#include "ui/general_pane.h"
+#include "ui/mac_onboarding.h"
 #include "ui/server_type_rules.h"
 #include "ui/device_bar.h"
 #include "ui/plan_dashboard.h"
@@ -74,6 +79,10 @@ void registerScreens() {
   qmlRegisterType<SettingsList>(kUri, 1, 0, "SettingsList");
   qmlRegisterType<SettingsHeader>(kUri, 1, 0, "SettingsHeader");
   qmlRegisterType<SignOutFlow>(kUri, 1, 0, "SignOutFlow");
+  qmlRegisterType<ConnectionPane>(kUri, 1, 0, "ConnectionPaneState");
+  qmlRegisterType<GeneralPane>(kUri, 1, 0, "GeneralPaneState");
+  qmlRegisterType<AccountPane>(kUri, 1, 0, "AccountPaneState");
+  qmlRegisterAnonymousType<core::LoginItem>(kUri, 1);
 }
 
 void PrivacyScreen::setModel(model::AppModel* model) {

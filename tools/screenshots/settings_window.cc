@@ -49,6 +49,81 @@ void addSettingsWindowStates(Registry& r) {
     anchors.fill: parent
     Component.onCompleted: settings.choose("account")
 })"_s));
+
+  // The connection pane by the account's offer and the country, each chosen by a click.
+  const auto chosen = [](const QString& pane) {
+    return uR"(MacSettingsView {
+    anchors.fill: parent
+    Component.onCompleted: settings.choose("%1")
+})"_s.arg(pane);
+  };
+  r.add(window(
+      u"connection"_s,
+      [](Fixture& f) {
+        atHome(f);
+        f.model.setEntitlement(model::testing::servingEntitlement());
+      },
+      chosen(u"connection"_s)));
+  r.add(window(
+      u"connectionAutoIR"_s,
+      [](Fixture& f) {
+        atHome(f);
+        core::Entitlement e = model::testing::servingEntitlement();
+        e.features = core::Features{.autoServerType = true};
+        f.model.setEntitlement(e);
+        f.model.setClientCountry(u"IR"_s);
+        f.model.setKillSwitch(true);
+        f.model.setProtocolPref(u"vless-reality"_s);
+      },
+      chosen(u"connection"_s)));
+  r.add(window(
+      u"connectionIR"_s,
+      [](Fixture& f) {
+        atHome(f);
+        f.model.setEntitlement(model::testing::servingEntitlement());
+        f.model.setClientCountry(u"IR"_s);
+      },
+      chosen(u"connection"_s)));
+  // A Persian plan name, a long address cut in the middle, and no password yet.
+  r.add(window(
+      u"accountLongEmail"_s,
+      [](Fixture& f) {
+        atHome(f);
+        core::User user = model::testing::someUser();
+        user.email =
+            u"a.very.long.address.for.the.account.pane@subdomain.example-mail-provider.com"_s;
+        user.hasPassword = false;
+        f.model.setUser(user);
+        core::Entitlement e = model::testing::servingEntitlement();
+        e.status = u"on_hold"_s;
+        e.plan = core::Plan{.id = u"pro"_s,
+                            .name = core::LocalizedName{u"Pro"_s, u"حرفه‌ای"_s},
+                            .status = u"active"_s};
+        f.model.setEntitlement(e);
+      },
+      chosen(u"account"_s)));
+  // No entitlement: no plan, no pill; an administrator gets no device code.
+  r.add(window(
+      u"accountNoPlan"_s,
+      [](Fixture& f) {
+        atHome(f);
+        core::User user = model::testing::someUser();
+        user.role = u"admin"_s;
+        user.email = u"<b>x</b>@example.com"_s;
+        f.model.setUser(user);
+        f.model.setEntitlement(std::nullopt);
+      },
+      chosen(u"account"_s)));
+  // The launch-at-login switch after the desktop refused it: the error under the card.
+  State refused{u"GeneralPane"_s, u"loginFailed"_s,
+                uR"(GeneralPane {
+    width: parent.width
+    height: 420
+    Component.onCompleted: pane.login.failed = true
+})"_s};
+  refused.width = 560;
+  refused.setUp = atHome;
+  r.add(refused);
   r.add(routed(u"disclosurePage"_s, {Route::settings, Route::disclosure}));
   r.add(routed(u"passwordPage"_s, {Route::password}));
   r.add(window(u"serverType"_s, [](Fixture& f) {
