@@ -46,6 +46,11 @@ Scenes::~Scenes() {
 
 QQuickWindow* Scenes::make(const QUrl& source, bool withCommands) {
   QQmlComponent component(&engine_, source);
+  // Qt 6.4 crashes creating from a component that failed to load: report it instead.
+  if (!component.isReady()) {
+    Q_EMIT failed(u"%1: %2"_s.arg(source.toString(), component.errorString()));
+    return nullptr;
+  }
   QVariantMap properties{{u"scenes"_s, QVariant::fromValue(this)}};
   if (withCommands) properties.insert(u"commands"_s, QVariant::fromValue(&commands_));
   std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));

@@ -194,12 +194,13 @@ Item {
 
                     Repeater {
                         model: [
-                            { id: "language", icon: "globe", title: "settings.language",
-                              value: list.languageValue, locked: false },
-                            { id: "style", icon: "paintpalette", title: "settings.style",
-                              value: list.styleValue, locked: false },
-                            { id: "theme", icon: "circle.lefthalf.filled", title: "settings.theme",
-                              value: list.themeValue, locked: list.themeLocked }
+                            { id: "language", icon: "globe",
+                              title: "settings.language", value: list.languageValue, locked: false },
+                            { id: "style", icon: "paintpalette",
+                              title: "settings.style", value: list.styleValue, locked: false },
+                            { id: "theme", icon: "circle.lefthalf.filled",
+                              title: "settings.theme", value: list.themeValue,
+                              locked: list.themeLocked }
                         ]
 
                         SettingsPressButton {

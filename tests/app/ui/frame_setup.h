@@ -8,6 +8,7 @@
 #include "core/l10n.h"
 #include "design/fonts.h"
 #include "design/theme.h"
+#include "illustration/hero_canvas.h"
 #include "model/app_model.h"
 #include "ui/helper_cards.h"
 #include "ui/home_layout.h"
@@ -31,6 +32,7 @@ inline void registerWindowTypes(model::AppModel& model) {
     design::Fonts::substituteSystemFonts();
     ui::exposeL10n(core::L10n::shared());
     design::registerQmlTypes();
+    illustration::registerQmlTypes();
     ui::registerHelperCards();
     ui::registerScreens();
     ui::registerFrames();
