@@ -91,18 +91,36 @@ Rectangle {
                 height: visible ? implicitHeight : 0
                 delay: page.t.body
                 dur: page.t.dur
-                UText {
+                // Plain text with the version set in the look's monospaced face: nothing in
+                // it is read as markup.
+                TextEdit {
                     id: bodyText
                     objectName: "body"
+                    readonly property var sentence: root.whatsNew
+                        ? ({ text: "", start: -1, length: 0 })
+                        : UpdateTexts.versionSentence("update.available.body", layout.newVersion)
                     width: parent.width
-                    // The version in the look's monospaced face; every piece escaped.
-                    textFormat: Text.RichText
-                    text: root.whatsNew ? "" : UpdateTexts.withVersion("update.available.body", layout.newVersion,
-                                                                       UType.font(14, Font.Normal, true), 14)
-                    base: 15
+                    text: sentence.text
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: false
+                    activeFocusOnPress: false
+                    wrapMode: TextEdit.Wrap
                     color: P.textSecondary
-                    line: 21
-                    wrapMode: Text.Wrap
+                    font: (UType.revision, UType.font(15, Font.Normal, false))
+                    // Mirrored to the right in Persian and Arabic with the layout.
+                    horizontalAlignment: TextEdit.AlignLeft
+                    onTextChanged: versionRun.apply()
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+
+                    TextRun {
+                        id: versionRun
+                        document: bodyText.textDocument
+                        start: bodyText.sentence.start
+                        length: bodyText.sentence.length
+                        font: (UType.revision, UType.font(14, Font.Normal, true))
+                    }
                 }
             }
 

@@ -34,6 +34,13 @@ void TextRun::setColor(const QColor& color) {
   Q_EMIT changed();
 }
 
+void TextRun::setFont(const QFont& font) {
+  if (fontSet_ && font_ == font) return;
+  font_ = font;
+  fontSet_ = true;
+  Q_EMIT changed();
+}
+
 void TextRun::apply() {
   // Colouring is a change of the document too, which its view reports as a change of
   // the text.
@@ -46,13 +53,19 @@ void TextRun::apply() {
   all.select(QTextCursor::Document);
   all.setCharFormat(QTextCharFormat());
   const int end = doc->characterCount() - 1;  // the document's last character is its own
-  if (start_ < 0 || length_ <= 0 || start_ + length_ > end || !color_.isValid()) return;
+  if (start_ < 0 || length_ <= 0 || start_ + length_ > end) return;
+  if (!color_.isValid() && !fontSet_) return;
   QTextCursor run(doc);
   run.setPosition(start_);
   run.setPosition(start_ + length_, QTextCursor::KeepAnchor);
-  QTextCharFormat coloured;
-  coloured.setForeground(color_);
-  run.mergeCharFormat(coloured);
+  QTextCharFormat format;
+  if (color_.isValid()) format.setForeground(color_);
+  if (fontSet_) {
+    format.setFontFamilies(QStringList{font_.family()});
+    format.setFontPointSize(font_.pointSizeF());
+    format.setFontWeight(font_.weight());
+  }
+  run.mergeCharFormat(format);
 }
 
 }  // namespace ui

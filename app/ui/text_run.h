@@ -1,8 +1,9 @@
-// One run of a plain-text document in a colour of its own: a text shown as plain text (no
-// markup is ever read from it) with one part set apart.
+// One run of a plain-text document in a colour or face of its own: a text shown as plain
+// text (no markup is ever read from it) with one part set apart.
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
@@ -16,6 +17,8 @@ class TextRun : public QObject {
   Q_PROPERTY(int start READ start WRITE setStart NOTIFY changed)
   Q_PROPERTY(int length READ length WRITE setLength NOTIFY changed)
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+  // The run's face (family, size and weight); the view's own until one is set.
+  Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY changed)
 
  public:
   explicit TextRun(QObject* parent = nullptr);
@@ -28,6 +31,8 @@ class TextRun : public QObject {
   void setLength(int length);
   [[nodiscard]] const QColor& color() const { return color_; }
   void setColor(const QColor& color);
+  [[nodiscard]] const QFont& font() const { return font_; }
+  void setFont(const QFont& font);
 
   // Colours the run again; the view calls it after each change of the text.
   Q_INVOKABLE void apply();
@@ -40,6 +45,8 @@ class TextRun : public QObject {
   int start_ = -1;
   int length_ = 0;
   QColor color_;
+  QFont font_;
+  bool fontSet_ = false;
   bool applying_ = false;
 };
 

@@ -17,8 +17,6 @@ const QString kPlaceholder = u"{version}"_s;
 const QString kLeftToRightIsolate = QString(QChar(0x2066));
 const QString kPopDirectionalIsolate = QString(QChar(0x2069));
 
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
-
 }  // namespace
 
 UpdateInfo UpdateInfo::make(const std::optional<core::AppUpdate>& update, const QString& running,
@@ -55,17 +53,6 @@ VersionSentence withVersion(const core::Localizing& l10n, const QString& key,
     sentence.before = l10n(key, {{u"version"_s, sentence.version}});
   }
   return sentence;
-}
-
-QString VersionSentence::richText(const QString& family, double size) const {
-  if (!split) return escaped(before);
-  // Single quotes around the family: a family name holds no quote of that kind.
-  QString face = family;
-  face.remove(u'\'');
-  return escaped(before) +
-         u"<span style=\"font-family:'%1'; font-size:%2pt; font-weight:400\">%3</span>"_s.arg(
-             escaped(face), QString::number(size), escaped(version)) +
-         escaped(after);
 }
 
 UpdatePrimaryState::UpdatePrimaryState(QObject* parent) : QObject(parent) {
@@ -117,9 +104,11 @@ UpdateSecondaryLook updateSecondaryLook(illustration::UpdateDesign design) {
   return {16, QFont::DemiBold, u"accentText"_s, 52, 14, 1.25};
 }
 
-QString UpdateTexts::withVersion(const QString& key, const QString& version, const QFont& mono,
-                                 double size) const {
-  return ui::withVersion(core::L10n::shared(), key, version).richText(mono.family(), size);
+QVariantMap UpdateTexts::versionSentence(const QString& key, const QString& version) const {
+  const VersionSentence sentence = ui::withVersion(core::L10n::shared(), key, version);
+  return {{u"text"_s, sentence.text()},
+          {u"start"_s, sentence.versionStart()},
+          {u"length"_s, int(sentence.version.size())}};
 }
 
 QVariantMap UpdateTexts::secondaryLook(const QString& design) const {

@@ -43,10 +43,10 @@ struct VersionSentence {
   QString after;
   bool split = false;
 
-  // The sentence as rich text for a Text item: every piece escaped, so nothing from the
-  // service becomes markup; the version in the face `family` at `size` points, which
-  // do not grow with the text size, when split.
-  [[nodiscard]] QString richText(const QString& family, double size) const;
+  // The sentence as one plain text, and where its version stands in it (UTF-16 units;
+  // a start of -1 when the version is not set apart).
+  [[nodiscard]] QString text() const { return split ? before + version + after : before; }
+  [[nodiscard]] int versionStart() const { return split ? int(before.size()) : -1; }
   bool operator==(const VersionSentence&) const = default;
 };
 VersionSentence withVersion(const core::Localizing& l10n, const QString& key,
@@ -111,10 +111,10 @@ class UpdateTexts : public QObject {
 
  public:
   using QObject::QObject;
-  // Rich text of `key` with `version` in `mono`'s family (the look's monospaced face,
-  // UType.font(size, weight, true)) at exactly `size` points.
-  Q_INVOKABLE [[nodiscard]] QString withVersion(const QString& key, const QString& version,
-                                                const QFont& mono, double size) const;
+  // The sentence of `key` with `version` as plain text: text, and the version's start and
+  // length, for a run set in the look's monospaced face.
+  Q_INVOKABLE [[nodiscard]] QVariantMap versionSentence(const QString& key,
+                                                        const QString& version) const;
   // "H" or "I": labelSize, weight, color, minHeight, radius, border.
   Q_INVOKABLE [[nodiscard]] QVariantMap secondaryLook(const QString& design) const;
 };

@@ -193,6 +193,12 @@ TEST_F(PanesView, AccountShowsTheAddressAsTypedAndCutInTheMiddle) {
   click(item(u"signOut"_s));
   EXPECT_EQ(asked.count(), 1);
   EXPECT_TRUE(root->property("confirmSignOut").toBool());
+  // The request opens the sign-out sheet; closing it clears the request.
+  auto* sheet = root->findChild<QObject*>(u"signOutSheet"_s);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->property("opened").toBool() || sheet->property("visible").toBool());
+  QMetaObject::invokeMethod(sheet, "close");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !root->property("confirmSignOut").toBool(); }));
 
   click(item(u"password"_s));
   EXPECT_EQ(m->path(), QList<model::Route>{model::Route::password});

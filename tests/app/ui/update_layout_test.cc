@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
@@ -296,6 +299,34 @@ TEST_F(UpdateRequiredViewTest, ASystemTooOldGetsContactSupportAloneElseUpdateAnd
               tooOld ? core::L(u"common.contactSupport"_s) : QString());
     EXPECT_EQ(secondary->isVisible(), !tooOld);
   }
+}
+
+TEST_F(UpdateRequiredViewTest, TheSheetsBodyIsPlainTextWithTheVersionInItsOwnFace) {
+  core::AppUpdate update = offer(1);
+  update.latest->version = u"<b>2</b>"_s;
+  model_->setAppUpdate(update);
+  harness::QmlView view(
+      window(uR"(property alias sheet: sheet
+  UpdateSheet { id: sheet; anchors.fill: parent })"_s));
+  ASSERT_NE(view.root(), nullptr);
+  auto* sheet = view.root()->property("sheet").value<QQuickItem*>();
+  ASSERT_NE(sheet, nullptr);
+  QQuickItem* body = find(sheet, u"body"_s);
+  ASSERT_NE(body, nullptr);
+  const QString text = body->property("text").toString();
+  const QString version = kLRI + u"<b>2</b>"_s + kPDI;
+  const qsizetype at = text.indexOf(version);
+  ASSERT_GE(at, 0) << text.toStdString();
+  auto* document = body->property("textDocument").value<QQuickTextDocument*>();
+  ASSERT_NE(document, nullptr);
+  const auto familyAt = [&](qsizetype position) {
+    QTextCursor cursor(document->textDocument());
+    cursor.setPosition(int(position) + 1);
+    return cursor.charFormat().fontFamilies().toStringList().value(0);
+  };
+  const QString mono = familyAt(at + 1);
+  EXPECT_FALSE(mono.isEmpty());
+  EXPECT_NE(familyAt(0), mono) << "the rest of the sentence keeps the view's face";
 }
 
 }  // namespace

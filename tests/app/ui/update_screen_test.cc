@@ -133,9 +133,8 @@ TEST(WithVersionTest, TheVersionKeepsItsOrderAndIsNeverMarkup) {
   EXPECT_EQ(one.before, rlm + u"نسخهٔ "_s);
   EXPECT_EQ(one.version, kLRI + u"2.4.1"_s + kPDI);
   EXPECT_EQ(one.after, u" آماده است."_s);
-  const QString rich = one.richText(u"Mono'Face"_s, 14);
-  EXPECT_TRUE(rich.contains(u"font-family:'MonoFace'; font-size:14pt"_s)) << rich.toStdString();
-  EXPECT_TRUE(rich.contains(kLRI + u"2.4.1"_s + kPDI + u"</span>"_s));
+  EXPECT_EQ(one.text(), one.before + one.version + one.after);
+  EXPECT_EQ(one.versionStart(), one.before.size());
 
   // Without the placeholder, or with it twice, the version still shows, in the
   // caller's face.
@@ -145,16 +144,14 @@ TEST(WithVersionTest, TheVersionKeepsItsOrderAndIsNeverMarkup) {
   const VersionSentence two = withVersion(fa, u"two"_s, u"2.4.1"_s);
   EXPECT_FALSE(two.split);
   EXPECT_EQ(two.before, rlm + kLRI + u"2.4.1"_s + kPDI + u" و "_s + kLRI + u"2.4.1"_s + kPDI);
-  EXPECT_FALSE(two.richText(u"Mono"_s, 14).contains(u"<span"_s));
+  EXPECT_EQ(two.text(), two.before);
+  EXPECT_EQ(two.versionStart(), -1);
 
-  // A version from the service is shown as written, never read as markup.
+  // A version from the service is kept as written: the view shows it as plain text.
   Table en;
   en.texts = {{u"one"_s, u"<i>Version</i> {version}"_s}};
-  const QString shown = withVersion(en, u"one"_s, u"<b>1</b>"_s).richText(u"Mono"_s, 14);
-  EXPECT_FALSE(shown.contains(u"<b>"_s));
-  EXPECT_FALSE(shown.contains(u"<i>"_s));
-  EXPECT_TRUE(shown.contains(u"&lt;b&gt;1&lt;/b&gt;"_s)) << shown.toStdString();
-  EXPECT_TRUE(shown.startsWith(u"&lt;i&gt;Version&lt;/i&gt; "_s)) << shown.toStdString();
+  EXPECT_EQ(withVersion(en, u"one"_s, u"<b>1</b>"_s).text(),
+            u"<i>Version</i> "_s + kLRI + u"<b>1</b>"_s + kPDI);
 }
 
 TEST(PercentTest, InTheLanguagesForm) {
