@@ -20,8 +20,9 @@ Item {
     readonly property real inner: Math.max(0, width - 48)
     readonly property real blockWidth: Math.min(root.layout.blockMaxWidth(), inner)
     readonly property real ringMax: root.layout.ringAreaMax(Look.style)
-    // What the column needs besides the ring area and the flexible room.
-    readonly property real fixedHeight: notices.height + 16
+    // What the column needs besides the ring area and the flexible room, its top padding
+    // (the window's title bar area) included.
+    readonly property real fixedHeight: column.topPadding + notices.height + 16
         + (signalLook ? 14 + signalHeader.height + 28 + panel.height
                   : 4 + pulseHeader.height + 16 + bottom.height)
         + 24
