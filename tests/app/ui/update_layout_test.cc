@@ -1,26 +1,15 @@
 // The update-required screen's and the update sheets' decisions without a window: size and
 // arrangement, rise delays, texts, frame looks, the illustration's start, and when a closed
-// sheet puts the update off; and the required screen's buttons as drawn.
+// sheet puts the update off. The screens as drawn are in update_screen_test.cc.
 #include "ui/update_layout.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickTextDocument>
-#include <QTemporaryDir>
-#include <QTextCursor>
-#include <QTextDocument>
 
-#include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
 #include "app/model/fakes.h"
-#include "app/ui/view_setup.h"
 #include "core/bundle_info.h"
 #include "core/keys.h"
 #include "design/look.h"
-#include "illustration/hero_canvas.h"
-#include "ui/privacy_screen.h"
 
 namespace ui {
 namespace {
@@ -220,113 +209,6 @@ TEST_F(UpdateLayoutTest, TheIllustrationStartsAgainOnAppearingAndOnANewDesign) {
   clock = clock.addSecs(5);
   layout->appeared();
   EXPECT_EQ(layout->start(), clock);
-}
-
-// The required screen as drawn: its buttons by case.
-class UpdateRequiredViewTest : public ::testing::Test {
- protected:
-  static model::AppModel*& current() {
-    static model::AppModel* model = nullptr;
-    return model;
-  }
-  static void SetUpTestSuite() {
-    testing::registerViewTypes();
-    static const bool once = [] {
-      registerScreens();
-      illustration::registerQmlTypes();
-      qmlRegisterUncreatableMetaObject(model::staticMetaObject, "Tolvo.Model", 1, 0, "Model",
-                                       u"The model's enumerations only"_s);
-      qmlRegisterSingletonType<model::AppModel>(
-          "Tolvo.Model", 1, 0, "AppModel", [](QQmlEngine*, QJSEngine*) -> QObject* {
-            QQmlEngine::setObjectOwnership(current(), QQmlEngine::CppOwnership);
-            return current();
-          });
-      return true;
-    }();
-    (void)once;
-  }
-  void SetUp() override {
-    core::L10n::shared().setLang(u"en"_s);
-    model_ = bench.make();
-    model_->setAppUpdate(offer(2));
-    current() = model_.get();
-  }
-  void TearDown() override { current() = nullptr; }
-
-  QUrl window(const QString& body) {
-    const QString path = dir.filePath(u"Probe%1.qml"_s.arg(++files));
-    QFile file(path);
-    const QString text =
-        uR"(import QtQuick
-import Tolvo.Ui
-Window {
-  width: 420; height: 560; visible: true
-%1
-})"_s.arg(body);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-      ADD_FAILURE() << "cannot write " << path.toStdString();
-    return QUrl::fromLocalFile(path);
-  }
-  static QQuickItem* find(QQuickItem* root, const QString& name) {
-    for (QQuickItem* child : root->childItems()) {
-      if (child->objectName() == name) return child;
-      if (QQuickItem* found = find(child, name)) return found;
-    }
-    return nullptr;
-  }
-
-  ModelBench bench;
-  std::unique_ptr<model::AppModel> model_;
-  QTemporaryDir dir;
-  int files = 0;
-};
-
-TEST_F(UpdateRequiredViewTest, ASystemTooOldGetsContactSupportAloneElseUpdateAndSupport) {
-  for (const bool tooOld : {true, false}) {
-    SCOPED_TRACE(tooOld);
-    harness::QmlView view(
-        window(uR"(property alias screen: screen
-  UpdateRequiredView { id: screen; anchors.fill: parent; osTooOld: %1 })"_s.arg(
-            tooOld ? u"true"_s : u"false"_s)));
-    ASSERT_NE(view.root(), nullptr);
-    auto* screen = view.root()->property("screen").value<QQuickItem*>();
-    ASSERT_NE(screen, nullptr);
-    QQuickItem* primary = find(screen, u"primary"_s);
-    QQuickItem* secondary = find(screen, u"secondary"_s);
-    ASSERT_NE(primary, nullptr);
-    ASSERT_NE(secondary, nullptr);
-    EXPECT_EQ(primary->property("title").toString(),
-              tooOld ? core::L(u"common.contactSupport"_s) : QString());
-    EXPECT_EQ(secondary->isVisible(), !tooOld);
-  }
-}
-
-TEST_F(UpdateRequiredViewTest, TheSheetsBodyIsPlainTextWithTheVersionInItsOwnFace) {
-  core::AppUpdate update = offer(1);
-  update.latest->version = u"<b>2</b>"_s;
-  model_->setAppUpdate(update);
-  harness::QmlView view(
-      window(uR"(property alias sheet: sheet
-  UpdateSheet { id: sheet; anchors.fill: parent })"_s));
-  ASSERT_NE(view.root(), nullptr);
-  auto* sheet = view.root()->property("sheet").value<QQuickItem*>();
-  ASSERT_NE(sheet, nullptr);
-  QQuickItem* body = find(sheet, u"body"_s);
-  ASSERT_NE(body, nullptr);
-  const QString text = body->property("text").toString();
-  const QString version = kLRI + u"<b>2</b>"_s + kPDI;
-  const qsizetype at = text.indexOf(version);
-  ASSERT_GE(at, 0) << text.toStdString();
-  auto* document = body->property("textDocument").value<QQuickTextDocument*>();
-  ASSERT_NE(document, nullptr);
-  const auto familyAt = [&](qsizetype position) {
-    QTextCursor cursor(document->textDocument());
-    cursor.setPosition(int(position) + 1);
-    return cursor.charFormat().fontFamilies().toStringList().value(0);
-  };
-  const QString mono = familyAt(at + 1);
-  EXPECT_FALSE(mono.isEmpty());
-  EXPECT_NE(familyAt(0), mono) << "the rest of the sentence keeps the view's face";
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // What the update screens share: the values derived from the model, the sentence with a
-// version, the percentage, and the update buttons, decided without a window and as drawn.
+// version, the percentage, and the update buttons, decided without a window and as drawn; and
+// the update-required screen's buttons and the update sheet's plain-text body as drawn.
 #include "ui/update_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/harness/qml_view.h"
 #include "app/harness/qt_printers.h"
@@ -264,16 +268,18 @@ class UpdateButtonsView : public ::testing::Test {
     current = nullptr;
   }
 
-  QUrl window(const QString& body) {
+  QUrl window(const QString& body, int width = 400, int height = 200) {
     const QString path = dir.filePath(u"Probe%1.qml"_s.arg(++files));
     QFile file(path);
     const QString text =
         uR"(import QtQuick
 import Tolvo.Ui
 Window {
-  width: 400; height: 200; visible: true
-%1
-})"_s.arg(body);
+  width: %1; height: %2; visible: true
+%3
+})"_s.arg(width)
+            .arg(height)
+            .arg(body);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
       ADD_FAILURE() << "cannot write " << path.toStdString();
     return QUrl::fromLocalFile(path);
@@ -336,6 +342,57 @@ TEST_F(UpdateButtonsView, ATitledButtonStaysTappableWhileADownloadRuns) {
   QMetaObject::invokeMethod(inner, "clicked");
   EXPECT_EQ(view.root()->property("taps").toInt(), 1);
   EXPECT_EQ(find(button, u"label"_s)->property("text").toString(), u"Contact"_s);
+}
+
+TEST_F(UpdateButtonsView, ASystemTooOldGetsContactSupportAloneElseUpdateAndSupport) {
+  model_->setAppUpdate(offer(core::LocalizedText{{u"en"_s, u"- One\n- Two"_s}}));
+  for (const bool tooOld : {true, false}) {
+    SCOPED_TRACE(tooOld);
+    harness::QmlView view(
+        window(uR"(property alias screen: screen
+  UpdateRequiredView { id: screen; anchors.fill: parent; osTooOld: %1 })"_s.arg(
+                   tooOld ? u"true"_s : u"false"_s),
+               420, 560));
+    ASSERT_NE(view.root(), nullptr);
+    auto* screen = view.root()->property("screen").value<QQuickItem*>();
+    ASSERT_NE(screen, nullptr);
+    QQuickItem* primary = find(screen, u"primary"_s);
+    QQuickItem* secondary = find(screen, u"secondary"_s);
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_EQ(primary->property("title").toString(),
+              tooOld ? core::L(u"common.contactSupport"_s) : QString());
+    EXPECT_EQ(secondary->isVisible(), !tooOld);
+  }
+}
+
+TEST_F(UpdateButtonsView, TheSheetsBodyIsPlainTextWithTheVersionInItsOwnFace) {
+  core::AppUpdate update = offer(core::LocalizedText{{u"en"_s, u"- Line 1"_s}});
+  update.latest->version = u"<b>2</b>"_s;
+  model_->setAppUpdate(update);
+  harness::QmlView view(
+      window(uR"(property alias sheet: sheet
+  UpdateSheet { id: sheet; anchors.fill: parent })"_s,
+             420, 560));
+  ASSERT_NE(view.root(), nullptr);
+  auto* sheet = view.root()->property("sheet").value<QQuickItem*>();
+  ASSERT_NE(sheet, nullptr);
+  QQuickItem* body = find(sheet, u"body"_s);
+  ASSERT_NE(body, nullptr);
+  const QString text = body->property("text").toString();
+  const QString version = kLRI + u"<b>2</b>"_s + kPDI;
+  const qsizetype at = text.indexOf(version);
+  ASSERT_GE(at, 0) << text.toStdString();
+  auto* document = body->property("textDocument").value<QQuickTextDocument*>();
+  ASSERT_NE(document, nullptr);
+  const auto familyAt = [&](qsizetype position) {
+    QTextCursor cursor(document->textDocument());
+    cursor.setPosition(int(position) + 1);
+    return cursor.charFormat().fontFamilies().toStringList().value(0);
+  };
+  const QString mono = familyAt(at + 1);
+  EXPECT_FALSE(mono.isEmpty());
+  EXPECT_NE(familyAt(0), mono) << "the rest of the sentence keeps the view's face";
 }
 
 }  // namespace
