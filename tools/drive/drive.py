@@ -17,7 +17,7 @@ def main():
     parser.add_argument("--connect", type=float, default=20.0,
                         help="seconds to wait for the control's socket")
     parser.add_argument("--timeout", type=float, default=60.0,
-                        help="seconds to wait for the answer")
+                        help="seconds to wait for the answer (0: no limit)")
     parser.add_argument("path")
     parser.add_argument("words", nargs="+")
     args = parser.parse_args()
@@ -35,7 +35,7 @@ def main():
                 return 2
             time.sleep(0.1)
 
-    conn.settimeout(args.timeout)
+    conn.settimeout(args.timeout if args.timeout > 0 else None)
     conn.sendall((" ".join(args.words) + "\n").encode())
     answer = b""
     try:
