@@ -6,7 +6,6 @@ Waits up to --connect seconds for the socket to appear; exits 0 on "ok", 1 on "e
 when the application went away, 2 when it cannot be reached.
 """
 import argparse
-import os
 import socket
 import sys
 import time
@@ -59,5 +58,4 @@ def main():
 
 
 if __name__ == "__main__":
-    os.environ.setdefault("PYTHONDONTWRITEBYTECODE", "1")
     sys.exit(main())
