@@ -118,6 +118,8 @@ must d rowcall SidebarListModel locationId=se-sto item SidebarController click
 must d call HomeLayout ringAction
 must d wait RingState phase on 40000
 d get \$M conn >conn.json
+d get MacLocationButtonState code >location.txt
+d shot "$out/connected.png"
 curl -sS --max-time 5 --resolve api.tolvovpn.com:443:10.66.0.1 https://api.tolvovpn.com/ \
   >page.txt 2>page.log || true
 ip route get 198.51.100.10 >route.txt 2>&1 || true
@@ -148,6 +150,9 @@ for location in nl-ams de-fra se-sto us-nyc; do
   has rows.json "\"locationId\":\"$location\"" || fail "no $location in the list: $(show rows.json)"
 done
 has conn.json '"kind":"connected"' || fail "not connected: $(show conn.json)"
+[ "$(show location.txt)" = SE ] || fail "the home's location: $(show location.txt)"
+[ "$(head -c 4 "$out/connected.png" 2>/dev/null | tail -c 3)" = PNG ] ||
+  fail "no picture of the connected window"
 [ "$(show page.txt)" = "{}" ] || fail "the server page through the tunnel: $(show page.txt) $(show page.log)"
 has route.txt 'dev utun' || fail "the service outside the tunnel: $(show route.txt)"
 [ -e "$out/leaked" ] && fail "a request outside the tunnel passed the kill switch"
