@@ -46,6 +46,8 @@ def main():
     except socket.timeout:
         print("drive: no answer in time", file=sys.stderr)
         return 1
+    except OSError:
+        pass  # the application went away: told below
     finally:
         conn.close()
     line = answer.decode(errors="replace").rstrip("\n")
