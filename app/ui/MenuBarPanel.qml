@@ -123,6 +123,7 @@ Localized {
 
         Column {
             PanelStatus {
+                objectName: "status"
                 width: parent.width
                 state: root.controller.status
                 onToggle: root.controller.toggle()
@@ -145,6 +146,7 @@ Localized {
 
                 PanelProblem {
                     id: problem
+                    objectName: "problem"
                     x: 12
                     width: parent.width - 24
                     visible: root.controller.problem.present
