@@ -123,7 +123,9 @@ Localized {
 
         Column {
             PanelStatus {
+                objectName: "status"
                 width: parent.width
+                state: root.controller.status
                 onToggle: root.controller.toggle()
             }
             Item {
@@ -137,8 +139,20 @@ Localized {
                     conn: AppModel.conn.kind
                 }
             }
-            PanelProblem {
+            // The home state's problem, else the server-type notice; no room for none.
+            Item {
                 width: parent.width
+                height: problem.visible ? problem.height + 12 : 0
+
+                PanelProblem {
+                    id: problem
+                    objectName: "problem"
+                    x: 12
+                    width: parent.width - 24
+                    visible: root.controller.problem.present
+                    notice: root.controller.problem
+                    onAction: (which) => root.controller.runProblem(which)
+                }
             }
             PanelDivider {
                 width: parent.width

@@ -67,10 +67,19 @@ void HomeNoticeCard::refresh() {
   // The application model is watched for going away; a fixture's outlives the card.
   model::HomeModel* home = model_ ? static_cast<model::HomeModel*>(model_.data()) : home_;
   if (!home || source_ == Source::none) return;
-  if (source_ == Source::server) {
-    setProblem(HomeNotices::serverNotice(*home));
-  } else {
-    setProblem(HomeNotices::slot(HomeState(*home), *home));
+  switch (source_) {
+    case Source::server:
+      setProblem(HomeNotices::serverNotice(*home));
+      break;
+    case Source::panel: {
+      std::optional<HomeProblem> problem = HomeState(*home).problem;
+      setProblem(problem ? std::move(problem) : HomeNotices::serverNotice(*home));
+      break;
+    }
+    case Source::slot:
+    case Source::none:
+      setProblem(HomeNotices::slot(HomeState(*home), *home));
+      break;
   }
 }
 

@@ -41,7 +41,8 @@ BannerForm bannerForm(bool compactAsked, bool hasBody, design::TypeSize size);
 
 // A notice for the banner view: its kind, symbol, texts and the three actions.
 // `source` picks what it follows when it has a model: the home screen's one slot, the
-// server-type notice alone, or nothing (a notice set from C++).
+// server-type notice alone, the menu-bar panel's (the home state's problem, else the
+// server-type notice), or nothing (a notice set from C++).
 class HomeNoticeCard : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
@@ -62,7 +63,7 @@ class HomeNoticeCard : public QObject {
   Q_PROPERTY(bool leavesFast READ leavesFast NOTIFY leavesFastChanged)
 
  public:
-  enum class Source { slot, server, none };
+  enum class Source { slot, server, panel, none };
   Q_ENUM(Source)
   enum class Action { primary, secondary, close };
   Q_ENUM(Action)

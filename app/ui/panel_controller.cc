@@ -5,6 +5,8 @@
 #include "core/compat.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
+#include "ui/panel_problem.h"
+#include "ui/panel_status.h"
 
 namespace ui {
 
@@ -15,6 +17,7 @@ using model::UpdateState;
 PanelController::PanelController(QObject* parent) : QObject(parent) {
   connect(&core::L10n::shared(), &core::L10n::langChanged, this, &PanelController::changed);
   connect(&status_, &HomeStatusView::stateChanged, this, &PanelController::statusChanged);
+  problem_.setSource(HomeNoticeCard::Source::panel);
 }
 
 void PanelController::statusChanged() {
@@ -47,6 +50,7 @@ void PanelController::setModel(QObject* model) {
   }
   announcement_ = QString();
   status_.setModel(app);
+  problem_.setModel(app);
   Q_EMIT modelChanged();
   Q_EMIT changed();
 }
@@ -232,6 +236,10 @@ void PanelController::retryPlan() {
   });
 }
 
+void PanelController::runProblem(HomeNoticeCard::Action action) {
+  run([this, action] { problem_.run(action); });
+}
+
 void PanelController::sheetChanged() {
   if (model_ && model_->sheet()) openMain();
 }
@@ -247,6 +255,8 @@ void PanelController::alertChanged() {
 void registerPanel() {
   static const bool once = [] {
     qmlRegisterType<PanelController>("Tolvo.Panel", 1, 0, "PanelController");
+    qmlRegisterType<PanelReadouts>("Tolvo.Panel", 1, 0, "PanelReadouts");
+    qmlRegisterType<PanelProblemStyle>("Tolvo.Panel", 1, 0, "PanelProblemStyle");
     return true;
   }();
   (void)once;

@@ -14,6 +14,7 @@
 
 #include "design/plan_meters.h"
 #include "model/values.h"
+#include "ui/home_banner.h"
 #include "ui/home_status_view.h"
 
 namespace model {
@@ -62,6 +63,10 @@ class PanelController : public QObject {
   Q_PROPERTY(QString planLead READ planLead NOTIFY changed)
   Q_PROPERTY(QStringList planSegments READ planSegments NOTIFY changed)
   Q_PROPERTY(QString planA11y READ planA11y NOTIFY changed)
+  // The home state the status block shows.
+  Q_PROPERTY(ui::HomeStatusView* status READ status CONSTANT)
+  // The problem banner: the home state's problem, else the server-type notice.
+  Q_PROPERTY(ui::HomeNoticeCard* problem READ problem CONSTANT)
 
  public:
   enum class Content { updateRequired, osTooOld, start, home };
@@ -105,6 +110,8 @@ class PanelController : public QObject {
   [[nodiscard]] QString planLead() const;
   [[nodiscard]] QStringList planSegments() const;
   [[nodiscard]] QString planA11y() const;
+  [[nodiscard]] HomeStatusView* status() { return &status_; }
+  [[nodiscard]] HomeNoticeCard* problem() { return &problem_; }
 
   // Runs `action` on the model, then takes the user to the main window when it raised a
   // sheet or an alert, or to the settings window when it turned the server-type request on.
@@ -125,6 +132,8 @@ class PanelController : public QObject {
   void pick(std::optional<core::RowKey> row);
   // The plan block's link after a failed fetch: fetches the entitlement afresh.
   Q_INVOKABLE void retryPlan();
+  // A button of the problem banner, its close button included.
+  Q_INVOKABLE void runProblem(ui::HomeNoticeCard::Action action);
 
  Q_SIGNALS:
   void modelChanged();
@@ -147,10 +156,12 @@ class PanelController : public QObject {
   QList<QMetaObject::Connection> watches_;
   std::optional<QUuid> alertId_;
   HomeStatusView status_;
+  HomeNoticeCard problem_;
   QString announcement_;
 };
 
-// Registers PanelController for QML under "Tolvo.Panel"; once per process.
+// Registers PanelController and the types of the panel's views for QML under
+// "Tolvo.Panel"; once per process.
 void registerPanel();
 
 }  // namespace ui
