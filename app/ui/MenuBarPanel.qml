@@ -145,6 +145,7 @@ Localized {
             }
             PanelLocations {
                 width: parent.width
+                controller: root.controller
             }
             PanelDivider {
                 width: parent.width

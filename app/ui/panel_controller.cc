@@ -5,6 +5,7 @@
 #include "core/compat.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
+#include "ui/panel_locations.h"
 
 namespace ui {
 
@@ -245,6 +246,7 @@ void PanelController::alertChanged() {
 }
 
 void registerPanel() {
+  registerPanelLocations();
   static const bool once = [] {
     qmlRegisterType<PanelController>("Tolvo.Panel", 1, 0, "PanelController");
     return true;
