@@ -12,7 +12,6 @@ Item {
     id: root
 
     property QtObject controller: null
-    readonly property alias list: list
 
     implicitHeight: list.viewHeight
 
