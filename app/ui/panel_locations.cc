@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include <QHash>
 #include <QQmlEngine>
 #include <QSet>
 
@@ -66,17 +67,20 @@ QList<core::Location> PanelLocations::rows(const model::PanelLocationsModel& mod
   for (const core::Location& location : std::as_const(byLatency))
     candidates.push_back(location.id());
 
-  const QString kind = model.effectiveKind();
+  // Each key stands for the first location listed under it: walked from the end, the
+  // earliest is written last.
   const QList<core::Location>& locations = model.locations();
+  QHash<core::RowKey, qsizetype> first;
+  for (qsizetype i = locations.size() - 1; i >= 0; --i) first.insert(locations[i].id(), i);
+
+  const QString kind = model.effectiveKind();
   QSet<core::RowKey> kept;
   QList<core::Location> listed;
   for (const core::RowKey& key : std::as_const(candidates)) {
     if (key.kind != kind || kept.contains(key)) continue;
     kept.insert(key);
-    const auto found = std::find_if(locations.cbegin(), locations.cend(),
-                                    [&key](const core::Location& l) { return l.id() == key; });
-    // A favourite or recent the service no longer lists.
-    if (found != locations.cend()) listed.push_back(*found);
+    // A favourite or recent the service no longer lists has none.
+    if (const auto at = first.constFind(key); at != first.cend()) listed.push_back(locations[*at]);
   }
   return listed;
 }
