@@ -159,6 +159,7 @@ Localized {
             }
             PanelLocations {
                 width: parent.width
+                controller: root.controller
             }
             PanelDivider {
                 width: parent.width

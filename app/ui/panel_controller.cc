@@ -5,6 +5,7 @@
 #include "core/compat.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
+#include "ui/panel_locations.h"
 #include "ui/panel_problem.h"
 #include "ui/panel_status.h"
 
@@ -253,6 +254,7 @@ void PanelController::alertChanged() {
 }
 
 void registerPanel() {
+  registerPanelLocations();
   static const bool once = [] {
     qmlRegisterType<PanelController>("Tolvo.Panel", 1, 0, "PanelController");
     qmlRegisterType<PanelReadouts>("Tolvo.Panel", 1, 0, "PanelReadouts");

@@ -38,6 +38,8 @@ void addHomeLookStates(Registry& registry);
 void addLocationMarkStates(Registry& registry);
 // home_looks.cc: the location list's load meter, tag and fastest glyph
 void addPickerGlyphStates(Registry& registry);
+// panel_locations.cc: the menu-bar panel's location list
+void addPanelLocationStates(Registry& registry);
 // details.cc: the connection details sheet
 void addDetailsStates(Registry& registry);
 // shield.cc: the shield screen and its report form
@@ -83,6 +85,7 @@ Registry catalogue() {
   addHomeLookStates(registry);
   addLocationMarkStates(registry);
   addPickerGlyphStates(registry);
+  addPanelLocationStates(registry);
   addDetailsStates(registry);
   addShieldStates(registry);
   addDevicesStates(registry);
