@@ -46,6 +46,8 @@ Item {
     Row {
         id: rowLayout
         objectName: "row"
+        // At the leading edge when the host is wider: the right one in Persian and Arabic.
+        anchors.left: parent.left
         visible: root.row
         spacing: 8
         Repeater {

@@ -8,6 +8,7 @@
 #include "design/system_traits.h"
 #include "model/app_model.h"
 #include "screenshots/registry.h"
+#include "screenshots/sample_plan.h"
 #include "ui/home_plan_view.h"
 #include "ui/home_status_view.h"
 
@@ -20,22 +21,6 @@ using model::PlanCard;
 namespace {
 
 constexpr qint64 kGB = 1'000'000'000;
-
-// A serving plan on the fixture clock: 12 days left, 2 of 5 devices, a normal meter and,
-// when asked, stealth use.
-core::Entitlement servingPlan(const QDateTime& now, bool renews) {
-  core::Entitlement e = ui::testing::plan(u"active"_s, true);
-  e.serverTime = now;
-  e.fetchedAt = now;
-  e.periodEnd = now.addDays(12).addSecs(-3600);
-  e.cycleEnd = now.addDays(12).addSecs(-3600);
-  e.autoRenew = renews;
-  e.deviceLimit = 5;
-  e.devicesUsed = 2;
-  e.normal.usedBytes = 38'400'000'000;
-  e.normal.fairUseBytes = 200 * kGB;
-  return e;
-}
 
 // The plan a fixture home model shows, set up by `which`: "renewing", "ending",
 // "warning" (throttled on stealth), "stealth", "stealthLow", "stale", "blocked",
@@ -61,7 +46,7 @@ class SamplePlan : public ui::HomePlanView {
     } else if (which == u"none"_s) {
       m.planCardValue = PlanCard::none();
     } else {
-      core::Entitlement e = servingPlan(now, which != u"ending"_s);
+      core::Entitlement e = samplePlan(now, which != u"ending"_s);
       if (which == u"warning"_s) {
         e.normal.throttled = true;
         e.normal.usedBytes = 212 * kGB;

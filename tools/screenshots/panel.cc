@@ -5,6 +5,7 @@
 #include "model/app_model.h"
 #include "screenshots/registry.h"
 #include "screenshots/sample_places.h"
+#include "screenshots/sample_plan.h"
 
 #include "app/model/fakes.h"
 
@@ -25,7 +26,7 @@ void signedIn(Fixture& f) {
 
 void atHome(Fixture& f) {
   signedIn(f);
-  f.model.setEntitlement(model::testing::servingEntitlement());
+  f.model.setEntitlement(samplePlan(f.model.now(), true));
   f.model.setEntitlementAt(f.model.now());
 }
 
@@ -71,7 +72,8 @@ void addPanelStates(Registry& r) {
     // The plan does not allow connecting: the resting mark, and the plan's banner.
     r.add(panel(u"paused"_s + look, [style](Fixture& f) {
       atHome(f);
-      core::Entitlement e = model::testing::servingEntitlement(false);
+      core::Entitlement e = samplePlan(f.model.now(), true);
+      e.serving = false;
       e.status = u"on_hold"_s;
       f.model.setEntitlement(e);
       design::Look::shared().setStyle(style);

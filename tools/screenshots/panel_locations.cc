@@ -4,6 +4,7 @@
 #include "model/app_model.h"
 #include "screenshots/registry.h"
 #include "screenshots/sample_places.h"
+#include "screenshots/sample_plan.h"
 
 #include "app/model/fakes.h"
 
@@ -22,7 +23,7 @@ void signedIn(Fixture& f) {
   user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
   f.model.setUser(user);
   f.model.setVpnExplained(true);
-  f.model.setEntitlement(model::testing::servingEntitlement());
+  f.model.setEntitlement(samplePlan(f.model.now(), true));
   f.model.setEntitlementAt(f.model.now());
   f.model.setLocationsLoaded(true);
 }

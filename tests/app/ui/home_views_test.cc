@@ -3,6 +3,8 @@
 // text, the banner's buttons run their actions and follow the compact choice, and the
 // caption's cancel pill, hosted as the home column hosts it, ends the model's attempt; the
 // details sheet's blocks, copy by button and by held press, and its live tile's arrangement.
+#include <string_view>
+
 #include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -265,6 +267,26 @@ TEST_F(HomeViews, ABarShowsADotAndSegmentsFallBackToAColumn) {
   EXPECT_EQ(visibleSeparators(), 0);
   EXPECT_GT(segments->implicitHeight(), 2 * bar->height());
   EXPECT_TRUE(view.takeWarnings().isEmpty());
+}
+
+TEST_F(HomeViews, SegmentsInARowStartAtTheLeadingEdgeOfAWiderHost) {
+  design::Look::shared().setStyle(design::AppStyle::pulse);
+  for (const char* lang : {"en", "ar"}) {
+    core::L10n::shared().setLang(QString::fromLatin1(lang));
+    harness::QmlView view(ui::testing::writeQml(dir, kMeterPieces));
+    ASSERT_NE(view.root(), nullptr);
+    auto* segments = view.root()->property("segments").value<QQuickItem*>();
+    ASSERT_TRUE(segments);
+    ASSERT_TRUE(view.waitForFrame());
+    auto* row = segments->findChild<QQuickItem*>(u"row"_s);
+    ASSERT_TRUE(row && row->isVisible()) << lang;
+    ASSERT_LT(row->width(), segments->width()) << lang;
+    if (std::string_view(lang) == "ar")
+      EXPECT_DOUBLE_EQ(row->x() + row->width(), segments->width()) << "at the right edge";
+    else
+      EXPECT_DOUBLE_EQ(row->x(), 0);
+    EXPECT_TRUE(view.takeWarnings().isEmpty());
+  }
 }
 
 // ---- The connection details sheet ----
