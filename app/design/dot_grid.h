@@ -28,6 +28,10 @@ enum class DotEdges { inside, through };
 // or at most them with DotEdges::through.
 [[nodiscard]] QPainterPath dotGridPath(QSizeF size, DotEdges edges = DotEdges::inside);
 
+// The part of an area the dots may draw in, from its origin: the last row and column with
+// a margin of a dot's diameter. Empty when there are none.
+[[nodiscard]] QSizeF dotGridExtent(QSizeF size, DotEdges edges = DotEdges::inside);
+
 // The grid as one painted item, filled in one pass, antialiased; drawn again only when
 // its size, colour or edge rule changes. Decoration: hidden from accessibility by its hosts.
 class DotGrid : public QQuickPaintedItem {
