@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -65,33 +67,6 @@ TEST(DotGrid, ThroughTheEdgesTheFarRowAndColumnMayLieOnThem) {
   }
 }
 
-TEST(DotGrid, PaintsTheDotsInItsColourOnAClearGround) {
-  DotGrid grid;
-  grid.setSize({40, 24});
-  grid.setColor(QColor(200, 10, 10));
-  QImage image(40, 24, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  grid.paint(&painter);
-  painter.end();
-  for (const QPoint dot : {QPoint(8, 8), QPoint(24, 8)}) {
-    // The four pixels around a dot's centre carry its colour.
-    const QColor px = image.pixelColor(dot - QPoint(1, 1));
-    EXPECT_GT(px.alpha(), 0) << dot.x();
-    EXPECT_GT(px.red(), px.green());
-  }
-  EXPECT_EQ(image.pixelColor(16, 16).alpha(), 0) << "between dots the ground stays clear";
-  EXPECT_EQ(image.pixelColor(39, 8).alpha(), 0) << "no dot at x = 40, which is not inside";
-
-  grid.setThroughEdges(true);
-  image.fill(Qt::transparent);
-  QPainter again(&image);
-  grid.paint(&again);
-  again.end();
-  EXPECT_GT(image.pixelColor(39, 7).alpha(), 0) << "through the edges: the dot at (40, 8)";
-  EXPECT_GT(image.pixelColor(39, 23).alpha(), 0) << "and the one at (40, 24)";
-}
-
 // How two pictures differ: the pixels drawn in one only, and the largest difference in any
 // channel of any pixel.
 struct Difference {
@@ -115,7 +90,7 @@ Difference difference(const QImage& a, const QImage& b) {
   return out;
 }
 
-// The item draws the pixels that filling the whole path would, on a device of any pixel
+// The grid draws the pixels that filling the whole path would, on a device of any pixel
 // ratio, scaled and moved by its painter, with the dots cut at the area's far edges.
 TEST(DotGrid, PaintsThePixelsOfTheWholePath) {
   const struct {
@@ -151,11 +126,9 @@ TEST(DotGrid, PaintsThePixelsOfTheWholePath) {
       painter.fillPath(dotGridPath(c.size, c.through ? DotEdges::through : DotEdges::inside),
                        colour);
     });
-    DotGrid grid;
-    grid.setSize(c.size);
-    grid.setColor(colour);
-    grid.setThroughEdges(c.through);
-    const QImage painted = draw([&](QPainter& painter) { grid.paint(&painter); });
+    const QImage painted = draw([&](QPainter& painter) {
+      paintDotGrid(&painter, c.size, c.through ? DotEdges::through : DotEdges::inside, colour);
+    });
     // The rasterizer flattens a circle a little differently at each place, so the path's own
     // dots differ by a few levels of coverage from one another; the same pixels are drawn.
     const Difference d = difference(painted, expected);
@@ -164,6 +137,56 @@ TEST(DotGrid, PaintsThePixelsOfTheWholePath) {
     EXPECT_LE(d.largest, 12) << c.size.width() << "x" << c.size.height() << " at " << c.ratio << "/"
                              << c.scale;
   }
+}
+
+// The item in a window: its dots where the path has them, in its colour, cut at its own
+// edges, and drawn again as its colour, edge rule and size change.
+TEST(DotGrid, TheItemShowsTheGridCutAtItsEdges) {
+  QQuickWindow window;
+  window.setColor(Qt::white);
+  window.resize(160, 110);
+  DotGrid grid(window.contentItem());
+  grid.setPosition({3, 5});
+  grid.setSize({100.5, 61});
+  grid.setColor(QColor(200, 10, 10));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const auto expected = [&] {
+    QImage image(window.size() * window.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(window.devicePixelRatio());
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(grid.position());
+    painter.setClipRect(QRectF(QPointF(0, 0), grid.size()));
+    painter.fillPath(
+        dotGridPath(grid.size(), grid.throughEdges() ? DotEdges::through : DotEdges::inside),
+        grid.color());
+    return image;
+  };
+  const auto matches = [&](const char* what) {
+    QImage shown;
+    // The window draws its next frame once it has one to draw.
+    const bool same = QTest::qWaitFor(
+        [&] {
+          shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+          const Difference d = difference(shown, expected());
+          return d.drawnInOneOnly == 0 && d.largest <= 12;
+        },
+        2000);
+    const Difference d = difference(shown, expected());
+    EXPECT_TRUE(same) << what << ": " << d.drawnInOneOnly << " pixels drawn in one only, "
+                      << d.largest << " the largest difference";
+  };
+  matches("at first");
+  grid.setThroughEdges(true);
+  grid.setSize({104, 69});
+  matches("through the edges, the far dots cut in half");
+  grid.setColor(QColor(10, 120, 10, 128));
+  matches("in a new colour");
+  grid.setSize({7.5, 40});
+  matches("with no dots at all");
 }
 
 }  // namespace
