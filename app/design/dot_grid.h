@@ -3,9 +3,10 @@
 
 #include <QColor>
 #include <QList>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QSizeF>
 
 namespace design {
@@ -28,9 +29,19 @@ enum class DotEdges { inside, through };
 // or at most them with DotEdges::through.
 [[nodiscard]] QPainterPath dotGridPath(QSizeF size, DotEdges edges = DotEdges::inside);
 
-// The grid as one painted item, filled in one pass, antialiased; drawn again only when
-// its size, colour or edge rule changes. Decoration: hidden from accessibility by its hosts.
-class DotGrid : public QQuickPaintedItem {
+// The part of an area the dots may draw in, from its origin: the last row and column with
+// a margin of a dot's diameter. Empty when there are none.
+[[nodiscard]] QSizeF dotGridExtent(QSizeF size, DotEdges edges = DotEdges::inside);
+
+// Draws the dots of an area in `color`, antialiased: the pixels of filling dotGridPath, found
+// without rasterizing thousands of circles where the grid falls on whole device pixels.
+void paintDotGrid(QPainter* painter, QSizeF size, DotEdges edges, const QColor& color);
+
+// The grid as one item: one row of dots drawn once, as wide as the item, and placed at every
+// row, cut at the item's edges; drawn again only when its size, colour, edge rule or pixel
+// ratio changes. A picture of the whole area would hold megabytes for a window's backdrop.
+// Decoration: hidden from accessibility by its hosts.
+class DotGrid : public QQuickItem {
   Q_OBJECT
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
   // Dots on the far edges too; off unless set.
@@ -44,11 +55,14 @@ class DotGrid : public QQuickPaintedItem {
   [[nodiscard]] bool throughEdges() const { return edges_ == DotEdges::through; }
   void setThroughEdges(bool through);
 
-  void paint(QPainter* painter) override;
-
  Q_SIGNALS:
   void colorChanged();
   void throughEdgesChanged();
+
+ protected:
+  QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+  void geometryChange(const QRectF& next, const QRectF& last) override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
   QColor color_ = Qt::transparent;

@@ -162,69 +162,73 @@ Item {
             }
 
             // The pulse look: the header, the caption and the location, then the readouts and
-            // the plan at the bottom.
-            Column {
+            // the plan at the bottom. Each look's parts exist only in that look (a new look
+            // builds the content anew): hidden, they would be built for nothing and their
+            // clocks would tick unseen.
+            Loader {
                 id: pulseHeader
-                visible: !root.signalLook
-                height: visible ? implicitHeight : 0
+                active: !root.signalLook
                 width: parent.width
-                topPadding: 4
-                spacing: 12
+                height: active && item ? item.implicitHeight : 0
+                sourceComponent: Column {
+                    topPadding: 4
+                    spacing: 12
 
-                Column {
-                    objectName: "header"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width
-                    spacing: 4
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: root.status.headline
-
-                    VxText {
-                        objectName: "headline"
+                    Column {
+                        objectName: "header"
+                        anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width
-                        text: root.status.headline
-                        typeStyle: "display"
-                        weight: Font.DemiBold
-                        tracking: -0.8
-                        color: P.text
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
+                        spacing: 4
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: root.status.headline
+
+                        VxText {
+                            objectName: "headline"
+                            width: parent.width
+                            text: root.status.headline
+                            typeStyle: "display"
+                            weight: Font.DemiBold
+                            tracking: -0.8
+                            color: P.text
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
+                        VxText {
+                            objectName: "sub"
+                            width: parent.width
+                            visible: root.status.hasSub
+                            text: root.status.sub
+                            typeStyle: "callout"
+                            color: P.textSecondary
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                        }
                     }
-                    VxText {
-                        objectName: "sub"
+
+                    HomeCaption {
+                        anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width
-                        visible: root.status.hasSub
-                        text: root.status.sub
-                        typeStyle: "callout"
-                        color: P.textSecondary
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
+                        conn: root.status.conn
+                        model: AppModel
+                        onCancel: AppModel.disconnect()
                     }
-                }
 
-                HomeCaption {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width
-                    conn: root.status.conn
-                    model: AppModel
-                    onCancel: AppModel.disconnect()
-                }
+                    Rectangle {
+                        objectName: "locationCapsule"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(locationButton.implicitWidth, parent.width)
+                        height: locationButton.implicitHeight
+                        radius: height / 2
+                        color: P.surface
+                        border.width: 1
+                        border.color: P.border
 
-                Rectangle {
-                    objectName: "locationCapsule"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(locationButton.implicitWidth, parent.width)
-                    height: locationButton.implicitHeight
-                    radius: height / 2
-                    color: P.surface
-                    border.width: 1
-                    border.color: P.border
-
-                    MacLocationButton {
-                        id: locationButton
-                        objectName: "locationButton"
-                        anchors.fill: parent
-                        stretch: false
+                        MacLocationButton {
+                            id: locationButton
+                            objectName: "locationButton"
+                            anchors.fill: parent
+                            stretch: false
+                        }
                     }
                 }
             }
@@ -234,125 +238,136 @@ Item {
                 height: root.signalLook ? 0 : root.rest / 2
             }
 
-            Column {
+            Loader {
                 id: bottom
                 objectName: "bottom"
-                visible: !root.signalLook
-                height: visible ? implicitHeight : 0
+                active: !root.signalLook
+                height: active && item ? item.implicitHeight : 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: root.blockWidth
-                topPadding: 16
-                spacing: 12
+                sourceComponent: Column {
+                    topPadding: 16
+                    spacing: 12
 
-                Loader {
-                    id: readouts
-                    objectName: "readouts"
-                    width: parent.width
-                    active: root.live
-                    sourceComponent: PulseReadouts {
-                        id: figures
-                        width: readouts.width
-                        model: AppModel
-                        opacity: 0
-                        transform: Translate { id: lift; y: SystemTraits.reduceMotion ? 0 : 10 }
-                        Component.onCompleted: rise.start()
-                        ParallelAnimation {
-                            id: rise
-                            NumberAnimation { target: figures; property: "opacity"; to: 1; duration: Tokens.vxBase.duration }
-                            NumberAnimation { target: lift; property: "y"; to: 0; duration: Tokens.vxBase.duration; easing.type: Easing.OutCubic }
+                    Loader {
+                        id: readouts
+                        objectName: "readouts"
+                        width: parent.width
+                        active: root.live
+                        sourceComponent: PulseReadouts {
+                            id: figures
+                            width: readouts.width
+                            model: AppModel
+                            opacity: 0
+                            transform: Translate { id: lift; y: SystemTraits.reduceMotion ? 0 : 10 }
+                            Component.onCompleted: rise.start()
+                            ParallelAnimation {
+                                id: rise
+                                NumberAnimation { target: figures; property: "opacity"; to: 1; duration: Tokens.vxBase.duration }
+                                NumberAnimation { target: lift; property: "y"; to: 0; duration: Tokens.vxBase.duration; easing.type: Easing.OutCubic }
+                            }
                         }
                     }
-                }
-                PulsePlanCard {
-                    width: parent.width
-                    model: AppModel
+                    PulsePlanCard {
+                        width: parent.width
+                        model: AppModel
+                    }
                 }
             }
 
             // The signal look: the traces around the status and the panel.
-            SignalTrace {
-                visible: root.signalLook
+            Loader {
+                active: root.signalLook
                 width: parent.width
-                height: visible ? 14 : 0
-                phase: root.status.phase
-                node: false
+                height: active ? 14 : 0
+                sourceComponent: SignalTrace {
+                    phase: root.status.phase
+                    node: false
+                }
             }
-            Column {
+            Loader {
                 id: signalHeader
-                visible: root.signalLook
-                height: visible ? implicitHeight : 0
+                active: root.signalLook
                 width: parent.width
-                spacing: 12
+                height: active && item ? item.implicitHeight : 0
+                sourceComponent: Column {
+                    spacing: 12
 
-                SignalStatus {
-                    width: parent.width
-                    state: root.status
-                }
-                HomeCaption {
-                    width: parent.width
-                    conn: root.status.conn
-                    model: AppModel
-                    onCancel: AppModel.disconnect()
+                    SignalStatus {
+                        width: parent.width
+                        state: root.status
+                    }
+                    HomeCaption {
+                        width: parent.width
+                        conn: root.status.conn
+                        model: AppModel
+                        onCancel: AppModel.disconnect()
+                    }
                 }
             }
-            SignalTrace {
-                objectName: "lowerTrace"
-                visible: root.signalLook
+            Loader {
+                active: root.signalLook
                 z: 1
                 width: parent.width
-                height: visible ? 28 + root.rest : 0
-                phase: root.status.phase
-                node: true
+                height: active ? 28 + root.rest : 0
+                sourceComponent: SignalTrace {
+                    objectName: "lowerTrace"
+                    phase: root.status.phase
+                    node: true
+                }
             }
-            Rectangle {
+            Loader {
                 id: panel
-                objectName: "panel"
-                visible: root.signalLook
+                active: root.signalLook
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: root.blockWidth
-                height: visible ? panelColumn.implicitHeight : 0
-                radius: 12
-                color: P.surface
-                border.width: 1
-                border.color: P.border
-                clip: true
+                height: active && item ? item.implicitHeight : 0
+                sourceComponent: Rectangle {
+                    objectName: "panel"
+                    implicitHeight: panelColumn.implicitHeight
+                    radius: 12
+                    color: P.surface
+                    border.width: 1
+                    border.color: P.border
+                    clip: true
 
-                Column {
-                    id: panelColumn
-                    width: parent.width
+                    Column {
+                        id: panelColumn
+                        width: parent.width
 
-                    // Made with the running tunnel and gone with it.
-                    Loader {
-                        objectName: "stats"
-                        active: root.live
-                        visible: active
-                        width: parent.width
-                        height: active && item ? item.implicitHeight : 0
-                        sourceComponent: MacSignalStats {}
-                    }
-                    Rectangle {
-                        visible: root.live
-                        x: 20
-                        width: parent.width - 40
-                        height: 1
-                        color: P.border
-                        Accessible.ignored: true
-                    }
-                    MacLocationButton {
-                        objectName: "locationRow"
-                        width: parent.width
-                        stretch: true
-                    }
-                    Rectangle {
-                        x: 20
-                        width: parent.width - 40
-                        height: 1
-                        color: P.border
-                        Accessible.ignored: true
-                    }
-                    SignalPlanRow {
-                        width: parent.width
-                        model: AppModel
+                        // Made with the running tunnel and gone with it.
+                        Loader {
+                            objectName: "stats"
+                            active: root.live
+                            visible: active
+                            width: parent.width
+                            height: active && item ? item.implicitHeight : 0
+                            sourceComponent: MacSignalStats {}
+                        }
+                        Rectangle {
+                            visible: root.live
+                            x: 20
+                            width: parent.width - 40
+                            height: 1
+                            color: P.border
+                            Accessible.ignored: true
+                        }
+                        MacLocationButton {
+                            objectName: "locationRow"
+                            width: parent.width
+                            stretch: true
+                        }
+                        Rectangle {
+                            x: 20
+                            width: parent.width - 40
+                            height: 1
+                            color: P.border
+                            Accessible.ignored: true
+                        }
+                        SignalPlanRow {
+                            width: parent.width
+                            model: AppModel
+                        }
                     }
                 }
             }

@@ -68,6 +68,9 @@ Item {
                         anchors.fill: parent
                         opacity: index === pager.page ? 1 : 0
                         visible: opacity > 0
+                        // A page's art exists only while it shows: hidden, it would still
+                        // animate, and a start would wait for it.
+                        active: visible
                         sourceComponent: index === 0 ? tapArt : index === 1 ? routeArt : planArt
                         Behavior on opacity {
                             NumberAnimation { duration: root.turn.duration; easing: root.turn.easing }

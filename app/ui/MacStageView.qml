@@ -16,6 +16,9 @@ Item {
     readonly property bool carded: cardWidth > 0
     readonly property Item screenItem: loader.item
 
+    onScreenChanged: loader.show()
+    Component.onCompleted: loader.show()
+
     OnboardingBackdrop {
         anchors.fill: parent
     }
@@ -69,16 +72,23 @@ Item {
             y: root.carded ? card.y : 0
             width: root.carded ? card.width : content.width
             height: root.carded ? card.height : content.height
-            sourceComponent: {
-                switch (root.screen) {
-                case "MacOnboarding": return onboarding
-                case "PrivacyView": return privacy
-                case "SignInView": return signIn
-                case "HelperInstallView": return helperInstall
-                case "BlockedView": return blocked
-                case "DeletedView": return deleted
+
+            // Each screen's file loads when the screen is first shown, so that a start at
+            // one stage does not wait for the types of the others. The screen shown stays.
+            function show() {
+                const known = ["MacOnboarding", "PrivacyView", "SignInView", "HelperInstallView",
+                               "BlockedView", "DeletedView"]
+                if (!known.includes(root.screen)) {
+                    source = ""
+                    return
                 }
-                return null
+                const url = Qt.resolvedUrl(root.screen + ".qml")
+                if (String(source) === String(url))
+                    return
+                if (root.screen === "PrivacyView")
+                    setSource(url, { readOnly: false })
+                else
+                    setSource(url)
             }
         }
 
@@ -132,30 +142,5 @@ Item {
             }
             PathLine { x: 0; y: 0 }
         }
-    }
-
-    Component {
-        id: onboarding
-        MacOnboarding {}
-    }
-    Component {
-        id: privacy
-        PrivacyView { readOnly: false }
-    }
-    Component {
-        id: signIn
-        SignInView {}
-    }
-    Component {
-        id: helperInstall
-        HelperInstallView {}
-    }
-    Component {
-        id: blocked
-        BlockedView {}
-    }
-    Component {
-        id: deleted
-        DeletedView {}
     }
 }

@@ -27,7 +27,7 @@ Item {
         shownStage = frame.stage
         const incoming = front ? second : first
         const outgoing = front ? first : second
-        incoming.sourceComponent = pick()
+        show(incoming)
         front = !front
         if (fade) {
             incoming.opacity = 0
@@ -36,14 +36,14 @@ Item {
             fader.restart()
         } else {
             incoming.opacity = 1
-            outgoing.sourceComponent = null
+            clear(outgoing)
         }
     }
 
     // Ends a cross-fade: the new content in full, the old one gone.
     function settle() {
         if (fader.outgoing) {
-            fader.outgoing.sourceComponent = null
+            clear(fader.outgoing)
             fader.outgoing.opacity = 1
         }
         if (fader.incoming)
@@ -54,28 +54,46 @@ Item {
 
     Component.onCompleted: {
         shownStage = frame.stage
-        first.sourceComponent = pick()
+        show(first)
         ready = true
     }
 
-    function pick() {
-        switch (frame.content) {
-        case "updateRequired": return gate
-        case "home": return home
-        }
-        return stageView
+    // Loads the content the frame chooses into `loader`. Each content's file loads when it
+    // is first shown, so that a start at one content does not wait for the types of the
+    // others.
+    function show(loader) {
+        loader.gate = frame.content === "updateRequired"
+        if (loader.gate)
+            loader.setSource(Qt.resolvedUrl("UpdateRequiredView.qml"),
+                             { osTooOld: Qt.binding(function () { return root.frame.osTooOld }) })
+        else if (frame.content === "home")
+            loader.setSource(Qt.resolvedUrl("MacMain.qml"))
+        else
+            loader.setSource(Qt.resolvedUrl("MacStageView.qml"),
+                             { stage: Qt.binding(function () { return root.frame.stage }) })
+    }
+
+    function clear(loader) {
+        loader.source = ""
+        loader.gate = false
     }
 
     Loader {
         id: first
         objectName: "contentA"
         anchors.fill: parent
+        // Holds the update-required screen, whose motion stops while the application is
+        // inactive; other content inherits.
+        property bool gate: false
+        Environment.motionPaused: gate ? !AppModel.active : undefined
     }
 
     Loader {
         id: second
         objectName: "contentB"
         anchors.fill: parent
+        property bool gate: false
+        Environment.motionPaused: gate ? !AppModel.active : undefined
     }
 
     ParallelAnimation {
@@ -97,23 +115,5 @@ Item {
             easing.type: Easing.InOutQuad
         }
         onFinished: root.settle()
-    }
-
-    Component {
-        id: gate
-        UpdateRequiredView {
-            osTooOld: root.frame.osTooOld
-            Environment.motionPaused: !AppModel.active
-        }
-    }
-    Component {
-        id: home
-        MacMain {}
-    }
-    Component {
-        id: stageView
-        MacStageView {
-            stage: root.frame.stage
-        }
     }
 }

@@ -106,14 +106,31 @@ Item {
                                 Loader {
                                     objectName: "sheetContent"
                                     anchors.fill: parent
-                                    sourceComponent: {
-                                        switch (mainFrame.sheet) {
-                                        case "details": return details
-                                        case "deviceLimit": return deviceLimit
-                                        case "update": return update
-                                        case "whatsNew": return whatsNew
+
+                                    readonly property string shown: mainFrame.sheet
+                                    onShownChanged: show()
+                                    Component.onCompleted: show()
+
+                                    // Each sheet's file loads when the sheet is first shown,
+                                    // not with the window. The sheet shown stays.
+                                    function show() {
+                                        const files = {
+                                            "details": "DetailsSheet.qml",
+                                            "deviceLimit": "DeviceLimitSheet.qml",
+                                            "update": "UpdateSheet.qml",
+                                            "whatsNew": "WhatsNewSheet.qml"
                                         }
-                                        return null
+                                        if (!files.hasOwnProperty(shown)) {
+                                            source = ""
+                                            return
+                                        }
+                                        const url = Qt.resolvedUrl(files[shown])
+                                        if (String(source) === String(url))
+                                            return
+                                        if (shown === "details")
+                                            setSource(url, { model: AppModel })
+                                        else
+                                            setSource(url)
                                     }
                                 }
                             }
@@ -128,23 +145,6 @@ Item {
                         border.color: P.border
                     }
                 }
-            }
-
-            Component {
-                id: details
-                DetailsSheet { model: AppModel }
-            }
-            Component {
-                id: deviceLimit
-                DeviceLimitSheet {}
-            }
-            Component {
-                id: update
-                UpdateSheet {}
-            }
-            Component {
-                id: whatsNew
-                WhatsNewSheet {}
             }
         }
     }

@@ -26,8 +26,9 @@ Item {
         running: root.running
     }
 
+    // No spokes while hidden: most spinners wait unseen in buttons that are not loading.
     Repeater {
-        model: 12
+        model: root.visible ? 12 : 0
         Rectangle {
             required property int index
             // Spokes trail the lead, fading from full to a quarter.

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace design {
 namespace {
@@ -61,31 +67,126 @@ TEST(DotGrid, ThroughTheEdgesTheFarRowAndColumnMayLieOnThem) {
   }
 }
 
-TEST(DotGrid, PaintsTheDotsInItsColourOnAClearGround) {
-  DotGrid grid;
-  grid.setSize({40, 24});
-  grid.setColor(QColor(200, 10, 10));
-  QImage image(40, 24, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  grid.paint(&painter);
-  painter.end();
-  for (const QPoint dot : {QPoint(8, 8), QPoint(24, 8)}) {
-    // The four pixels around a dot's centre carry its colour.
-    const QColor px = image.pixelColor(dot - QPoint(1, 1));
-    EXPECT_GT(px.alpha(), 0) << dot.x();
-    EXPECT_GT(px.red(), px.green());
-  }
-  EXPECT_EQ(image.pixelColor(16, 16).alpha(), 0) << "between dots the ground stays clear";
-  EXPECT_EQ(image.pixelColor(39, 8).alpha(), 0) << "no dot at x = 40, which is not inside";
+// How two pictures differ: the pixels drawn in one only, and the largest difference in any
+// channel of any pixel.
+struct Difference {
+  int drawnInOneOnly = 0;
+  int largest = 0;
+};
 
+Difference difference(const QImage& a, const QImage& b) {
+  Difference out;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      if ((qAlpha(pa[x]) == 0) != (qAlpha(pb[x]) == 0)) ++out.drawnInOneOnly;
+      out.largest =
+          std::max({out.largest, std::abs(qRed(pa[x]) - qRed(pb[x])),
+                    std::abs(qGreen(pa[x]) - qGreen(pb[x])), std::abs(qBlue(pa[x]) - qBlue(pb[x])),
+                    std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+    }
+  }
+  return out;
+}
+
+// The grid draws the pixels that filling the whole path would, on a device of any pixel
+// ratio, scaled and moved by its painter, with the dots cut at the area's far edges.
+TEST(DotGrid, PaintsThePixelsOfTheWholePath) {
+  const struct {
+    QSizeF size;
+    double ratio;  // the device's pixel ratio
+    double scale;  // the painter's own
+    QPointF offset;
+    bool through;
+  } cases[] = {
+      {{940, 680}, 1, 1, {0, 0}, false},   {{940, 680}, 2, 1, {0, 0}, false},
+      {{100.5, 61}, 1, 1, {3, 5}, false},  {{100.5, 61}, 2, 1, {3, 5}, true},
+      {{40, 24}, 1, 1, {0, 0}, true},      {{72, 40}, 1.5, 1, {0, 0}, false},
+      {{72, 40}, 1, 1.25, {2, 0}, true},   {{72, 40}, 1.1, 1, {0, 0}, false},
+      {{72, 40}, 1, 1, {0.5, 0.25}, true}, {{9, 9}, 2, 1, {0, 0}, false},
+      {{8, 100}, 1, 1, {0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    const QSize pixels(int(std::ceil((c.size.width() * c.scale + c.offset.x() + 4) * c.ratio)),
+                       int(std::ceil((c.size.height() * c.scale + c.offset.y() + 4) * c.ratio)));
+    const QColor colour(40, 120, 200, 180);
+    const auto draw = [&](const std::function<void(QPainter&)>& paint) {
+      QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(c.ratio);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.translate(c.offset);
+      painter.scale(c.scale, c.scale);
+      paint(painter);
+      return image;
+    };
+    const QImage expected = draw([&](QPainter& painter) {
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.fillPath(dotGridPath(c.size, c.through ? DotEdges::through : DotEdges::inside),
+                       colour);
+    });
+    const QImage painted = draw([&](QPainter& painter) {
+      paintDotGrid(&painter, c.size, c.through ? DotEdges::through : DotEdges::inside, colour);
+    });
+    // The rasterizer flattens a circle a little differently at each place, so the path's own
+    // dots differ by a few levels of coverage from one another; the same pixels are drawn.
+    const Difference d = difference(painted, expected);
+    EXPECT_EQ(d.drawnInOneOnly, 0)
+        << c.size.width() << "x" << c.size.height() << " at " << c.ratio << "/" << c.scale;
+    EXPECT_LE(d.largest, 12) << c.size.width() << "x" << c.size.height() << " at " << c.ratio << "/"
+                             << c.scale;
+  }
+}
+
+// The item in a window: its dots where the path has them, in its colour, cut at its own
+// edges, and drawn again as its colour, edge rule and size change.
+TEST(DotGrid, TheItemShowsTheGridCutAtItsEdges) {
+  QQuickWindow window;
+  window.setColor(Qt::white);
+  window.resize(160, 110);
+  DotGrid grid(window.contentItem());
+  grid.setPosition({3, 5});
+  grid.setSize({100.5, 61});
+  grid.setColor(QColor(200, 10, 10));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const auto expected = [&] {
+    QImage image(window.size() * window.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(window.devicePixelRatio());
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(grid.position());
+    painter.setClipRect(QRectF(QPointF(0, 0), grid.size()));
+    painter.fillPath(
+        dotGridPath(grid.size(), grid.throughEdges() ? DotEdges::through : DotEdges::inside),
+        grid.color());
+    return image;
+  };
+  const auto matches = [&](const char* what) {
+    QImage shown;
+    // The window draws its next frame once it has one to draw.
+    const bool same = QTest::qWaitFor(
+        [&] {
+          shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+          const Difference d = difference(shown, expected());
+          return d.drawnInOneOnly == 0 && d.largest <= 12;
+        },
+        2000);
+    const Difference d = difference(shown, expected());
+    EXPECT_TRUE(same) << what << ": " << d.drawnInOneOnly << " pixels drawn in one only, "
+                      << d.largest << " the largest difference";
+  };
+  matches("at first");
   grid.setThroughEdges(true);
-  image.fill(Qt::transparent);
-  QPainter again(&image);
-  grid.paint(&again);
-  again.end();
-  EXPECT_GT(image.pixelColor(39, 7).alpha(), 0) << "through the edges: the dot at (40, 8)";
-  EXPECT_GT(image.pixelColor(39, 23).alpha(), 0) << "and the one at (40, 24)";
+  grid.setSize({104, 69});
+  matches("through the edges, the far dots cut in half");
+  grid.setColor(QColor(10, 120, 10, 128));
+  matches("in a new colour");
+  grid.setSize({7.5, 40});
+  matches("with no dots at all");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The home layout as drawn over the application model: the ring's keyboard indicator and
 // keys, the ring area's bounds and the column's scrolling at short and tall windows, the
-// compact banner and the live readouts, and the sidebar's width and toggle.
+// compact banner and the live readouts, each look's own parts only, and the sidebar's
+// width and toggle.
 #include <gtest/gtest.h>
 #include <QQmlExtensionPlugin>
 #include <QQmlProperty>
@@ -216,6 +217,27 @@ TEST_P(HomeLayoutView, CompactBannerAndLiveFiguresOnARunningTunnelOnly) {
     m->setConn(conn);
     EXPECT_FALSE(banner->property("compact").toBool());
     EXPECT_FALSE(liveShown());
+  }
+}
+
+// Each look's parts exist only in that look: the other look's are not built, and their
+// clocks (the signal traces move while connected) do not tick unseen.
+TEST_P(HomeLayoutView, OnlyTheLooksOwnPartsExist) {
+  load(900, 800);
+  m->setConn(Conn::connected());
+  const bool signal = GetParam() == design::AppStyle::signal;
+  int traces = 0;
+  for (QQuickItem* item : root->findChildren<QQuickItem*>())
+    traces += QString::fromLatin1(item->metaObject()->className()).startsWith(u"SignalTrace_");
+  EXPECT_EQ(traces, signal ? 2 : 0);
+  EXPECT_EQ(find("panel") != nullptr, signal);
+  EXPECT_EQ(find("header") != nullptr, !signal);
+  EXPECT_EQ(find("locationCapsule") != nullptr, !signal);
+  if (signal) {
+    QQuickItem* lower = find("lowerTrace");
+    ASSERT_NE(lower, nullptr);
+    EXPECT_TRUE(lower->property("moving").toBool()) << "it moves while connected";
+    EXPECT_GT(lower->height(), 28);
   }
 }
 

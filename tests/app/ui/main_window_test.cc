@@ -2,7 +2,8 @@
 // the stage with a cross-fade; the sheets come at their sizes with the close bar on the
 // device-limit sheet only and close on Escape unless an update downloads; an alert over
 // a sheet shows once, on the sheet; a toast on a sheet keeps its own 4 seconds; a switch
-// to Arabic mirrors at once and builds the content anew.
+// to Arabic mirrors at once and builds the content anew; the update-required screen
+// pauses its motion while the application is inactive.
 #include <gtest/gtest.h>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -15,6 +16,7 @@
 #include "app/ui/frame_setup.h"
 #include "core/l10n.h"
 #include "design/tokens.h"
+#include "design/view_environment.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -37,6 +39,65 @@ TEST(MainScene, OpensAtItsSizeAndDraws) {
   EXPECT_EQ(window->size(), QSize(940, 680));
   EXPECT_EQ(window->minimumSize(), QSize(820, 600));
   EXPECT_TRUE(view.waitForFrame());
+}
+
+// The content loads the view its frame names. The update-required screen stops its motion
+// while the application is inactive and follows the frame's reason; content after it does
+// not keep that pause.
+TEST(MainContent, TheGatePausesWhileInactiveAndLaterContentDoesNot) {
+  ModelBench bench;
+  auto m = bench.make();
+  ui::testing::registerWindowTypes(*m);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(u"Probe.qml"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"(import QtQuick
+import Tolvo.Ui
+Item {
+    width: 940
+    height: 680
+    property QtObject frame: QtObject {
+        property string content: "updateRequired"
+        property int stage: 0
+        property bool osTooOld: false
+    }
+    MainContent { anchors.fill: parent; frame: parent.frame }
+})");
+  file.close();
+  harness::QmlView view(QUrl::fromLocalFile(file.fileName()));
+  auto* root = qobject_cast<QQuickItem*>(view.root());
+  ASSERT_NE(root, nullptr);
+  QObject* frame = root->property("frame").value<QObject*>();
+  const auto shown = [&]() -> QQuickItem* {
+    for (const char* name : {"contentA", "contentB"})
+      if (auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name))
+                           ->property("item")
+                           .value<QQuickItem*>())
+        return item;
+    return nullptr;
+  };
+  const auto paused = [&] { return design::ViewEnvironment::of(shown(), true)->motionPaused(); };
+
+  QQuickItem* gate = shown();
+  ASSERT_NE(gate, nullptr);
+  EXPECT_TRUE(
+      QString::fromLatin1(gate->metaObject()->className()).startsWith(u"UpdateRequiredView"));
+  EXPECT_FALSE(gate->property("osTooOld").toBool());
+  frame->setProperty("osTooOld", true);
+  EXPECT_TRUE(gate->property("osTooOld").toBool());
+  EXPECT_FALSE(paused());
+  m->setActive(false);
+  EXPECT_TRUE(paused());
+  m->setActive(true);
+  EXPECT_FALSE(paused());
+
+  // The same stage: no cross-fade, the stage view alone at once.
+  frame->setProperty("content", u"stage"_s);
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_TRUE(QString::fromLatin1(shown()->metaObject()->className()).startsWith(u"MacStageView"));
+  m->setActive(false);
+  EXPECT_FALSE(paused());
+  m->setActive(true);
 }
 
 class MainWindowView : public ::testing::Test {
