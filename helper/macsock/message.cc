@@ -12,7 +12,7 @@ namespace macsock {
 
 base::Result<Message> ReadMessage(sys::Conn& conn) {
   Message message;
-  std::array<char, 16 * 1024> buf{};
+  std::array<char, 16 * 1024> buf;  // not cleared: only what the read fills is used
   for (;;) {
     const std::size_t room = ipc::kMaxLine - message.line.size();
     if (room == 0) return base::Fail("message too long");
@@ -34,7 +34,7 @@ base::Result<Message> ReadMessage(sys::Conn& conn) {
 
 bool Arrived(const sys::Conn& conn) {
   // Requests other than a start are short; a longer one takes the path that waits.
-  std::array<char, 4096> buf{};
+  std::array<char, 4096> buf;  // not cleared: only what the read fills is used
   const ssize_t n = ::recv(conn.Native(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
   return n > 0 && std::memchr(buf.data(), '\n', static_cast<std::size_t>(n)) != nullptr;
 }
