@@ -5,20 +5,26 @@
 # each transfer bounded in size and time.
 # Usage: tools/bench/run.sh [runs, default 15]
 # Environment: TOLVO_BENCH_BUILD (default build/release), TOLVO_BENCH_PEER (the VPN server
-# stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50),
-# TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build).
+# stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50 per
+# transfer), TOLVO_BENCH_PUMPS (transfers per figure, the median kept; 5),
+# TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build), TOLVO_BENCH_PARTS (which
+# rows: any of state, app, net; all by default).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 here=$src/tools/bench
 runs=${1:-15}
 build=${TOLVO_BENCH_BUILD:-$src/build/release}
 mb=${TOLVO_BENCH_MB:-50}
+pumps=${TOLVO_BENCH_PUMPS:-5}
+parts=" ${TOLVO_BENCH_PARTS:-state app net} "
+part() { [[ $parts == *" $1 "* ]]; }
+targets=(tolvo-bench-state tolvo-bench-connect tolvo-helper)
+part app && targets+=(TolvoVPN tolvo-bench-bare-quick)
 
 echo "building (release) ..." >&2
 cmake --preset release -S "$src" -B "$build" -DTOLVO_BUILD_BENCH=ON \
   -DCMAKE_CXX_FLAGS="${TOLVO_BENCH_CXXFLAGS:-}" >/dev/null
-nice cmake --build "$build" --target tolvo-bench-state tolvo-bench-connect tolvo-helper \
-  TolvoVPN tolvo-bench-bare-quick -j4 >/dev/null
+nice cmake --build "$build" --target "${targets[@]}" -j4 >/dev/null
 bin=$build/helper/tolvo-helper
 client=$build/tools/bench/tolvo-bench-connect
 peer=${TOLVO_BENCH_PEER:-$src/build/asan/tests/e2e/tolvo-e2e-peer}
@@ -46,6 +52,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 # ---- "state" round trip against a bare Unix-socket server answering a new connection.
+if part state; then
 echo "state round trips ..." >&2
 "$build/tools/bench/tolvo-bench-state" --benchmark_format=json >"$dir/state.json" 2>/dev/null
 python3 - "$dir/state.json" >>"$rows" <<'PY'
@@ -62,9 +69,12 @@ check = runs["BM_CallerCheck"]
 print(f"of which the caller check p50\t{check['p50_us']:.1f} us\t-\t-\t-")
 PY
 
+fi
+
 # ---- The application against a bare Qt Quick window: start to first frame (until the
 # process has ended after that frame), and resident memory once idle. Both offscreen with the
 # software renderer, as there is no display here; in pairs, one after the other.
+if part app; then
 echo "application start and memory ..." >&2
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
 mkdir -p "$dir/home"
@@ -103,8 +113,11 @@ a=$(median <"$dir/mem-app"); b=$(median <"$dir/mem-bare")
 row "app resident memory, idle" "$(awk -v k="$a" 'BEGIN { printf "%.1f MB", k / 1024 }')" \
   "bare Qt Quick $(awk -v k="$b" 'BEGIN { printf "%.1f MB", k / 1024 }')" "$(ratio "$a" "$b")" "<= 1.10"
 
+fi
+
 # ---- The namespace runs: connecting, throughput, daemon memory and CPU.
 skip=""
+part net || skip="left out"
 [ "$(id -u)" -eq 0 ] || skip="needs root"
 for tool in unshare ip nft wireguard-go python3; do
   command -v "$tool" >/dev/null || skip="needs $tool"
@@ -135,7 +148,11 @@ else
 set -eu
 mount --bind "$dir/etc" /etc
 mount -t tmpfs tmpfs /var/run
-pump() { python3 "$here/pump.py" send "\$1" 5201 "$mb" "\$2"; }
+# The median of $pumps transfers: one short transfer swings with whatever else runs.
+pump() {
+  for i in \$(seq 1 $pumps); do python3 "$here/pump.py" send "\$1" 5201 "$mb" "\$2"; done |
+    sort -n | awk '{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }'
+}
 # Runs \$@ (which holds a tunnel up after its last run until its input closes) and, once it
 # printed its last time, measures the tunnel into files named after \$1.
 held() {
