@@ -165,9 +165,6 @@ held() {
   wait \$p
 }
 
-# Bare wireguard-go with the same record and probe.
-python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" "$runs" >"$dir/connect-bare"
-
 # The daemon.
 "$bin" run -app "$client" >"$dir/daemon.log" 2>&1 &
 pid=\$!
@@ -179,7 +176,13 @@ cp /proc/\$pid/smaps "$dir/smaps-idle"
 "$client" "\$sock" "$dir/start.json" 1 >/dev/null  # warms the caller check
 sleep 2
 awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-after"
-"$client" "\$sock" "$dir/start.json" "$runs" >"$dir/connect-daemon"
+# Connecting, one run of each in turn: bare wireguard-go with the same record and probe
+# (the second of two runs, the first warming its process as the daemon's is), then the
+# daemon.
+for i in \$(seq 1 $runs); do
+  python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 2 | tail -1 >>"$dir/connect-bare"
+  "$client" "\$sock" "$dir/start.json" 1 >>"$dir/connect-daemon"
+done
 
 # Throughput in rounds, each tunnel once a round, so that a load that comes and goes on the
 # machine weighs on all of them alike; each figure is the median over the rounds. The
