@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -45,6 +46,20 @@ TEST(Listen, ReplacesAStaleFileOpensToEveryUserAndRemovesItOnClose) {
   EXPECT_THROW(ConnectAs(paths.Socket(), 501), std::runtime_error);
 }
 
+// Whether thread `tid` of this process waits in epoll_wait now; waits up to 5 s for it.
+bool WaitsInEpoll(const std::atomic<pid_t>& tid) {
+  for (int i = 0; i < 1000; ++i) {
+    if (tid.load() != 0) {
+      std::ifstream in("/proc/self/task/" + std::to_string(tid.load()) + "/wchan");
+      std::string where;
+      in >> where;
+      if (where == "do_epoll_wait") return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // Several threads accept at once: each connection goes to one of them, the one made first
 // while it waits; an idle wait ends with kErrIdle; closing wakes them all and ends the
 // connections still waiting to be accepted.
@@ -65,17 +80,23 @@ TEST(Acceptor, ManyThreadsShareTheListenerAndTheFirstMadeTakesEachCallerWhileFre
 
   // Both wait; every caller goes to the first, and the second is not woken for any.
   std::atomic<int> taken_by_second{0};
+  std::atomic<pid_t> second_tid{0};
   std::thread waiting([&] {
+    second_tid = ::gettid();
     for (;;) {
       auto conn = second->Accept(10s);
       if (!conn) return;
       ++taken_by_second;
     }
   });
-  std::this_thread::sleep_for(50ms);  // the second is waiting
+  ASSERT_TRUE(WaitsInEpoll(second_tid));
   for (int i = 0; i < 5; ++i) {
-    std::thread waiter([&] { EXPECT_TRUE(first->Accept(10s)); });
-    std::this_thread::sleep_for(20ms);  // the first is waiting too, made earlier
+    std::atomic<pid_t> first_tid{0};
+    std::thread waiter([&] {
+      first_tid = ::gettid();
+      EXPECT_TRUE(first->Accept(10s));
+    });
+    ASSERT_TRUE(WaitsInEpoll(first_tid));  // the first waits too, and was made earlier
     auto client = sys::Conn::Dial(paths.Socket());
     ASSERT_TRUE(client) << client.error().text;
     waiter.join();
@@ -91,7 +112,7 @@ TEST(Acceptor, ManyThreadsShareTheListenerAndTheFirstMadeTakesEachCallerWhileFre
   // The close ends the thread waiting, and a later Accept fails at once.
   auto third = Acceptor::On(**listener);
   ASSERT_TRUE(third);
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(WaitsInEpoll(second_tid));
   (*listener)->Close();
   waiting.join();
   auto after = third->Accept(10s);
