@@ -19,6 +19,9 @@ constexpr std::size_t kWorkersKept = 4;
 // Threads kept waiting in accept while no caller comes: with two, a caller that follows
 // another finds one there even while the other is still answering.
 constexpr int kAcceptorsKept = 2;
+// A caller writes its request right after connecting: waiting this long for it spares a
+// second look at the caller; a silent one is checked without it.
+constexpr std::chrono::milliseconds kRequestMoment{1};
 
 }  // namespace
 
@@ -245,9 +248,10 @@ void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer pe
   const auto deadline = std::chrono::steady_clock::now() + opt.deadline;
   conn.SetDeadline(deadline);
   // The caller is checked before its request is read: a refused caller costs no decoding,
-  // and holds none of its user's places. When the whole request has already arrived, as it
-  // usually has, this one look is also after the request was written, and is the only one.
-  const bool arrived = Arrived(conn);
+  // and holds none of its user's places. When the whole request has arrived, as it usually
+  // has or does within a moment of the connection, this one look is also after the request
+  // was written, and is the only one.
+  const bool arrived = Arrived(conn, kRequestMoment);
   peer.Sign(shared->identity);
   const Allowed allowed = shared->AllowedFor(peer);
   if (!shared->Passes(peer, allowed)) {
