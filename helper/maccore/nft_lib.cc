@@ -1,6 +1,7 @@
 #include "maccore/nft_lib.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <cstdint>
 
 namespace maccore {
@@ -20,9 +21,18 @@ struct NftLibrary::Api {
   int (*buffer_output)(Ctx*) = nullptr;
   int (*buffer_error)(Ctx*) = nullptr;
   const char* (*error_buffer)(Ctx*) = nullptr;
+  const char* (*output_buffer)(Ctx*) = nullptr;
   int (*run)(Ctx*, const char* script) = nullptr;
 
+  // The context is kept for the network namespace it was made in (its netlink socket
+  // belongs there): closing that socket after a change waits until the kernel has freed
+  // the rules the change replaced, tens of milliseconds on a busy machine.
+  Ctx* ctx = nullptr;
+  std::uint64_t ns_dev = 0;
+  std::uint64_t ns_ino = 0;
+
   ~Api() {
+    if (ctx != nullptr) ctx_free(ctx);
     if (handle != nullptr) ::dlclose(handle);
   }
 };
@@ -54,6 +64,7 @@ base::Result<NftLibrary::Api*> NftLibrary::Load() {
       !Bind(api->handle, "nft_ctx_buffer_output", api->buffer_output) ||
       !Bind(api->handle, "nft_ctx_buffer_error", api->buffer_error) ||
       !Bind(api->handle, "nft_ctx_get_error_buffer", api->error_buffer) ||
+      !Bind(api->handle, "nft_ctx_get_output_buffer", api->output_buffer) ||
       !Bind(api->handle, "nft_run_cmd_from_buffer", api->run)) {
     return base::Fail("nft library: not available");
   }
@@ -63,17 +74,31 @@ base::Result<NftLibrary::Api*> NftLibrary::Load() {
 
 base::Result<void> NftLibrary::Run(const std::string& script) {
   std::lock_guard lock(mu_);
-  auto api = Load();
-  if (!api) return std::unexpected(api.error());
-  // A context per script: it holds the netlink socket of the namespace it was made in.
-  std::unique_ptr<Ctx, void (*)(Ctx*)> ctx((*api)->ctx_new(0), (*api)->ctx_free);
-  if (!ctx) return base::Fail("nft library: no context");
-  // Kept in buffers, so nothing reaches the daemon's own output.
-  (*api)->buffer_output(ctx.get());
-  (*api)->buffer_error(ctx.get());
-  if ((*api)->run(ctx.get(), script.c_str()) != 0) {
-    const char* error = (*api)->error_buffer(ctx.get());
-    return base::Fail(std::string("nft library: ") + (error != nullptr ? error : "refused"));
+  auto loaded = Load();
+  if (!loaded) return std::unexpected(loaded.error());
+  Api& api = **loaded;
+  struct stat ns {};
+  if (::stat("/proc/thread-self/ns/net", &ns) != 0) return base::Fail("nft library: no namespace");
+  if (api.ctx != nullptr && (api.ns_dev != ns.st_dev || api.ns_ino != ns.st_ino)) {
+    api.ctx_free(api.ctx);
+    api.ctx = nullptr;
+  }
+  if (api.ctx == nullptr) {
+    api.ctx = api.ctx_new(0);
+    if (api.ctx == nullptr) return base::Fail("nft library: no context");
+    // Kept in buffers, so nothing reaches the daemon's own output.
+    api.buffer_output(api.ctx);
+    api.buffer_error(api.ctx);
+    api.ns_dev = ns.st_dev;
+    api.ns_ino = ns.st_ino;
+  }
+  const bool ok = api.run(api.ctx, script.c_str()) == 0;
+  // Reading a buffer empties it for the next script.
+  (void)api.output_buffer(api.ctx);
+  const char* error = api.error_buffer(api.ctx);
+  if (!ok) {
+    return base::Fail(std::string("nft library: ") +
+                      (error != nullptr && *error != '\0' ? error : "refused"));
   }
   return {};
 }

@@ -14,7 +14,7 @@ inline constexpr char kNftLibrary[] = "libnftables.so.1";
 
 // Loads the library on first use and keeps it; fails while it cannot be loaded, so the
 // caller falls back to the nft program. Runs one script at a time, in the calling thread's
-// network namespace.
+// network namespace, keeping one context (one netlink socket) between scripts.
 class NftLibrary {
  public:
   explicit NftLibrary(std::string soname = kNftLibrary);

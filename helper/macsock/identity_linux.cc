@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -42,36 +43,28 @@ std::string ProcPath(std::uint32_t pid, const char* leaf) {
   return "/proc/" + std::to_string(pid) + "/" + leaf;
 }
 
-// A file under /proc/<pid> holds one record, which the kernel hands over whole to a read
-// with room for it: a read that leaves room is the end, and no second read is needed.
-base::Result<std::string> ReadProcFile(const std::string& path) {
-  sys::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) return std::unexpected(Errno("open " + path));
+// A file under /proc/<pid> holds one record, which the kernel renders afresh for a read at
+// offset 0 and hands over whole to a read with room for it: a read that leaves room is the
+// end, and no second read is needed.
+base::Result<std::string> ReadProcFile(int fd, const std::string& path) {
   std::string text;
   constexpr std::size_t kChunk = 8192;
   for (;;) {
     const std::size_t at = text.size();
-    text.resize(at + kChunk);
-    const ssize_t n = ::read(fd.Get(), text.data() + at, kChunk);
-    if (n < 0 && errno == EINTR) {
-      text.resize(at);
-      continue;
-    }
+    ssize_t n = 0;
+    text.resize_and_overwrite(at + kChunk, [&](char* data, std::size_t) {
+      n = ::pread(fd, data + at, kChunk, static_cast<off_t>(at));
+      return at + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    });
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(Errno("read " + path));
-    text.resize(at + static_cast<std::size_t>(n));
     if (static_cast<std::size_t>(n) < kChunk) return text;
     if (text.size() > kMaxProcFile) return base::Fail("read " + path + ": too long");
   }
 }
 
-base::Result<ProcStatus> ReadProcStatus(std::uint32_t pid) {
-  auto text = ReadProcFile(ProcPath(pid, "status"));
-  if (!text) return std::unexpected(text.error());
-  return ParseProcStatus(*text);
-}
-
 base::Result<std::string> ExePath(std::uint32_t pid) {
-  std::array<char, kMaxPath> buf{};
+  std::array<char, kMaxPath> buf;  // not cleared: only what readlink fills is used
   const std::string link = ProcPath(pid, "exe");
   const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
   if (n < 0) return std::unexpected(Errno("readlink " + link));
@@ -174,6 +167,36 @@ std::optional<bool> DumpableByPidfd(int pidfd) {
   return (info->coredump_mask & kCoredumpUser) != 0;
 }
 
+base::Result<ProcStatus> StatusFiles::Read(std::uint32_t pid) {
+  const std::string path = ProcPath(pid, "status");
+  std::shared_ptr<const sys::Fd> file;
+  {
+    std::lock_guard lock(mu_);
+    const auto it = std::ranges::find(kept_, pid, &Entry::first);
+    if (it != kept_.end()) {
+      file = it->second;
+      kept_.splice(kept_.begin(), kept_, it);
+    }
+  }
+  if (file) {
+    // Fails once its process is gone; the pid may name another by now, opened afresh.
+    if (auto text = ReadProcFile(file->Get(), path)) return ParseProcStatus(*text);
+    std::lock_guard lock(mu_);
+    std::erase_if(kept_, [&](const Entry& e) { return e.second == file; });
+  }
+  file = std::make_shared<const sys::Fd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file->Valid()) return std::unexpected(Errno("open " + path));
+  auto text = ReadProcFile(file->Get(), path);
+  if (!text) return std::unexpected(text.error());
+  auto status = ParseProcStatus(*text);
+  if (!status) return status;
+  std::lock_guard lock(mu_);
+  std::erase_if(kept_, [&](const Entry& e) { return e.first == pid; });
+  kept_.emplace_front(pid, std::move(file));
+  if (kept_.size() > kKept) kept_.pop_back();
+  return status;
+}
+
 base::Result<Credentials> SystemIdentity::PeerCredentials(int socket) {
   ucred cred{};
   socklen_t len = sizeof(cred);
@@ -201,7 +224,7 @@ base::Result<Credentials> SystemIdentity::PeerCredentials(int socket) {
     out.euid = info->euid;
     return out;  // a pidfd that reports still names its process
   }
-  auto st = ReadProcStatus(out.pid);
+  auto st = status_files_.Read(out.pid);
   if (!st) return std::unexpected(st.error());
   out.euid = st->euid;
   if (!StillThere(out.process)) return base::Fail("macsock: peer");
@@ -232,7 +255,7 @@ base::Result<Code> SystemIdentity::RunningCode(std::uint32_t pid, const ProcessH
   if (!hash) return std::unexpected(hash.error());
   code.hash = std::move(*hash);
 
-  auto st = ReadProcStatus(pid);
+  auto st = status_files_.Read(pid);
   if (!st) return std::unexpected(st.error());
   // Asked last: a pidfd that still reports on its process proves that the pid named it
   // throughout the reads above.
@@ -272,7 +295,7 @@ base::Result<std::string> SystemIdentity::FileHash(const std::filesystem::path& 
 }
 
 base::Result<ProcessEntry> SystemIdentity::Process(std::uint32_t pid) {
-  auto st = ReadProcStatus(pid);
+  auto st = status_files_.Read(pid);
   if (!st) return std::unexpected(st.error());
   ProcessEntry entry;
   entry.pid = st->tgid;

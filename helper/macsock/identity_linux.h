@@ -3,13 +3,39 @@
 
 #include <chrono>
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "macsock/hash_cache.h"
 #include "macsock/identity.h"
 
 namespace macsock {
+
+// The lines of /proc/<pid>/status that the identity reads.
+struct ProcStatus {
+  std::uint32_t tgid = 0;
+  std::uint32_t euid = 0;
+  std::uint32_t tracer = 0;  // pid of the tracing process, 0 when none
+};
+base::Result<ProcStatus> ParseProcStatus(std::string_view text);
+
+// /proc/<pid>/status of recent callers, kept open: a caller that comes back is read again
+// without a path lookup. An open file stays bound to the process it was opened for and
+// fails once that process is gone, so a pid used again by another is never read through it.
+class StatusFiles {
+ public:
+  base::Result<ProcStatus> Read(std::uint32_t pid);
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  using Entry = std::pair<std::uint32_t, std::shared_ptr<const sys::Fd>>;
+  std::mutex mu_;          // guards kept_
+  std::list<Entry> kept_;  // most recently used first
+};
 
 // Status flags here: valid when the executable can be read and is not deleted;
 // hardened when the process is not dumpable (nobody but root may trace it);
@@ -31,15 +57,8 @@ class SystemIdentity final : public Identity {
 
  private:
   HashCache hashes_;
+  StatusFiles status_files_;
 };
-
-// The lines of /proc/<pid>/status that the identity reads.
-struct ProcStatus {
-  std::uint32_t tgid = 0;
-  std::uint32_t euid = 0;
-  std::uint32_t tracer = 0;  // pid of the tracing process, 0 when none
-};
-base::Result<ProcStatus> ParseProcStatus(std::string_view text);
 
 // The kernel gives the files under /proc/<pid> (not the folder itself) to the process's
 // effective user while the process is dumpable and to root otherwise; for a root

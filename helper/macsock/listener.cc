@@ -1,6 +1,7 @@
 #include "macsock/listener.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -43,6 +44,21 @@ base::Result<bool> Listener::Wait(int timeout_ms) {
   }
 }
 
+base::Result<std::optional<sys::Conn>> Listener::Take() {
+  for (;;) {
+    sys::Fd fd(::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (fd.Valid()) {
+      // Inherited from the listener; set again so that no kernel leaves a writer unnamed.
+      const int on = 1;
+      if (::setsockopt(fd.Get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) continue;
+      return sys::Conn(std::move(fd));
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    return std::unexpected(Errno("accept"));
+  }
+}
+
 base::Result<sys::Conn> Listener::Accept() {
   for (;;) {
     auto ready = Wait(-1);
@@ -52,15 +68,51 @@ base::Result<sys::Conn> Listener::Accept() {
       socket_.Reset();
       return base::Fail(kErrClosed);
     }
-    sys::Fd fd(::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (fd.Valid()) {
-      // Inherited from the listener; set again so that no kernel leaves a writer unnamed.
-      const int on = 1;
-      if (::setsockopt(fd.Get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) continue;
-      return sys::Conn(std::move(fd));
+    auto conn = Take();
+    if (!conn) return std::unexpected(conn.error());
+    if (*conn) return std::move(**conn);
+  }
+}
+
+base::Result<Acceptor> Acceptor::On(Listener& listener) {
+  sys::Fd events(::epoll_create1(EPOLL_CLOEXEC));
+  if (!events.Valid()) return std::unexpected(Errno("epoll"));
+  // Exclusive: a connection wakes one waiting set, not all of them, trying the sets in
+  // the order they were made.
+  epoll_event socket{};
+  socket.events = EPOLLIN | EPOLLEXCLUSIVE;
+  socket.data.u32 = 0;
+  epoll_event wake{};
+  wake.events = EPOLLIN;
+  wake.data.u32 = 1;
+  if (::epoll_ctl(events.Get(), EPOLL_CTL_ADD, listener.socket_.Get(), &socket) != 0 ||
+      ::epoll_ctl(events.Get(), EPOLL_CTL_ADD, listener.wake_.Get(), &wake) != 0) {
+    return std::unexpected(Errno("epoll"));
+  }
+  return Acceptor(listener, std::move(events));
+}
+
+base::Result<sys::Conn> Acceptor::Accept(std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (listener_->Closed()) {
+      // Clients still in the backlog see the connection end instead of waiting.
+      for (auto left = listener_->Take(); left && *left;) left = listener_->Take();
+      return base::Fail(kErrClosed);
     }
-    if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
-    return std::unexpected(Errno("accept"));
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return base::Fail(kErrIdle);
+    // Level-triggered: a connection that came while this thread was busy (another thread
+    // was woken for it, or none waited) is reported at once.
+    epoll_event got[2];
+    const int n = ::epoll_wait(events_.Get(), got, 2, static_cast<int>(left.count()));
+    if (n < 0 && errno != EINTR) return std::unexpected(Errno("epoll_wait"));
+    if (n <= 0 || listener_->Closed()) continue;
+    // Another thread may have taken it first.
+    auto conn = listener_->Take();
+    if (!conn) return std::unexpected(conn.error());
+    if (*conn) return std::move(**conn);
   }
 }
 

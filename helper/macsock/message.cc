@@ -1,5 +1,6 @@
 #include "macsock/message.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace macsock {
 
 base::Result<Message> ReadMessage(sys::Conn& conn) {
   Message message;
-  std::array<char, 16 * 1024> buf{};
+  std::array<char, 16 * 1024> buf;  // not cleared: only what the read fills is used
   for (;;) {
     const std::size_t room = ipc::kMaxLine - message.line.size();
     if (room == 0) return base::Fail("message too long");
@@ -32,11 +33,17 @@ base::Result<Message> ReadMessage(sys::Conn& conn) {
   }
 }
 
-bool Arrived(const sys::Conn& conn) {
+bool Arrived(const sys::Conn& conn, std::chrono::milliseconds wait) {
   // Requests other than a start are short; a longer one takes the path that waits.
-  std::array<char, 4096> buf{};
-  const ssize_t n = ::recv(conn.Native(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
-  return n > 0 && std::memchr(buf.data(), '\n', static_cast<std::size_t>(n)) != nullptr;
+  std::array<char, 4096> buf;  // not cleared: only what the read fills is used
+  const auto whole = [&] {
+    const ssize_t n = ::recv(conn.Native(), buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 && std::memchr(buf.data(), '\n', static_cast<std::size_t>(n)) != nullptr;
+  };
+  if (whole()) return true;
+  if (wait.count() <= 0) return false;
+  pollfd p{conn.Native(), POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(wait.count())) == 1 && whole();
 }
 
 }  // namespace macsock

@@ -1,6 +1,7 @@
 // One request line as a caller's connection delivered it, with the processes that wrote it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct Message {
 // not say who wrote a part (a socket without SO_PASSCRED).
 base::Result<Message> ReadMessage(sys::Conn& conn);
 
-// Whether a whole short request line already waits on `conn`, unread; never waits.
-bool Arrived(const sys::Conn& conn);
+// Whether a whole short request line waits on `conn`, unread. When none has come yet, waits
+// up to `wait` for the first bytes and looks once more.
+bool Arrived(const sys::Conn& conn, std::chrono::milliseconds wait = {});
 
 }  // namespace macsock

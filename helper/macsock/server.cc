@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "base/workers.h"
@@ -15,6 +16,12 @@ namespace {
 // asks for the state every few seconds never pays for starting a thread.
 constexpr std::chrono::seconds kWorkerLinger{30};
 constexpr std::size_t kWorkersKept = 4;
+// Threads kept waiting in accept while no caller comes: with two, a caller that follows
+// another finds one there even while the other is still answering.
+constexpr int kAcceptorsKept = 2;
+// A caller writes its request right after connecting: waiting this long for it spares a
+// second look at the caller; a silent one is checked without it.
+constexpr std::chrono::milliseconds kRequestMoment{1};
 
 }  // namespace
 
@@ -25,13 +32,32 @@ struct Server::Shared {
   Identity& identity;
   const ServerOptions options;
 
-  // One worker at a time accepts; once it has a caller worth checking it hands accepting
-  // to another and serves that caller itself, so no hand-over lies between the accept and
-  // the reply.
+  // Workers wait in accept together (acceptors); the kernel wakes one per connection, which
+  // serves that caller itself, so no hand-over lies between the accept and the reply. The
+  // one that leaves none waiting starts another first, and a worker done with its caller
+  // waits again unless enough others do.
   base::Workers workers{kWorkerLinger, kWorkersKept};
-  std::mutex closed_mu;  // guards closed
+  std::mutex accept_mu;  // guards waiting and closed
   std::condition_variable closed_cv;
-  bool closed = false;
+  int waiting = 0;      // acceptors inside the listener's calls
+  bool closed = false;  // an acceptor saw the listener closed: none enters it again
+
+  // An acceptor is about to wait; false when the listener may no longer be used, or when
+  // (`spare`) enough others wait already.
+  bool EnterListener(bool spare) {
+    std::lock_guard lock(accept_mu);
+    if (closed || (spare && waiting >= kAcceptorsKept)) return false;
+    ++waiting;
+    return true;
+  }
+  // An acceptor left the listener; how many others still wait in it.
+  int LeaveListener(bool saw_closed) {
+    std::lock_guard lock(accept_mu);
+    --waiting;
+    if (saw_closed) closed = true;
+    if (closed && waiting == 0) closed_cv.notify_all();
+    return waiting;
+  }
 
   std::mutex allowed_mu;  // guards allowed, which development mode refreshes
   Allowed allowed;
@@ -149,35 +175,47 @@ Server::Server(Listener& listener, Handler& handler, Vault& vault, Identity& ide
 }
 
 void Server::Serve() {
-  if (!shared_->workers.Run([shared = shared_] { Accept(shared); })) Accept(shared_);
-  std::unique_lock lock(shared_->closed_mu);
-  shared_->closed_cv.wait(lock, [&] { return shared_->closed; });
+  if (!shared_->workers.Run([shared = shared_] { Accept(shared, false); })) {
+    Accept(shared_, false);
+  }
+  {
+    std::unique_lock lock(shared_->accept_mu);
+    shared_->closed_cv.wait(lock, [&] { return shared_->closed && shared_->waiting == 0; });
+  }
+  shared_->workers.Stop();
 }
 
-void Server::Accept(const std::shared_ptr<Shared>& shared) {
+void Server::Accept(const std::shared_ptr<Shared>& shared, bool spare) {
   Listener& listener = shared->listener;
-  for (;;) {
-    auto conn = listener.Accept();
-    if (!conn) {
-      if (listener.Closed()) break;
-      listener.Pause(static_cast<int>(shared->options.accept_pause.count()));
-      continue;
+  std::optional<Acceptor> acceptor;
+  // Once out of the listener's calls with `closed` seen, the listener may be gone.
+  while (shared->EnterListener(spare)) {
+    if (!acceptor) {
+      if (auto made = Acceptor::On(listener); made) acceptor.emplace(std::move(*made));
     }
+    base::Result<sys::Conn> conn = base::Fail("accept: no wait set");
+    if (acceptor) conn = acceptor->Accept(kWorkerLinger);
+    const bool closed = !conn && listener.Closed();
+    const bool idle = !conn && !closed && conn.error().text == kErrIdle;
+    if (!conn && !closed && !idle) {
+      listener.Pause(static_cast<int>(shared->options.accept_pause.count()));
+    }
+    const int others = shared->LeaveListener(closed);
+    spare = false;
+    if (closed || (idle && others > 0)) return;  // an idle one ends while another waits
+    if (!conn) continue;
+
     auto peer = PeerOf(*conn, shared->identity);
     if (!peer) continue;                           // closed without a word
     if (!shared->BeginCheck(peer->uid)) continue;  // likewise
-    if (!shared->workers.Run([shared] { Accept(shared); })) {
+    if (others == 0 && !shared->workers.Run([shared] { Accept(shared, false); })) {
       // No thread to accept on: this one goes on accepting, and drops this caller.
       shared->EndCheck(peer->uid);
       continue;
     }
     Task(shared, std::move(*conn), std::move(*peer));
-    return;
+    spare = true;
   }
-  shared->workers.Stop();
-  std::lock_guard lock(shared->closed_mu);
-  shared->closed = true;
-  shared->closed_cv.notify_all();
 }
 
 int Server::InHand(std::uint32_t uid) const {
@@ -210,9 +248,10 @@ void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer pe
   const auto deadline = std::chrono::steady_clock::now() + opt.deadline;
   conn.SetDeadline(deadline);
   // The caller is checked before its request is read: a refused caller costs no decoding,
-  // and holds none of its user's places. When the whole request has already arrived, as it
-  // usually has, this one look is also after the request was written, and is the only one.
-  const bool arrived = Arrived(conn);
+  // and holds none of its user's places. When the whole request has arrived, as it usually
+  // has or does within a moment of the connection, this one look is also after the request
+  // was written, and is the only one.
+  const bool arrived = Arrived(conn, kRequestMoment);
   peer.Sign(shared->identity);
   const Allowed allowed = shared->AllowedFor(peer);
   if (!shared->Passes(peer, allowed)) {
@@ -261,6 +300,7 @@ void Server::Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allo
   const ipc::State reply = shared.handler.Handle(Caller{peer.uid, peer.pid}, *request);
   conn.SetTimeout(opt.deadline);
   (void)ipc::Write(conn, reply);
+  conn.Close();  // the caller reads to the end: it is told at once
 }
 
 }  // namespace macsock

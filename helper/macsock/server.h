@@ -72,8 +72,10 @@ class Server {
 
  private:
   struct Shared;
-  // Accepts until a caller may be checked, hands accepting on, and serves that caller.
-  static void Accept(const std::shared_ptr<Shared>& shared);
+  // Accepts and serves callers until the listener closes, or until this worker is not
+  // needed: it waited the accept timeout in vain while another waits too, or (`spare`,
+  // after serving) enough others wait.
+  static void Accept(const std::shared_ptr<Shared>& shared, bool spare);
   static void Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer peer);
   // Reads, checks and answers the request of a caller that passed the check;
   // `checked_after_write`: that check came after the whole request had arrived.

@@ -108,7 +108,8 @@ base::Result<std::unique_ptr<WireGuardDevice>> WireGuardDevice::Start(
     return std::unexpected(std::move(e));
   };
 
-  // The device opens its socket once its interface exists.
+  // The device opens its socket once its interface exists, a few milliseconds after the
+  // start: looked for every millisecond, so that connecting waits no longer than it must.
   const auto deadline = std::chrono::steady_clock::now() + options.ready;
   std::optional<sys::Conn> conn;
   while (!conn) {
@@ -116,7 +117,7 @@ base::Result<std::unique_ptr<WireGuardDevice>> WireGuardDevice::Start(
       conn = std::move(*c);
       break;
     }
-    if (dev->child_->Wait(10ms)) {
+    if (dev->child_->Wait(1ms)) {
       std::string why = who + " " + dev->child_->How();
       std::lock_guard lock(tail->mu);
       if (!tail->line.empty()) why += ": " + tail->line;

@@ -44,7 +44,7 @@ def dns_a(server, name, timeout=2.0):
     return socket.inet_ntoa(answer[-4:])
 
 
-def run_once(start, cafile, device, hold):
+def run_once(start, context, device, hold):
     wg = start["config"]["wireguard"]
     key = base64.b64decode(start["account"]["privateKey"]).hex()
     peer = base64.b64decode(wg["peerPublicKey"]).hex()
@@ -83,7 +83,6 @@ def run_once(start, cafile, device, hold):
                 raise RuntimeError("no handshake")
             time.sleep(0.001)
         addr = dns_a(dns, host)
-        context = ssl.create_default_context(cafile=cafile)
         with socket.create_connection((addr, 443), timeout=5) as raw:
             with context.wrap_socket(raw, server_hostname=host):
                 pass
@@ -105,8 +104,11 @@ def main():
     start = json.load(open(sys.argv[1]))
     runs = int(sys.argv[4])
     hold = len(sys.argv) > 5 and sys.argv[5] == "hold"
+    # Made before any run is timed, as the daemon has its trust roots loaded before it
+    # connects.
+    context = ssl.create_default_context(cafile=sys.argv[2])
     for i in range(runs):
-        run_once(start, sys.argv[2], sys.argv[3], hold and i + 1 == runs)
+        run_once(start, context, sys.argv[3], hold and i + 1 == runs)
 
 
 if __name__ == "__main__":

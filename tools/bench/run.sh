@@ -5,20 +5,26 @@
 # each transfer bounded in size and time.
 # Usage: tools/bench/run.sh [runs, default 15]
 # Environment: TOLVO_BENCH_BUILD (default build/release), TOLVO_BENCH_PEER (the VPN server
-# stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50),
-# TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build).
+# stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50 per
+# transfer), TOLVO_BENCH_PUMPS (rounds of transfers, the median kept; 5),
+# TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build), TOLVO_BENCH_PARTS (which
+# rows: any of state, app, net; all by default).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 here=$src/tools/bench
 runs=${1:-15}
 build=${TOLVO_BENCH_BUILD:-$src/build/release}
 mb=${TOLVO_BENCH_MB:-50}
+pumps=${TOLVO_BENCH_PUMPS:-5}
+parts=" ${TOLVO_BENCH_PARTS:-state app net} "
+part() { [[ $parts == *" $1 "* ]]; }
+targets=(tolvo-bench-state tolvo-bench-connect tolvo-helper)
+part app && targets+=(TolvoVPN tolvo-bench-bare-quick)
 
 echo "building (release) ..." >&2
 cmake --preset release -S "$src" -B "$build" -DTOLVO_BUILD_BENCH=ON \
   -DCMAKE_CXX_FLAGS="${TOLVO_BENCH_CXXFLAGS:-}" >/dev/null
-nice cmake --build "$build" --target tolvo-bench-state tolvo-bench-connect tolvo-helper \
-  TolvoVPN tolvo-bench-bare-quick -j4 >/dev/null
+nice cmake --build "$build" --target "${targets[@]}" -j4 >/dev/null
 bin=$build/helper/tolvo-helper
 client=$build/tools/bench/tolvo-bench-connect
 peer=${TOLVO_BENCH_PEER:-$src/build/asan/tests/e2e/tolvo-e2e-peer}
@@ -46,6 +52,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 # ---- "state" round trip against a bare Unix-socket server answering a new connection.
+if part state; then
 echo "state round trips ..." >&2
 "$build/tools/bench/tolvo-bench-state" --benchmark_format=json >"$dir/state.json" 2>/dev/null
 python3 - "$dir/state.json" >>"$rows" <<'PY'
@@ -62,9 +69,12 @@ check = runs["BM_CallerCheck"]
 print(f"of which the caller check p50\t{check['p50_us']:.1f} us\t-\t-\t-")
 PY
 
+fi
+
 # ---- The application against a bare Qt Quick window: start to first frame (until the
 # process has ended after that frame), and resident memory once idle. Both offscreen with the
 # software renderer, as there is no display here; in pairs, one after the other.
+if part app; then
 echo "application start and memory ..." >&2
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
 mkdir -p "$dir/home"
@@ -103,8 +113,11 @@ a=$(median <"$dir/mem-app"); b=$(median <"$dir/mem-bare")
 row "app resident memory, idle" "$(awk -v k="$a" 'BEGIN { printf "%.1f MB", k / 1024 }')" \
   "bare Qt Quick $(awk -v k="$b" 'BEGIN { printf "%.1f MB", k / 1024 }')" "$(ratio "$a" "$b")" "<= 1.10"
 
+fi
+
 # ---- The namespace runs: connecting, throughput, daemon memory and CPU.
 skip=""
+part net || skip="left out"
 [ "$(id -u)" -eq 0 ] || skip="needs root"
 for tool in unshare ip nft wireguard-go python3; do
   command -v "$tool" >/dev/null || skip="needs $tool"
@@ -135,27 +148,22 @@ else
 set -eu
 mount --bind "$dir/etc" /etc
 mount -t tmpfs tmpfs /var/run
-pump() { python3 "$here/pump.py" send "\$1" 5201 "$mb" "\$2"; }
 # Runs \$@ (which holds a tunnel up after its last run until its input closes) and, once it
-# printed its last time, measures the tunnel into files named after \$1.
+# printed its last time, measures the tunnel once each way, adding to files named after \$1.
+round=0
 held() {
   local name=\$1; shift
-  mkfifo "$dir/hold-\$name"
-  "\$@" <"$dir/hold-\$name" >"$dir/held-\$name" &
+  local hold="$dir/hold-\$name-\$round"
+  mkfifo "\$hold"
+  "\$@" <"\$hold" >"$dir/held-\$name-\$round" &
   local p=\$!
-  exec 9>"$dir/hold-\$name"
-  for i in \$(seq 1 300); do [ -s "$dir/held-\$name" ] && break; sleep 0.1; done
-  pump 10.66.0.1 up >"$dir/up-\$name"
-  pump 10.66.0.1 down >"$dir/down-\$name"
+  exec 9>"\$hold"
+  for i in \$(seq 1 300); do [ -s "$dir/held-\$name-\$round" ] && break; sleep 0.1; done
+  python3 "$here/pump.py" send 10.66.0.1 5201 "$mb" up >>"$dir/up-\$name"
+  python3 "$here/pump.py" send 10.66.0.1 5201 "$mb" down >>"$dir/down-\$name"
   exec 9>&-
   wait \$p
 }
-
-# Plain veth, and bare wireguard-go with the same record and probe.
-pump 10.203.0.2 up >"$dir/up-veth"
-pump 10.203.0.2 down >"$dir/down-veth"
-python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" "$runs" >"$dir/connect-bare"
-held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 hold
 
 # The daemon.
 "$bin" run -app "$client" >"$dir/daemon.log" 2>&1 &
@@ -168,12 +176,27 @@ cp /proc/\$pid/smaps "$dir/smaps-idle"
 "$client" "\$sock" "$dir/start.json" 1 >/dev/null  # warms the caller check
 sleep 2
 awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-after"
-"$client" "\$sock" "$dir/start.json" "$runs" >"$dir/connect-daemon"
+# Connecting, one run of each in turn: bare wireguard-go with the same record and probe
+# (the second of two runs, the first warming its process as the daemon's is), then the
+# daemon.
+for i in \$(seq 1 $runs); do
+  python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 2 | tail -1 >>"$dir/connect-bare"
+  "$client" "\$sock" "$dir/start.json" 1 >>"$dir/connect-daemon"
+done
+
+# Throughput in rounds, each tunnel once a round, so that a load that comes and goes on the
+# machine weighs on all of them alike; each figure is the median over the rounds. The
+# daemon's CPU time is summed over its own rounds.
 cpu() { awk '{ print \$14 + \$15 }' /proc/\$pid/stat; }
-cpu >"$dir/cpu-before"; date +%s.%N >"$dir/cpu-t0"
-held daemon "$client" "\$sock" "$dir/start.json" 1 hold
-cpu >"$dir/cpu-after"; date +%s.%N >"$dir/cpu-t1"
-held killswitch "$client" "\$sock" "$dir/start-killswitch.json" 1 hold
+for round in \$(seq 1 $pumps); do
+  python3 "$here/pump.py" send 10.203.0.2 5201 "$mb" up >>"$dir/up-veth"
+  python3 "$here/pump.py" send 10.203.0.2 5201 "$mb" down >>"$dir/down-veth"
+  held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 hold
+  echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
+  held daemon "$client" "\$sock" "$dir/start.json" 1 hold
+  echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
+  held killswitch "$client" "\$sock" "$dir/start-killswitch.json" 1 hold
+done
 INSIDE
   # The connected figure: a session held while the memory is read.
   cat >>"$dir/inside.sh" <<INSIDE
@@ -197,17 +220,18 @@ INSIDE
   mine=$(median <"$dir/connect-daemon")
   row "connect p50 (spawn to probed)" "$mine ms" "bare wireguard-go $bare ms" "$(ratio "$mine" "$bare")" "<= 1.50"
   for way in up down; do
-    veth=$(cat "$dir/$way-veth")
-    b=$(cat "$dir/$way-bare")
+    veth=$(median <"$dir/$way-veth")
+    b=$(median <"$dir/$way-bare")
     for name in daemon killswitch; do
-      m=$(cat "$dir/$way-$name")
+      m=$(median <"$dir/$way-$name")
       label="throughput $way"; [ "$name" = killswitch ] && label="$label, kill switch"
       row "$label" "$m Mbit/s" "wireguard-go $b, veth $veth" "$(ratio "$m" "$b")" ">= 0.95"
     done
   done
-  used=$(awk -v a="$(cat "$dir/cpu-before")" -v b="$(cat "$dir/cpu-after")" \
-    -v t0="$(cat "$dir/cpu-t0")" -v t1="$(cat "$dir/cpu-t1")" -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { printf "%.2f %%", 100 * (b - a) / hz / (t1 - t0) }')
+  # Lines of "ticks seconds", in pairs around each daemon round.
+  used=$(awk -v hz="$(getconf CLK_TCK)" 'NR % 2 { a = $1; t = $2; next }
+    { ticks += $1 - a; secs += $2 - t } END { printf "%.2f %%", 100 * ticks / hz / secs }' \
+    "$dir/cpu-daemon")
   row "daemon CPU while the tunnel carries traffic" "$used" "-" "-" "-"
   idle=$(cat "$dir/rss-idle")
   conn=$(cat "$dir/rss-connected")

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "maccore/nft.h"
 #include "sys/conn.h"
@@ -320,6 +321,28 @@ TEST_F(NftKernel, TheLibraryLoadsTheSameRulesInProcess) {
   ASSERT_TRUE(in_client({}));
   EXPECT_EQ(Tables().find("table inet tolvo"), std::string::npos);
   EXPECT_EQ(none.calls, 0);
+}
+
+// One context serves script after script in its namespace; each refusal reports its own
+// error, not an earlier one's.
+TEST_F(NftKernel, TheLibrarysKeptContextReportsEachRefusalOnItsOwn) {
+  NftLibrary library;
+  std::vector<base::Result<void>> results;
+  std::thread([&] {
+    if (::setns(client_.Get(), CLONE_NEWNET) != 0) return;
+    results.push_back(library.Run("add table inet tolvo_t\nadd chain inet tolvo_t first_bad {"));
+    results.push_back(library.Run("add rule inet tolvo_t no_such_chain accept\n"));
+    results.push_back(library.Run("table inet tolvo_t\ndelete table inet tolvo_t\n"));
+  }).join();
+  ASSERT_EQ(results.size(), 3U);
+  ASSERT_FALSE(results[0]);
+  ASSERT_FALSE(results[1]);
+  EXPECT_NE(results[1].error().text.find("no_such_chain"), std::string::npos)
+      << results[1].error().text;
+  EXPECT_EQ(results[1].error().text.find("first_bad"), std::string::npos)
+      << results[1].error().text;
+  EXPECT_TRUE(results[2]) << results[2].error().text;
+  EXPECT_EQ(Tables().find("tolvo_t"), std::string::npos);
 }
 
 TEST_F(NftKernel, ReleaseAndPurgeLeaveNoTableOfOurs) {

@@ -54,6 +54,37 @@ TEST(ProcStatus, ReadsThreadGroupEffectiveUserAndTracer) {
   EXPECT_EQ(mine->euid, ::geteuid());
 }
 
+// A kept status file is read again for a process that comes back, and is not used once its
+// process is gone: the pid is then read afresh, and fails while nothing has it.
+TEST(ProcStatus, KeptFilesFollowTheirProcessAndNeverOutliveIt) {
+  StatusFiles files;
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  for (int i = 0; i < 2; ++i) {
+    auto st = files.Read(self);
+    ASSERT_TRUE(st) << st.error().text;
+    EXPECT_EQ(st->tgid, self);
+  }
+
+  int hold[2];
+  ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(hold[1]);
+    char byte;
+    (void)!::read(hold[0], &byte, 1);
+    ::_exit(0);
+  }
+  ::close(hold[0]);
+  const auto pid = static_cast<std::uint32_t>(child);
+  auto alive = files.Read(pid);
+  ASSERT_TRUE(alive) << alive.error().text;
+  EXPECT_EQ(alive->tgid, pid);
+  ::close(hold[1]);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  EXPECT_FALSE(files.Read(pid)) << "the gone process's file was read";
+  EXPECT_TRUE(files.Read(self)) << "other kept files stay";
+}
+
 TEST(ProcStatus, OwnerTellsDumpableOnlyForNonRootProcesses) {
   EXPECT_EQ(DumpableByOwner(501, 501), true);
   EXPECT_EQ(DumpableByOwner(0, 501), false);
