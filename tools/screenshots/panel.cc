@@ -15,14 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void signedIn(Fixture& f) {
-  f.model.setOnboarded(true);
-  f.model.setAcceptedPrivacy(model::kCurrentPrivacyVersion);
-  auto user = model::testing::someUser();
-  user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
-  f.model.setUser(user);
-  f.model.setVpnExplained(true);
-}
+void signedIn(Fixture& f) { model::testing::pastFirstRun(f.model); }
 
 void atHome(Fixture& f) {
   signedIn(f);

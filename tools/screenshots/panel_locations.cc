@@ -17,12 +17,7 @@ namespace {
 core::RowKey key(const char* id) { return core::RowKey{QString::fromUtf8(id), u"normal"_s}; }
 
 void signedIn(Fixture& f) {
-  f.model.setOnboarded(true);
-  f.model.setAcceptedPrivacy(model::kCurrentPrivacyVersion);
-  auto user = model::testing::someUser();
-  user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
-  f.model.setUser(user);
-  f.model.setVpnExplained(true);
+  model::testing::pastFirstRun(f.model);
   f.model.setEntitlement(samplePlan(f.model.now(), true));
   f.model.setEntitlementAt(f.model.now());
   f.model.setLocationsLoaded(true);

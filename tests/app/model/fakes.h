@@ -159,6 +159,17 @@ inline core::User someUser() {
   return user;
 }
 
+// Past the first run and signed in: onboarded, the current terms accepted (on the user's
+// record too), the VPN explained. The home screen once a plan is set.
+inline void pastFirstRun(AppModel& m) {
+  m.setOnboarded(true);
+  m.setAcceptedPrivacy(kCurrentPrivacyVersion);
+  core::User user = someUser();
+  user.privacyAcceptedVersion = kCurrentPrivacyVersion;
+  m.setUser(user);
+  m.setVpnExplained(true);
+}
+
 inline core::Entitlement servingEntitlement(bool serving = true) {
   core::Entitlement e;
   e.status = QStringLiteral("active");

@@ -48,12 +48,7 @@ class PanelView : public ::testing::Test {
     ui::testing::registerWindowTypes(*m);
     ui::registerPanel();
     core::L10n::shared().setLang(u"en"_s);
-    m->setOnboarded(true);
-    m->setAcceptedPrivacy(model::kCurrentPrivacyVersion);
-    auto user = model::testing::someUser();
-    user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
-    m->setUser(user);
-    m->setVpnExplained(true);
+    model::testing::pastFirstRun(*m);
     m->setEntitlement(model::testing::servingEntitlement());
     m->setEntitlementAt(bench.now);
     m->setOnline(true);
@@ -61,6 +56,9 @@ class PanelView : public ::testing::Test {
   void TearDown() override {
     if (root) root->setParentItem(nullptr);
     view.reset();
+    // The location list asks the service for the list as it comes on screen: the answer
+    // must come back to this model, not to its freed client after the test.
+    EXPECT_TRUE(model::testing::spinUntil([&] { return !m->loadingLocations(); }));
   }
 
   void load() {

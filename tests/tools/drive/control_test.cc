@@ -3,6 +3,8 @@
 // enumerations; and the line commands as a client on the socket sees them.
 #include "tools/drive/control.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
@@ -207,6 +209,20 @@ TEST_F(DriveControl, AnswersEachCommandOnItsLine) {
       {"frobnicate", "error unknown command frobnicate"},
   };
   for (const auto& c : cases) EXPECT_EQ(ask(q(c.line)), q(c.answer)) << c.line;
+}
+
+// The control does whatever its client asks: only the user the application runs as may
+// reach it, whatever the umask.
+TEST_F(DriveControl, OnlyItsOwnUserMayConnect) {
+  const mode_t before = ::umask(0);
+  Control control(folder.filePath(q("drive.sock")));
+  ASSERT_EQ(ask(q("ping")), q("ok"));
+  ::umask(before);
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(q("drive.sock"))).constData(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(info.st_uid, ::getuid());
 }
 
 TEST_F(DriveControl, AWaitAnswersOnceTheValueComesAndAShotWritesTheWindow) {
