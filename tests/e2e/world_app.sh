@@ -13,31 +13,7 @@ peer=$2
 app=$3
 plugins=$4
 drive=$5
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
-[ "$(id -u)" -eq 0 ] || skip "needs root"
-for tool in unshare ip nft wireguard-go openssl python3 curl timeout; do
-  command -v "$tool" >/dev/null || skip "needs $tool"
-done
-[ -c /dev/net/tun ] || skip "no TUN device: /dev/net/tun is unavailable"
-
-. "$(dirname "$0")/../../tools/standin/world.sh"
-dir=$(mktemp -d /tmp/tolvo-e2e-app-$$.XXXXXX)
-out=$(mktemp -d /tmp/tolvo-e2e-app-out-$$.XXXXXX)
-cleanup() {
-  world_down
-  rm -rf "$out"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$out"/*.log "$world_log"; do
-    [ -e "$f" ] && { echo "--- $f"; tail -n 80 "$f"; }
-  done
-  exit 1
-}
+. "$(dirname "$0")/world_test.sh" app timeout
 
 world_up "$dir" "$peer" || fail "the world did not come up"
 client_ns=$world_client_ns

@@ -13,31 +13,7 @@ set -euo pipefail
 bin=$1
 peer=$2
 client=$3
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
-[ "$(id -u)" -eq 0 ] || skip "needs root"
-for tool in unshare ip nft wireguard-go openssl python3 curl; do
-  command -v "$tool" >/dev/null || skip "needs $tool"
-done
-[ -c /dev/net/tun ] || skip "no TUN device: /dev/net/tun is unavailable"
-
-. "$(dirname "$0")/../../tools/standin/world.sh"
-dir=$(mktemp -d /tmp/tolvo-e2e-world-$$.XXXXXX)
-out=$(mktemp -d /tmp/tolvo-e2e-world-out-$$.XXXXXX)
-cleanup() {
-  world_down
-  rm -rf "$out"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$out"/*.log "$world_log"; do
-    [ -e "$f" ] && { echo "--- $f"; cat "$f"; }
-  done
-  exit 1
-}
+. "$(dirname "$0")/world_test.sh" world
 
 world_up "$dir" "$peer" || fail "the world did not come up"
 client_ns=$world_client_ns
