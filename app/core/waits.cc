@@ -12,7 +12,6 @@ QCoro::Task<> Waits::sleep(std::chrono::milliseconds length) {
   if (closed_) co_return;
   auto* timer = new QTimer(this);
   timer->setSingleShot(true);
-  timer->setTimerType(Qt::PreciseTimer);
   const quint64 id = ++last_;
   connect(timer, &QTimer::timeout, this, [this, id] { resume(id); });
   timer->start(length);
