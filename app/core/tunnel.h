@@ -101,6 +101,9 @@ class TunnelController {
   virtual QCoro::Task<bool> tryNormal(const QString& locationId) = 0;
   // The running tunnel now belongs to these credentials; an automatic restart uses them.
   virtual QCoro::Task<void> keep(const ConnectResult& credentials, const QString& configRef) = 0;
+  // The application is ending: every pending request and pause ends now (requests as
+  // failed) and nothing polls again, so that no task is left waiting on the back end.
+  virtual void close() {}
 
  protected:
   TunnelController() = default;

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include <QCoroTimer>
 #include <QFile>
 #include <QPointer>
 #include <nlohmann/json.hpp>
@@ -59,14 +58,11 @@ std::optional<QString> utf8(const std::optional<QByteArray>& bytes) {
 
 HelperTunnel::Environment HelperTunnel::Environment::system() {
   Environment env;
-  env.send = [ipc = HelperIPC()](Request r, std::chrono::milliseconds timeout) {
-    return ipc.send(std::move(r), timeout);
-  };
+  env.exchange = HelperIPC().exchange();
   env.vault = &Keychain::shared();
   env.defaults = &core::Shared::defaults();
   env.setup = &HelperSetup::shared();
   env.now = [] { return QDateTime::currentDateTimeUtc(); };
-  env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
   env.directRoutesFile = [] { return shared::DirectRoutes::fileURL(); };
   // Stand-ins until the notification layer exists: the texts are still stored in the
   // shared defaults, where the model shows them.
@@ -78,7 +74,19 @@ HelperTunnel::Environment HelperTunnel::Environment::system() {
 HelperTunnel::HelperTunnel() : HelperTunnel(Environment::system()) {}
 
 HelperTunnel::HelperTunnel(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {
+    : QObject(parent), env_(std::move(environment)), waits_(new core::Waits(this)) {
+  if (!env_.send) {
+    Q_ASSERT(env_.exchange);
+    env_.send = [waits = waits_, exchange = env_.exchange](Request r,
+                                                           std::chrono::milliseconds timeout) {
+      return waits->run<Reply>(
+          [exchange, r = std::move(r), timeout] { return exchange(r, timeout); },
+          std::unexpected(Failure::unreachable()));
+    };
+  }
+  if (!env_.sleep) {
+    env_.sleep = [waits = waits_](std::chrono::milliseconds pause) { return waits->sleep(pause); };
+  }
   Q_ASSERT(env_.send && env_.vault && env_.defaults && env_.setup && env_.now && env_.sleep);
   // Queued: both stores announce on the writing thread, and a write made while an
   // answer is taken in must not re-enter it.
@@ -88,7 +96,17 @@ HelperTunnel::HelperTunnel(Environment environment, QObject* parent)
           Qt::QueuedConnection);
 }
 
-HelperTunnel::~HelperTunnel() = default;
+HelperTunnel::~HelperTunnel() { close(); }
+
+void HelperTunnel::close() {
+  if (closed_) return;
+  closed_ = true;
+  // The loops and debounces waiting now end at their next check.
+  ++pollGeneration_;
+  ++pushGeneration_;
+  ++kindsGeneration_;
+  waits_->close();
+}
 
 QString HelperTunnel::describe(const Error& error) {
   if (const auto* coding = std::get_if<core::CodingError>(&error)) return coding->text();
@@ -388,11 +406,14 @@ QCoro::Task<> HelperTunnel::refresh() {
   apply(*reply, n);
 }
 
-void HelperTunnel::startPolling(std::chrono::milliseconds first) { poll(++pollGeneration_, first); }
+void HelperTunnel::startPolling(std::chrono::milliseconds first) {
+  if (closed_) return;  // a closed controller's pauses end at once
+  poll(++pollGeneration_, first);
+}
 
 QCoro::Task<> HelperTunnel::poll(quint64 generation, std::chrono::milliseconds first) {
   QPointer self(this);
-  const auto current = [&] { return self && pollGeneration_ == generation; };
+  const auto current = [&] { return self && !closed_ && pollGeneration_ == generation; };
   co_await env_.sleep(first);
   if (!current()) co_return;
   for (;;) {
@@ -562,7 +583,9 @@ void HelperTunnel::take(const Batch& batch, bool kinds) {
 
 // ---- pushes to a running tunnel ----
 
-void HelperTunnel::accountChanged() { pushAccount(++pushGeneration_); }
+void HelperTunnel::accountChanged() {
+  if (!closed_) pushAccount(++pushGeneration_);
+}
 
 QCoro::Task<> HelperTunnel::pushAccount(quint64 generation) {
   QPointer self(this);
@@ -585,7 +608,7 @@ QCoro::Task<> HelperTunnel::pushAccount(quint64 generation) {
 void HelperTunnel::kindsChanged() {
   if (!sentKinds_) return;
   auto table = NetKind::table(shared::AutoMemory::networks(defaults()));
-  if (table == *sentKinds_) return;
+  if (table == *sentKinds_ || closed_) return;
   kindsPending_ = true;
   pushKinds(++kindsGeneration_, std::move(table));
 }

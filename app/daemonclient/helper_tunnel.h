@@ -15,6 +15,7 @@
 #include "core/connect_result.h"
 #include "core/defaults.h"
 #include "core/tunnel.h"
+#include "core/waits.h"
 #include "daemonclient/helper_ipc.h"
 #include "daemonclient/helper_setup.h"
 #include "daemonclient/keychain.h"
@@ -50,13 +51,16 @@ class HelperTunnel final : public QObject, public core::TunnelController {
 
   // Everything the controller reads of the world; tests pass their own.
   struct Environment {
-    // One exchange with the daemon.
+    // One exchange with the daemon; none: `exchange` on a background thread, ended
+    // as unreachable when the controller closes.
     std::function<QCoro::Task<Reply>(Request, std::chrono::milliseconds)> send;
+    Exchange exchange;
     Keychain* vault = nullptr;           // its changed() means "send the account again"
     core::Defaults* defaults = nullptr;  // its changed() means "compare the kinds sent"
     HelperSetup* setup = nullptr;
     std::function<QDateTime()> now;
-    // A pause; polling and the debounces wait only through it.
+    // A pause; polling and the debounces wait only through it. None: a timer of the
+    // controller's own, ended when it closes.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
     // The direct-routes file handed over for the country "IR".
     std::function<QString()> directRoutesFile;
@@ -68,7 +72,7 @@ class HelperTunnel final : public QObject, public core::TunnelController {
     shared::ApiHosts::Keys hostKeys = shared::ApiHosts::keys();
 
     // The daemon's socket, the process's vault, shared defaults and daemon set-up,
-    // the wall clock and real timers.
+    // the wall clock and the controller's own timers.
     static Environment system();
   };
 
@@ -100,6 +104,8 @@ class HelperTunnel final : public QObject, public core::TunnelController {
   QCoro::Task<void> remove() override;
   QCoro::Task<bool> tryNormal(const QString& locationId) override;
   QCoro::Task<void> keep(const core::ConnectResult& credentials, const QString& configRef) override;
+  // Also when the controller goes.
+  void close() override;
 
   // What the last applied answer said; none before the first.
   [[nodiscard]] const std::optional<State>& last() const { return last_; }
@@ -107,6 +113,9 @@ class HelperTunnel final : public QObject, public core::TunnelController {
   [[nodiscard]] const std::optional<Start>& lastStart() const { return lastStart_; }
   // The per-network kinds last handed to the daemon; none when the tunnel runs without.
   [[nodiscard]] const std::optional<QList<NetKind>>& sentKinds() const { return sentKinds_; }
+
+  // The exchanges and pauses now pending on the controller's own timers and threads.
+  [[nodiscard]] std::size_t waiting() const { return waits_->pending(); }
 
   // The error text of a failed exchange.
   static QString describe(const Error& error);
@@ -154,6 +163,8 @@ class HelperTunnel final : public QObject, public core::TunnelController {
   QCoro::Task<> pushKinds(quint64 generation, QList<NetKind> kinds);
 
   Environment env_;
+  core::Waits* waits_;  // the system's exchanges and pauses
+  bool closed_ = false;
   StatusHandler onStatus_;
   core::TunnelStatus status_ = core::TunnelStatus::disconnected;
   std::optional<State> last_;

@@ -33,9 +33,15 @@ bool runs(const Conn& conn) {
 AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
+      waits_(new core::Waits(this)),
       d_(*env_.defaults),
       vault_(*env_.vault),
       setup_(*env_.setup) {
+  const auto ownSleep = [waits = waits_](std::chrono::milliseconds pause) {
+    return waits->sleep(pause);
+  };
+  if (!env_.sleep) env_.sleep = ownSleep;
+  if (!env_.tick) env_.tick = ownSleep;
   // Starting values of the fields that are not stored.
   autoNetworks_ = shared::AutoMemory::networks(d_);
   clientCountry_ = d_.value(core::keys::clientCountry);
@@ -67,7 +73,12 @@ AppModel::AppModel(Environment environment, QObject* parent)
   });
 }
 
-AppModel::~AppModel() { monitor_.reset(); }
+AppModel::~AppModel() {
+  monitor_.reset();
+  // The model's tasks waiting on the tunnel hold it, so it may outlive the model: it is
+  // closed once the model's QPointers read null, and those tasks then end.
+  connect(this, &QObject::destroyed, [tunnel = tunnel_] { tunnel->close(); });
+}
 
 void AppModel::load() {
   namespace keys = core::keys;
@@ -624,12 +635,9 @@ void AppModel::report(const QString& name, QVariantList args, std::function<void
   if (testHook_) testHook_(PendingCall{name, std::move(args), std::move(step)});
 }
 
-
-
 std::optional<core::Location> AppModel::fastestLocation(const QString& kind) const {
   return fastest(locations_, kind, latency_);
 }
-
 
 void registerQml(AppModel& model) {
   qRegisterMetaType<Conn>();

@@ -35,16 +35,17 @@
 #include "core/plan.h"
 #include "core/shield.h"
 #include "core/tunnel.h"
+#include "core/waits.h"
 #include "core/workspace.h"
 #include "daemonclient/helper_setup.h"
 #include "model/account_model.h"
+#include "model/commands_model.h"
 #include "model/home_model.h"
 #include "model/path_monitor.h"
 #include "model/plan_model.h"
 #include "model/retry_after.h"
-#include "model/sidebar_model.h"
-#include "model/commands_model.h"
 #include "model/settings_model.h"
+#include "model/sidebar_model.h"
 #include "model/sign_in_model.h"
 #include "model/updates.h"
 #include "model/values.h"
@@ -149,7 +150,8 @@ class AppModel final : public QObject,
     std::function<std::unique_ptr<api::API>()> api;
     std::function<std::shared_ptr<core::TunnelController>()> tunnel;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-    // A pause, for the model's timed work.
+    // A pause, for the model's timed work; none: a timer of the model's own, ended
+    // when the model goes.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
     // The latency of a location's probe target in milliseconds; none without an answer.
     std::function<QCoro::Task<std::optional<int>>(QString host, int port)> measure =
@@ -158,9 +160,9 @@ class AppModel final : public QObject,
     qint64 build = 0;
     // The running system's version as update answers name it; none where there is none.
     std::function<std::optional<QString>()> osVersion = [] { return Updates::osVersion(); };
-    // The statistics loop's pause between two turns, on the continuous clock.
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> tick =
-        [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
+    // The statistics loop's pause between two turns, on the continuous clock; none: as
+    // `sleep` when that is none.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> tick;
     // Asks the user once for permission to post notifications with alert and sound;
     // none where the desktop has no such step.
     std::function<void()> askNotifications;
@@ -996,6 +998,9 @@ class AppModel final : public QObject,
   [[nodiscard]] std::optional<QDateTime> nextAccountEdge() const;
 
   Environment env_;
+  // The pauses of the model's own timers; a child, so that they end after the model's
+  // QPointers read null.
+  core::Waits* waits_;
   core::Defaults& d_;
   shared::SecretVault& vault_;
   daemonclient::HelperSetup& setup_;

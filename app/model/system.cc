@@ -70,7 +70,6 @@ AppModel::Environment systemEnvironment() {
     return std::make_unique<api::API>(std::move(setup));
   };
   env.tunnel = [] { return std::make_shared<daemonclient::HelperTunnel>(); };
-  env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
   env.build = core::Shared::build();
   env.webURL = core::BundleInfo::main().webURL.value_or(QString());
   env.directRoutesFile = shared::DirectRoutes::fileURL();

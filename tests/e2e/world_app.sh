@@ -33,10 +33,7 @@ export TOLVO_DRIVE_SOCKET="$out/drive.sock"
 timeout -k 5 140 "$bin" run -app "$world_bundle_exe" >daemon.log 2>&1 &
 helper=\$!
 for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep 0.1; done
-# Tasks still waiting on the daemon when the application quits keep their frames to the
-# end of the process; the leak check would count them.
-ASAN_OPTIONS="\${ASAN_OPTIONS:-}:detect_leaks=0" \
-  timeout -k 5 120 "$world_bundle_exe" >app.log 2>&1 &
+timeout -k 5 120 "$world_bundle_exe" >app.log 2>&1 &
 app=\$!
 
 d() { "$drive" --timeout 45 "$out/drive.sock" "\$@" 2>>drive.log; }

@@ -3,6 +3,7 @@
 // the order of answers. The stand-ins answer in process, so the tests run as any user.
 #include "daemonclient/helper_tunnel.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -10,7 +11,9 @@
 
 #include <QCoroTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
@@ -1053,6 +1056,73 @@ TEST_F(HelperTunnelTest, ALateAnswerToAnOlderRequestIsDropped) {
   EXPECT_EQ(QCoro::waitFor(std::move(older)), (core::TunnelCounters{1, 2}));
   EXPECT_EQ(tunnel->status(), TunnelStatus::connected);
   EXPECT_EQ(statuses, QList<TunnelStatus>{TunnelStatus::connected});
+}
+
+// What a caller waiting on the counters saw; `ended` once its frame is gone.
+struct Read {
+  std::optional<std::optional<core::TunnelCounters>> counters;
+  bool ended = false;
+};
+struct EndMark {
+  Read* read;
+  ~EndMark() { read->ended = true; }
+};
+QCoro::Task<> readCounters(HelperTunnel& tunnel, Read& read) {
+  const EndMark mark{&read};
+  read.counters = co_await tunnel.counters();
+}
+
+// On its own timers and background exchanges, as in the application: a poll asleep, a
+// debounced account push asleep and an exchange the daemon has not answered all end when
+// the controller is closed or goes, so nothing is left waiting when the application ends;
+// a closed controller polls no more and fails new requests at once.
+TEST_F(HelperTunnelTest, ClosingOrGoingEndsThePendingPollPushAndExchange) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "closed");
+    signedIn();
+    auto gate = std::make_shared<QSemaphore>();
+    auto env = environment();
+    env.send = nullptr;
+    env.sleep = nullptr;
+    // The state exchanges after the first wait for the gate: the daemon does not answer.
+    auto states = std::make_shared<std::atomic<int>>(0);
+    env.exchange = [ipc = ipc, gate, states](const Request& r, milliseconds timeout) {
+      if (r.op == u"state" && ++*states > 1) (void)gate->tryAcquire(1, 5000);
+      return ipc(r, timeout);
+    };
+    auto own = std::make_unique<HelperTunnel>(std::move(env));
+    QCoro::waitFor(own->load());  // answered: the poll now sleeps
+    EXPECT_EQ(own->waiting(), 1u);
+    vault.set(q("connect-token"), QByteArray("tok-2"));  // a push, debounced
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own->waiting() == 2; }, 5000));
+    Read read;
+    readCounters(*own, read);
+    EXPECT_EQ(own->waiting(), 3u);
+
+    if (destroy) {
+      own.reset();
+    } else {
+      own->close();
+      EXPECT_EQ(own->waiting(), 0u);
+    }
+    EXPECT_TRUE(read.ended);
+    ASSERT_TRUE(read.counters.has_value());
+    EXPECT_EQ(*read.counters, std::nullopt);
+    if (!destroy) {
+      const auto requests = daemon.requests("state").size();
+      QTest::qWait(20);
+      EXPECT_EQ(own->waiting(), 0u);
+      EXPECT_EQ(QCoro::waitFor(own->counters()), std::nullopt);
+      const QString ref = q("connect-nl-ams-normal");
+      const auto started = QCoro::waitFor(own->start(result("nl-ams", "normal"), ref, false));
+      ASSERT_FALSE(started.has_value());
+      EXPECT_EQ(started.error().message, q("unreachable"));
+      EXPECT_EQ(daemon.requests("state").size(), requests);
+      EXPECT_TRUE(daemon.requests("start").empty());
+    }
+    gate->release(10);
+    QThreadPool::globalInstance()->waitForDone();
+  }
 }
 
 }  // namespace

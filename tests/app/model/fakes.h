@@ -20,6 +20,7 @@
 #include "app/shared/stores.h"
 #include "core/json.h"
 #include "core/tunnel.h"
+#include "core/waits.h"
 #include "daemonclient/helper_setup.h"
 #include "model/app_model.h"
 #include "model/path_monitor.h"
@@ -58,6 +59,8 @@ class FakeTunnel final : public core::TunnelController {
   // Each read of the counters takes the first reading left; none once they are used up.
   QList<std::optional<core::TunnelCounters>> readings;
   int counterReads = 0;
+  bool holdCounters = false;
+  int closes = 0;
   // The answers to tries of a normal server, and the locations asked for.
   bool takesTries = false;
   QStringList tries;
@@ -97,10 +100,16 @@ class FakeTunnel final : public core::TunnelController {
   void reapplyRoutes() override { ++reapplies; }
   QCoro::Task<std::optional<core::TunnelCounters>> counters() override {
     ++counterReads;
+    // Waits until closed, like a back end that does not answer.
+    if (holdCounters) co_await held_.sleep(std::chrono::hours(1));
     if (readings.isEmpty()) co_return std::nullopt;
     co_return readings.takeFirst();
   }
   [[nodiscard]] std::optional<QString> upProtocol() const override { return protocol; }
+  void close() override {
+    ++closes;
+    held_.close();
+  }
   QCoro::Task<void> remove() override { co_return; }
   QCoro::Task<bool> tryNormal(const QString& locationId) override {
     tries.push_back(locationId);
@@ -113,6 +122,7 @@ class FakeTunnel final : public core::TunnelController {
 
  private:
   StatusHandler handler_;
+  core::Waits held_;
 };
 
 // Keeps the handler; the test reports paths through it, from any thread.
@@ -335,7 +345,8 @@ struct ModelBench {
       co_return;
     };
     env.measure = [this](QString host, int port) { return measure(std::move(host), port); };
-    env.tick = [this](std::chrono::milliseconds pause) { return tick(pause); };
+    // None: the model's own timer.
+    if (tick) env.tick = [this](std::chrono::milliseconds pause) { return tick(pause); };
     env.askNotifications = [this] { ++permissionRequests; };
     env.stillTrying = stillTrying;
     env.build = kBuild;

@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using api::fake::Call;
 using core::TunnelStatus;
 using testing::bodyOf;
+using testing::FakeTunnel;
 using testing::ModelBench;
 using testing::okAnswer;
 using testing::rowKey;
@@ -513,6 +514,30 @@ TEST_F(TunnelStatusTest, ANewFreshConnectionReplacesTheLoopAndADownReportEndsIt)
   EXPECT_EQ(bench.tunnel->counterReads, 11);
   EXPECT_EQ(stepper->waits, 11);
   EXPECT_EQ(m->conn(), Conn::disconnected());
+}
+
+// The application ends: a loop paused on the model's own timer, or one waiting on the
+// tunnel (which it holds), ends with the model, and the tunnel is closed once.
+TEST_F(TunnelStatusTest, AModelThatGoesEndsItsLoopWhereverItWaits) {
+  for (const bool onTunnel : {false, true}) {
+    SCOPED_TRACE(onTunnel ? "on the tunnel" : "on its timer");
+    bench.tunnel = std::make_shared<FakeTunnel>();
+    bench.tick = nullptr;
+    bench.tunnel->holdCounters = onTunnel;
+    auto m = model();
+    m->setConn(Conn::connecting());
+    m->tunnelChanged(TunnelStatus::connected);
+    ASSERT_TRUE(spinUntil([&] { return bench.tunnel->counterReads == 1; }));
+    spinFor(2ms);
+    // The model's own hold and, waiting on the tunnel, the loop's.
+    EXPECT_EQ(bench.tunnel.use_count(), onTunnel ? 3 : 2);
+    m.reset();
+    EXPECT_EQ(bench.tunnel->closes, 1);
+    // Nothing holds the tunnel but the test: no task of the model waits any more.
+    EXPECT_EQ(bench.tunnel.use_count(), 1);
+    spinFor(5ms);
+    EXPECT_EQ(bench.tunnel->counterReads, 1);
+  }
 }
 
 TEST_F(TunnelStatusTest, AnInvalidStatusIsAPermissionError) {
