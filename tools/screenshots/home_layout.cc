@@ -10,6 +10,7 @@
 #include "model/app_model.h"
 #include "screenshots/registry.h"
 #include "screenshots/sample_places.h"
+#include "screenshots/sample_plan.h"
 
 namespace screenshots {
 
@@ -22,13 +23,7 @@ void account(Fixture& f) {
   f.model.setLocations({samplePlace(u"nl-ams"_s, u"NL"_s, u"Amsterdam"_s, u"آمستردام"_s),
                         samplePlace(u"de-fra"_s, u"DE"_s, u"Frankfurt"_s, u"فرانکفورت"_s),
                         samplePlace(u"us-nyc"_s, u"US"_s, u"<b>x</b>"_s, u"<b>x</b>"_s)});
-  core::Entitlement e;
-  e.status = u"active"_s;
-  e.serving = true;
-  e.serverTime = f.model.now();
-  e.fetchedAt = f.model.now();
-  e.cycleEnd = f.model.now().addDays(3);
-  f.model.setEntitlement(e);
+  f.model.setEntitlement(samplePlan(f.model.now(), true));
 }
 
 void running(Fixture& f) {
