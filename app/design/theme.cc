@@ -18,17 +18,19 @@
 #include "design/onboarding_slides.h"
 #include "design/otp_input.h"
 #include "design/outlined_shape.h"
+#include "design/panel_styles.h"
 #include "design/paywall.h"
 #include "design/picker_glyphs.h"
 #include "design/plan_meter_views.h"
 #include "design/settings_controls.h"
 #include "design/settings_kit.h"
-#include "design/panel_styles.h"
 #include "design/sidebar_row_style.h"
 #include "design/symbol_item.h"
 #include "design/toast_host_model.h"
 #include "design/view_environment.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QJSEngine>
 #include <QMetaEnum>
 #include <QQmlEngine>
@@ -59,6 +61,20 @@ TypographyObject::TypographyObject(core::L10n& l10n, Look& look, SystemTraits& t
   connect(&l10n_, &core::L10n::langChanged, this, &TypographyObject::bump);
   connect(&look_, &Look::styleChanged, this, &TypographyObject::bump);
   connect(&traits_, &SystemTraits::typeSizeChanged, this, &TypographyObject::bump);
+  // Font sizes are converted with the primary screen's resolution.
+  watchScreen(QGuiApplication::primaryScreen());
+  if (qGuiApp != nullptr)
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
+      watchScreen(screen);
+      bump();
+    });
+}
+
+void TypographyObject::watchScreen(QScreen* screen) {
+  disconnect(screenWatch_);
+  if (screen != nullptr)
+    screenWatch_ =
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, &TypographyObject::bump);
 }
 
 void TypographyObject::bump() {
@@ -75,6 +91,12 @@ TypeStyle TypographyObject::typeStyleFrom(const QString& name) {
   bool ok = false;
   const int value = QMetaEnum::fromType<TypeStyle>().keyToValue(name.toLatin1().constData(), &ok);
   return ok ? static_cast<TypeStyle>(value) : TypeStyle::body;
+}
+
+QFont TypographyObject::systemFont(double size) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  setLogicalPixelSize(font, size, screenLogicalDpi());
+  return font;
 }
 
 QFont TypographyObject::font(const QString& style, int weight, bool numeric, bool mono) const {

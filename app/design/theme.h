@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
+#include <QScreen>
 
 #include "core/l10n.h"
 #include "design/look.h"
@@ -102,8 +103,8 @@ class RingSizeObject final : public QObject {
   [[nodiscard]] static double glyph() { return kHomeRing.glyph; }
 };
 
-// `Typography`: the font rule for QML. `revision` changes with the language, the look
-// and the text size; a binding that reads it is evaluated again then.
+// `Typography`: the font rule for QML. `revision` changes with the language, the look,
+// the text size and the screen's resolution; a binding that reads it is evaluated again then.
 class TypographyObject final : public QObject {
   Q_OBJECT
   Q_PROPERTY(int revision READ revision NOTIFY changed)
@@ -122,6 +123,12 @@ class TypographyObject final : public QObject {
   // As above with the text size capped at `maxSize` (a TypeSize; below 0 no cap).
   Q_INVOKABLE [[nodiscard]] QFont cappedFont(const QString& style, int weight, bool numeric,
                                              bool mono, int maxSize) const;
+  // The look's face at a fixed size in logical pixels, in every language and text size.
+  Q_INVOKABLE [[nodiscard]] QFont fixedFont(double size, int weight, bool mono) const {
+    return lookFont(look_.style(), static_cast<QFont::Weight>(weight), mono, size).font();
+  }
+  // The system's own face at a fixed size in logical pixels.
+  Q_INVOKABLE [[nodiscard]] static QFont systemFont(double size);
   Q_INVOKABLE [[nodiscard]] double lineSpacing(const QString& style) const {
     return vxLineSpacing(typeStyleFrom(style), l10n_.lang());
   }
@@ -133,12 +140,14 @@ class TypographyObject final : public QObject {
 
  private:
   void bump();
+  void watchScreen(QScreen* screen);
 
   core::L10n& l10n_;
   Look& look_;
   SystemTraits& traits_;
   bool hasVazirmatn_;
   int revision_ = 0;
+  QMetaObject::Connection screenWatch_;
 };
 
 // Makes the singletons above, over the process's shared objects, importable as

@@ -1,6 +1,10 @@
 #include "design/typography.h"
 
 #include <array>
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace design {
 namespace {
@@ -96,11 +100,28 @@ std::optional<Face> resolveFace(const QString& faceName) {
   return std::nullopt;
 }
 
+void setLogicalPixelSize(QFont& font, double pixels, double logicalDpi) {
+  font.setPointSizeF(pixels * 72.0 / (logicalDpi > 0 ? logicalDpi : 72.0));
+}
+
+double screenLogicalDpi() {
+  if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) return 96;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  // Qt converts with the resolution rounded to whole dots.
+  return screen != nullptr ? std::round(screen->logicalDotsPerInchY()) : 96;
+}
+
 QFont FontChoice::font() const {
   QFont font(family);
   font.setWeight(weight);
-  font.setPointSizeF(pointSize);
+  setLogicalPixelSize(font, size, screenLogicalDpi());
   return font;
+}
+
+FontChoice lookFont(AppStyle look, QFont::Weight weight, bool mono, double size) {
+  const QString name = faceName(look, weight, mono);
+  const Face face = resolveFace(name).value_or(Face{name, weight});
+  return FontChoice{face.family, face.weight, size};
 }
 
 FontChoice vxFont(TypeStyle style, std::optional<QFont::Weight> weight, bool numeric, bool mono,
@@ -109,9 +130,7 @@ FontChoice vxFont(TypeStyle style, std::optional<QFont::Weight> weight, bool num
   const QFont::Weight w = weight.value_or(typeSpec.weight);
   const double size = typeSpec.size * scaleFactor(context.typeSize);
   const auto lookFace = [&](bool monospaced) {
-    const QString name = faceName(context.look, w, monospaced);
-    const Face face = resolveFace(name).value_or(Face{name, w});
-    return FontChoice{face.family, face.weight, size};
+    return lookFont(context.look, w, monospaced, size);
   };
   if (mono) return lookFace(true);
   if (isArabicScript(context.lang) && context.hasVazirmatn) return {u"Vazirmatn"_s, w, size};

@@ -44,14 +44,25 @@ struct Face {
 // Nothing for a name that no bundled font carries.
 std::optional<Face> resolveFace(const QString& faceName);
 
-// What one text is set in: a family at a weight and a fixed size in points.
+// What one text is set in: a family at a weight and a fixed size in logical pixels (the
+// design's points).
 struct FontChoice {
   QString family;
   QFont::Weight weight;
-  double pointSize;
+  double size;
   bool operator==(const FontChoice&) const = default;
+  // Sized for the screen's logical resolution, so that the text measures `size` pixels.
   [[nodiscard]] QFont font() const;
 };
+
+// The one conversion of a design size to a font size: Qt scales a point size by the
+// resolution it draws at (96 per inch on Linux screens, 72 on the Mac), so a size of
+// `pixels` is `pixels` × 72 / `logicalDpi` points there. Fractional sizes are kept, which a
+// whole pixel size would round.
+void setLogicalPixelSize(QFont& font, double pixels, double logicalDpi);
+// The logical resolution that Qt sizes fonts with when no device is named: the primary
+// screen's.
+double screenLogicalDpi();
 
 // What the font rule reads besides its arguments.
 struct FontContext {
@@ -67,6 +78,10 @@ struct FontContext {
 // is the style's, grown with the text size. A weight of nothing is the style's.
 FontChoice vxFont(TypeStyle style, std::optional<QFont::Weight> weight, bool numeric, bool mono,
                   const FontContext& context);
+
+// The look's own face for a weight, monospaced or not, at a fixed `size` that no language
+// and no text size changes: for marks (a flag's letters, chips, code boxes).
+FontChoice lookFont(AppStyle look, QFont::Weight weight, bool mono, double size);
 
 // The extra line spacing of a text set with a colour: 0.15 of the style's size in
 // Persian and Arabic, none elsewhere.

@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QVector>
 
+#include "design/typography.h"
+
 namespace illustration::paint {
 
 // Restores the painter's transform, clip, opacity, pen and brush when it ends.
@@ -66,8 +68,8 @@ inline QFont fontInUnits(const QString& family, QFont::Weight weight, qreal unit
                          const QPainter& painter) {
   QFont font(family);
   font.setWeight(weight);
-  const int dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 72;
-  font.setPointSizeF(units * 72.0 / (dpi > 0 ? dpi : 72));
+  design::setLogicalPixelSize(font, units,
+                              painter.device() != nullptr ? painter.device()->logicalDpiY() : 72);
   return font;
 }
 

@@ -30,9 +30,7 @@ bool tracksTitles(const QString& lang) {
 design::FontChoice uFont(double size, QFont::Weight weight, bool mono,
                          const design::FontContext& context) {
   const auto lookFace = [&](bool monospaced) {
-    const QString name = design::faceName(context.look, weight, monospaced);
-    const design::Face face = design::resolveFace(name).value_or(design::Face{name, weight});
-    return design::FontChoice{face.family, face.weight, size};
+    return design::lookFont(context.look, weight, monospaced, size);
   };
   if (mono) return lookFace(true);
   if (rightToLeft(context.lang) && context.hasVazirmatn) return {u"Vazirmatn"_s, weight, size};

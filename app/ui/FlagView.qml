@@ -35,13 +35,9 @@ LeftToRightOnly {
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         text: root.code.toUpperCase()
-        // A fixed size: it does not follow the text size.
-        font: {
-            void Typography.revision;
-            const f = Typography.cappedFont("caption", Font.Medium, false, false, -1);
-            f.pointSize = Math.max(1, 0.36 * root.size);
-            return f;
-        }
+        // The look's face in every language, at a fixed size: it does not follow the text size.
+        font: (Typography.revision, Typography.fixedFont(Math.max(1, 0.36 * root.size), Font.Medium,
+                                                          false))
         color: P.textSecondary
         Accessible.ignored: true
     }

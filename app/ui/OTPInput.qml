@@ -65,7 +65,7 @@ Item {
         opacity: root.disabled ? 0.5 : 1
         Accessible.ignored: true
         transform: Translate { x: shake.offset }
-        readonly property font digits: Typography.revision, Typography.font("title1", Font.DemiBold, false, true)
+        readonly property font digits: Typography.revision, Typography.fixedFont(28, Font.DemiBold, true)
 
         Row {
             spacing: 8
@@ -86,9 +86,7 @@ Item {
                         text: Array.from(otp.code)[parent.index] ?? ""
                         textFormat: Text.PlainText
                         // The look's monospaced face, semibold, at a fixed 28 points.
-                        font.family: boxes.digits.family
-                        font.weight: boxes.digits.weight
-                        font.pointSize: 28
+                        font: boxes.digits
                         color: P.text
                     }
                 }

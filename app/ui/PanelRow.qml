@@ -49,7 +49,7 @@ Item {
         // Shortcut glyphs keep their order in right-to-left languages.
         text: "\u2066" + row.keys + "\u2069"
         textFormat: Text.PlainText
-        font.pointSize: 12
+        font: (Typography.revision, Typography.systemFont(12))
         color: P.textTertiary
         Accessible.ignored: true
     }

@@ -19,12 +19,7 @@ LeftToRightOnly {
         textFormat: Text.PlainText
         text: "\u2066" + L.raw("picker.row.p2p") + "\u2069"
         // A fixed size: it does not follow the text size.
-        font: {
-            void Typography.revision;
-            const f = Typography.cappedFont("caption", Font.Medium, false, true, -1);
-            f.pointSize = 11;
-            return f;
-        }
+        font: (Typography.revision, Typography.fixedFont(11, Font.Medium, true))
         color: P.textSecondary
     }
 }

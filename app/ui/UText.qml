@@ -7,7 +7,7 @@ import Tolvo.Illustration
 Text {
     id: root
 
-    // The design size in points.
+    // The design size in points (logical pixels).
     property real base: 15
     // A QFont weight.
     property int weight: Font.Normal
@@ -20,10 +20,12 @@ Text {
 
     textFormat: Text.PlainText
     color: P.text
-    font.family: fontChoice.family
-    font.weight: fontChoice.weight
-    font.pointSize: fontChoice.pointSize
-    font.letterSpacing: UType.revision, UType.tracking(base, mono, title)
+    font: {
+        void UType.revision;
+        const f = UType.font(base, weight, mono);
+        f.letterSpacing = UType.tracking(base, mono, title);
+        return f;
+    }
     lineHeightMode: lineSpacing > 0 ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: lineSpacing > 0 ? metrics.height + lineSpacing : 1.0
 

@@ -1,6 +1,7 @@
 #include "ui/text_run.h"
 
 #include <QScopedValueRollback>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -41,6 +42,12 @@ void TextRun::setFont(const QFont& font) {
   Q_EMIT changed();
 }
 
+void TextRun::setLineHeight(double height) {
+  if (lineHeight_ == height) return;
+  lineHeight_ = height;
+  Q_EMIT changed();
+}
+
 void TextRun::apply() {
   // Colouring is a change of the document too, which its view reports as a change of
   // the text.
@@ -52,6 +59,12 @@ void TextRun::apply() {
   QTextCursor all(doc);
   all.select(QTextCursor::Document);
   all.setCharFormat(QTextCharFormat());
+  QTextBlockFormat lines;
+  if (lineHeight_ > 0)
+    lines.setLineHeight(lineHeight_, QTextBlockFormat::FixedHeight);
+  else
+    lines.setLineHeight(0, QTextBlockFormat::SingleHeight);
+  all.mergeBlockFormat(lines);
   const int end = doc->characterCount() - 1;  // the document's last character is its own
   if (start_ < 0 || length_ <= 0 || start_ + length_ > end) return;
   if (!color_.isValid() && !fontSet_) return;
@@ -61,9 +74,9 @@ void TextRun::apply() {
   QTextCharFormat format;
   if (color_.isValid()) format.setForeground(color_);
   if (fontSet_) {
-    format.setFontFamilies(QStringList{font_.family()});
-    format.setFontPointSize(font_.pointSizeF());
-    format.setFontWeight(font_.weight());
+    // The family, size and weight the font was given, its size already converted for the
+    // screen.
+    format.setFont(font_, QTextCharFormat::FontPropertiesSpecifiedOnly);
   }
   run.mergeCharFormat(format);
 }

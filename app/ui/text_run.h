@@ -19,6 +19,9 @@ class TextRun : public QObject {
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
   // The run's face (family, size and weight); the view's own until one is set.
   Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY changed)
+  // The height of every line of the whole document, in logical pixels; 0 leaves the face's
+  // own (a text edit has no line height of its own to set).
+  Q_PROPERTY(double lineHeight READ lineHeight WRITE setLineHeight NOTIFY changed)
 
  public:
   explicit TextRun(QObject* parent = nullptr);
@@ -33,6 +36,8 @@ class TextRun : public QObject {
   void setColor(const QColor& color);
   [[nodiscard]] const QFont& font() const { return font_; }
   void setFont(const QFont& font);
+  [[nodiscard]] double lineHeight() const { return lineHeight_; }
+  void setLineHeight(double height);
 
   // Colours the run again; the view calls it after each change of the text.
   Q_INVOKABLE void apply();
@@ -47,6 +52,7 @@ class TextRun : public QObject {
   QColor color_;
   QFont font_;
   bool fontSet_ = false;
+  double lineHeight_ = 0;
   bool applying_ = false;
 };
 

@@ -1,10 +1,14 @@
 // The type rule: the scale, the face each language, look and flag picks, the extra
-// line spacing, and that every face name is a bundled font that draws as itself.
+// line spacing, that every face name is a bundled font that draws as itself, and that a
+// size measures as many logical pixels on screens of any resolution.
 #include "design/typography.h"
 
 #include <gtest/gtest.h>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "app/harness/qt_printers.h"
@@ -63,7 +67,7 @@ TEST_F(Typography, ScaleAndTextSizes) {
             (FontChoice{u"Geist Mono"_s, QFont::DemiBold, 44}));
   FontContext bigger = en;
   bigger.typeSize = TypeSize::accessibility2;
-  EXPECT_GT(vxFont(TypeStyle::timer, std::nullopt, true, false, bigger).pointSize, 44 * 1.5);
+  EXPECT_GT(vxFont(TypeStyle::timer, std::nullopt, true, false, bigger).size, 44 * 1.5);
   EXPECT_TRUE(isAccessibilitySize(TypeSize::accessibility1));
   EXPECT_FALSE(isAccessibilitySize(TypeSize::xxxLarge));
   // Sizes grow step by step.
@@ -107,8 +111,44 @@ TEST_F(Typography, FontRuleByLanguageLookAndFlags) {
     const FontChoice choice = vxFont(TypeStyle::callout, c.weight, c.numeric, c.mono, context);
     EXPECT_EQ(choice.family, c.family) << c.lang << " numeric " << c.numeric << " mono " << c.mono;
     EXPECT_EQ(choice.weight, c.applied) << c.lang;
-    EXPECT_EQ(choice.pointSize, 15);
+    EXPECT_EQ(choice.size, 15);
   }
+}
+
+// Runs on the default offscreen screen (96 dots per inch, where a point size comes out a
+// third larger), and again on one of 72 (TOLVO_SCREEN_DPI names the run's screen).
+TEST_F(Typography, EveryStyleMeasuresItsSizeInLogicalPixels) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const int screenDpi = qEnvironmentVariableIsSet("TOLVO_SCREEN_DPI")
+                            ? qEnvironmentVariableIntValue("TOLVO_SCREEN_DPI")
+                            : 96;
+  ASSERT_EQ(screen->logicalDotsPerInchY(), screenDpi) << "the run's screen is not the one named";
+
+  const struct {
+    TypeStyle style;
+    int pixels;
+  } cases[] = {
+      {TypeStyle::display, 34},  {TypeStyle::title1, 28},  {TypeStyle::title2, 22},
+      {TypeStyle::headline, 17}, {TypeStyle::body, 17},    {TypeStyle::callout, 15},
+      {TypeStyle::footnote, 13}, {TypeStyle::caption, 12}, {TypeStyle::timer, 44},
+  };
+  for (const char* lang : {"en", "fa"}) {
+    const FontContext context{QString::fromUtf8(lang), AppStyle::pulse, hasVazirmatn,
+                              kDefaultTypeSize};
+    for (const auto& c : cases) {
+      const QFont font = vxFont(c.style, std::nullopt, false, false, context).font();
+      EXPECT_EQ(QFontInfo(font).pixelSize(), c.pixels)
+          << lang << " style " << static_cast<int>(c.style) << " at " << screenDpi << " dpi";
+      // Measured as the same face set in whole pixels.
+      QFont inPixels = font;
+      inPixels.setPixelSize(c.pixels);
+      EXPECT_DOUBLE_EQ(QFontMetricsF(font).height(), QFontMetricsF(inPixels).height())
+          << lang << " style " << static_cast<int>(c.style);
+    }
+  }
+  // The look's fixed faces too (a flag's letters, the chips).
+  EXPECT_EQ(QFontInfo(lookFont(AppStyle::signal, QFont::Medium, true, 11).font()).pixelSize(), 11);
 }
 
 TEST_F(Typography, SimplifiedChineseDrawsInTheSystemCJKFont) {

@@ -1,7 +1,8 @@
 // The marks beside a location as drawn: a flag with its image or its upper-case code, the
-// protocol chips in their fixed order and nothing for an empty list, and the load meter's
-// fill at each level in both forms.
+// protocol chips in their fixed order and nothing for an empty list, both in the look's own
+// face at fixed sizes, and the load meter's fill at each level in both forms.
 #include <gtest/gtest.h>
+#include <QFontInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -109,6 +110,25 @@ TEST_F(LocationMarks, ChipsComeInTheirFixedOrderAndAnEmptyListDrawsNothing) {
   EXPECT_TRUE(none.isEmpty());
   EXPECT_EQ(item("none")->implicitHeight(), 0);
   EXPECT_EQ(item("none")->implicitWidth(), 0);
+}
+
+// A flag's letters and the chips are marks, not words: the look's face (not the language's)
+// at a size of their own that the text size does not change.
+TEST_F(LocationMarks, FlagLettersAndChipsKeepTheLooksFaceAndTheirSize) {
+  core::L10n::shared().setLang(u"fa"_s);
+  design::SystemTraits::shared().overrideTypeSize(design::TypeSize::accessibility2);
+  QList<QQuickItem*> chips;
+  collect(item("chips"), u"chip"_s, chips);
+  ASSERT_FALSE(chips.isEmpty());
+  const QFont letters = named(item("zz"), u"fallback"_s)->property("font").value<QFont>();
+  const QFont chip = chips[0]->childItems().value(0)->property("font").value<QFont>();
+  design::SystemTraits::shared().overrideTypeSize(std::nullopt);
+  core::L10n::shared().setLang(u"en"_s);
+
+  EXPECT_EQ(QFontInfo(letters).family(), u"Geist"_s);
+  EXPECT_EQ(QFontInfo(letters).pixelSize(), 14);  // 0.36 of the 40-wide circle
+  EXPECT_EQ(QFontInfo(chip).family(), u"Geist Mono"_s);
+  EXPECT_EQ(QFontInfo(chip).pixelSize(), 11);
 }
 
 TEST_F(LocationMarks, TheLoadMeterFillsByLevelInBothForms) {
