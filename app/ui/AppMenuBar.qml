@@ -23,10 +23,9 @@ MenuBar {
         rightPadding: 10
         topPadding: 4
         bottomPadding: 4
-        contentItem: VxText {
+        contentItem: VxFontText {
             text: entry.text
             typeStyle: "callout"
-            fontOnly: true
             color: P.text
         }
         background: Rectangle {

@@ -25,23 +25,21 @@ MenuItem {
     arrow: null
 
     contentItem: Item {
-        VxText {
+        VxFontText {
             id: title
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
             typeStyle: "callout"
-            fontOnly: true
             color: !item.enabled ? P.textTertiary : item.highlighted ? P.textOnAccent : P.text
         }
-        VxText {
+        VxFontText {
             id: keys
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: item.shortcutText !== ""
             text: "\u2066" + item.shortcutText + "\u2069"
             typeStyle: "callout"
-            fontOnly: true
             Accessible.ignored: true
             color: item.highlighted && item.enabled ? P.textOnAccent : P.textTertiary
         }

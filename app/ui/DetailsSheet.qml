@@ -56,7 +56,7 @@ Rectangle {
             maximumLineCount: 1
             Accessible.ignored: true
         }
-        VxText {
+        VxFontText {
             id: cellValue
             objectName: "value"
             readonly property real fit: implicitWidth > 0 ? Math.max(0.7, Math.min(1, cell.width / implicitWidth)) : 1
@@ -284,7 +284,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 4
 
-                VxText {
+                VxFontText {
                     Layout.fillWidth: true
                     text: L.t("details.thisSession")
                     typeStyle: "footnote"
@@ -351,7 +351,7 @@ Rectangle {
                         color: P.text
                         wrapMode: Text.Wrap
                     }
-                    VxText {
+                    VxFontText {
                         id: address
                         objectName: "address"
                         Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
@@ -403,7 +403,7 @@ Rectangle {
                                 size: 12
                                 color: P.text
                             }
-                            VxText {
+                            VxFontText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: L.t("common.copy")
                                 typeStyle: "footnote"
@@ -475,7 +475,7 @@ Rectangle {
                     color: P.dangerSoft
                 }
                 contentItem: Item {
-                    VxText {
+                    VxFontText {
                         id: disconnectLabel
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, parent.width - 16)

@@ -205,7 +205,7 @@ PaywallPanel {
                     Accessible.ignored: true
                 }
                 // One line that shrinks to 70 percent before it is cut.
-                VxText {
+                VxFontText {
                     id: value
 
                     readonly property real fit: Math.max(0.7, Math.min(1, readout.width / Math.max(1, implicitWidth)))
@@ -219,7 +219,6 @@ PaywallPanel {
                     typeStyle: "callout"
                     weight: Font.DemiBold
                     numeric: true
-                    fontOnly: true
                     color: P.text
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight

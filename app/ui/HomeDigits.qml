@@ -52,7 +52,7 @@ LeftToRightOnly {
                     easing: Tokens.vxFast.easing
                 }
 
-                VxText {
+                VxFontText {
                     objectName: "was"
                     visible: cell.t < 1
                     text: cell.was
@@ -63,7 +63,7 @@ LeftToRightOnly {
                     y: root.reduceMotion ? 0 : -cell.t * cell.height
                     opacity: 1 - cell.t
                 }
-                VxText {
+                VxFontText {
                     id: now
                     text: cell.shown
                     typeStyle: root.typeStyle

@@ -18,7 +18,7 @@ Rectangle {
     color: P[face.fill]
     Accessible.ignored: true
 
-    VxText {
+    VxFontText {
         id: text
         objectName: "text"
         anchors.centerIn: parent
@@ -26,7 +26,6 @@ Rectangle {
         text: L.t(root.face.key)
         typeStyle: "caption"
         weight: Font.DemiBold
-        fontOnly: true
         color: P[root.face.text]
     }
 }

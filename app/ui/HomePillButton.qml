@@ -13,7 +13,7 @@ HomePress {
     Accessible.name: label
 
     contentItem: Item {
-        VxText {
+        VxFontText {
             id: text
             objectName: "label"
             anchors.centerIn: parent

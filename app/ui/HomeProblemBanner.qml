@@ -147,7 +147,7 @@ Rectangle {
                     objectName: "title"
                     width: parent.width
                 }
-                VxText {
+                VxFontText {
                     objectName: "body"
                     visible: root.form.body
                     width: parent.width

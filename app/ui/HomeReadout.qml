@@ -35,7 +35,7 @@ Item {
             rightToLeft: false
             color: P.textSecondary
         }
-        VxText {
+        VxFontText {
             id: text
             objectName: "label"
             readonly property real room: head.width - (symbol.visible ? symbol.width + 4 : 0)
@@ -76,7 +76,7 @@ Item {
             transformOrigin: L.rightToLeft ? Item.Right : Item.Left
         }
         // Right-to-left units are words that must keep their shaping: they change whole.
-        VxText {
+        VxFontText {
             id: plain
             objectName: "plainValue"
             visible: !root.rolls

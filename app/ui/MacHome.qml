@@ -182,7 +182,7 @@ Item {
                         Accessible.role: Accessible.Heading
                         Accessible.name: root.status.headline
 
-                        VxText {
+                        VxFontText {
                             objectName: "headline"
                             width: parent.width
                             text: root.status.headline

@@ -45,14 +45,13 @@ T.AbstractButton {
     }
 
     contentItem: Item {
-        VxText {
+        VxFontText {
             id: title
             objectName: "title"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: root.currentTitle
             typeStyle: "footnote"
-            fontOnly: true
             color: P.text
             Accessible.ignored: true
         }

@@ -63,11 +63,10 @@ Item {
                     color: segment.chosen ? P.accent
                                           : segment.down ? P.border : "transparent"
                 }
-                contentItem: VxText {
+                contentItem: VxFontText {
                     id: title
                     text: segment.text
                     typeStyle: "footnote"
-                    fontOnly: true
                     weight: segment.chosen ? Font.DemiBold : Font.Normal
                     color: segment.chosen ? P.textOnAccent : P.text
                     horizontalAlignment: Text.AlignHCenter

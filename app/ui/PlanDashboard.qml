@@ -104,13 +104,12 @@ SettingsScreen {
             Accessible.role: Accessible.StaticText
             Accessible.name: screen.lineA11y
 
-            VxText {
+            VxFontText {
                 objectName: "lead"
                 Layout.fillWidth: true
                 text: screen.lead
                 typeStyle: "title1"
                 weight: Look.signal ? Font.DemiBold : Font.Bold
-                fontOnly: true
                 color: P.text
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
@@ -203,7 +202,7 @@ SettingsScreen {
                 symbol: "calendar"
                 color: P.accentText
             }
-            VxText {
+            VxFontText {
                 objectName: "daysLeft"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
@@ -211,7 +210,6 @@ SettingsScreen {
                 typeStyle: "title2"
                 weight: Font.Bold
                 numeric: true
-                fontOnly: true
                 color: P.text
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
@@ -293,7 +291,7 @@ SettingsScreen {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                VxText {
+                VxFontText {
                     objectName: "devices"
                     Layout.fillWidth: true
                     Layout.topMargin: 4
@@ -301,7 +299,6 @@ SettingsScreen {
                     typeStyle: "title2"
                     weight: Font.Bold
                     numeric: true
-                    fontOnly: true
                     color: P.text
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
@@ -397,13 +394,12 @@ SettingsScreen {
                     implicitWidth: switchLabel.implicitWidth + 16
                     implicitHeight: Math.max(30, switchLabel.implicitHeight)
 
-                    VxText {
+                    VxFontText {
                         id: switchLabel
                         anchors.centerIn: parent
                         text: L.t(screen.table ? "plan.chart.showChart" : "plan.chart.showTable")
                         typeStyle: "callout"
                         weight: Font.DemiBold
-                        fontOnly: true
                         color: P.accentText
                     }
                 }
@@ -471,24 +467,22 @@ SettingsScreen {
                     horizontalItemAlignment: Grid.AlignHCenter
                     Accessible.ignored: true
 
-                    VxText {
+                    VxFontText {
                         id: pickedDate
                         objectName: "pickedDate"
                         text: stepper.face.date ?? ""
                         typeStyle: "callout"
                         weight: Font.DemiBold
                         numeric: true
-                        fontOnly: true
                         color: P.text
                     }
-                    VxText {
+                    VxFontText {
                         id: pickedTotal
                         objectName: "pickedTotal"
                         text: stepper.face.total ?? ""
                         typeStyle: "callout"
                         weight: Font.Bold
                         numeric: true
-                        fontOnly: true
                         color: P.text
                     }
                 }

@@ -34,7 +34,7 @@ Item {
         Repeater {
             id: repeater
             model: root.segments
-            VxText {
+            VxFontText {
                 required property string modelData
                 text: modelData
                 typeStyle: root.typeStyle
@@ -65,7 +65,7 @@ Item {
                     color: P.borderStrong
                     Accessible.ignored: true
                 }
-                VxText {
+                VxFontText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData
                     typeStyle: root.typeStyle
@@ -83,7 +83,7 @@ Item {
         Repeater {
             model: root.segments
             // A segment wider than the width offered wraps rather than running out of it.
-            VxText {
+            VxFontText {
                 required property string modelData
                 anchors.left: parent.left
                 width: Math.min(implicitWidth, root.available)

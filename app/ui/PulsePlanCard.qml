@@ -126,7 +126,7 @@ HomePress {
                         y: (top.firstHeight - height) / 2
                         width: Math.max(0, room)
                         spacing: 2
-                        VxText {
+                        VxFontText {
                             id: leadTitle
                             width: parent.width
                             text: root.plan.lead
@@ -226,7 +226,7 @@ HomePress {
         property real minWidth: 0
         width: Math.max(minWidth, implicitWidth)
         spacing: 2
-        VxText {
+        VxFontText {
             anchors.left: parent.left
             text: parent.value
             typeStyle: "body"

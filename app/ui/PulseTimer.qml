@@ -28,7 +28,7 @@ Item {
 
     Row {
         spacing: 8
-        VxText {
+        VxFontText {
             id: label
             objectName: "label"
             Accessible.ignored: true

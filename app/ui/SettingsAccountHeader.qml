@@ -69,14 +69,13 @@ SettingsCard {
                         border.color: Look.signal ? P.accentLine : "transparent"
                         border.width: Look.signal ? 1 : 0
                     }
-                    VxText {
+                    VxFontText {
                         objectName: "initial"
                         anchors.centerIn: parent
                         text: header.initial
                         typeStyle: "headline"
                         weight: Font.Bold
                         mono: Look.signal
-                        fontOnly: true
                         color: P.accentText
                     }
                 }
@@ -161,13 +160,12 @@ SettingsCard {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: [header.lead].concat(header.segments).join(", ")
 
-                VxText {
+                VxFontText {
                     objectName: "lead"
                     Layout.fillWidth: true
                     text: header.lead
                     typeStyle: "display"
                     weight: Look.signal ? Font.DemiBold : Font.Bold
-                    fontOnly: true
                     color: P.text
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap

@@ -64,7 +64,7 @@ T.AbstractButton {
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
 
-        VxText {
+        VxFontText {
             id: label
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
@@ -72,7 +72,6 @@ T.AbstractButton {
             text: root.text
             typeStyle: "footnote"
             weight: Font.DemiBold
-            fontOnly: true
             color: root.washed(root.face.label)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

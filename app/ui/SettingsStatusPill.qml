@@ -41,7 +41,7 @@ Item {
             symbol: root.pill.symbol
             color: root.foreground
         }
-        VxText {
+        VxFontText {
             id: label
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
@@ -49,7 +49,6 @@ Item {
             typeStyle: "caption"
             weight: Font.DemiBold
             numeric: SettingsKit.numeric(Look.style)
-            fontOnly: true
             color: root.foreground
             Accessible.ignored: true
         }

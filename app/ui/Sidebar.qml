@@ -106,13 +106,12 @@ Rectangle {
                 event.accepted = sidebar.searchKey(event.key, field.inputMethodComposing)
             }
 
-            VxText {
+            VxFontText {
                 objectName: "placeholder"
                 anchors.fill: parent
                 visible: field.text === "" && field.preeditText === ""
                 text: L.t("picker.search.placeholder")
                 typeStyle: "footnote"
-                fontOnly: true
                 color: P.textTertiary
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft

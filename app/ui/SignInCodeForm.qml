@@ -86,12 +86,11 @@ Column {
             accessibleName: changeLabel.text
             onClicked: root.flow.backToEmail()
 
-            VxText {
+            VxFontText {
                 id: changeLabel
                 text: L.t("auth.otp.changeEmail")
                 typeStyle: "callout"
                 weight: Font.DemiBold
-                fontOnly: true
                 color: P.accentText
             }
         }
@@ -225,12 +224,11 @@ Column {
                 accessibleName: resendLabel.text
                 onClicked: root.flow.resend()
 
-                VxText {
+                VxFontText {
                     id: resendLabel
                     text: L.t(root.flow.resendKey)
                     typeStyle: "callout"
                     weight: Font.DemiBold
-                    fontOnly: true
                     color: P.accentText
                 }
             }

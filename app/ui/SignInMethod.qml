@@ -11,11 +11,10 @@ OnboardingTextButton {
     opacity: enabled ? (pressed ? 0.6 : 1) : 0.4
     accessibleName: title
 
-    VxText {
+    VxFontText {
         text: root.title
         typeStyle: "callout"
         weight: Font.DemiBold
-        fontOnly: true
         color: P.accentText
     }
 }

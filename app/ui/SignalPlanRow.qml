@@ -82,7 +82,7 @@ HomePress {
                     height: implicitHeight
                     function lx(x, w) { return L.rightToLeft ? width - x - w : x; }
 
-                    VxText {
+                    VxFontText {
                         id: lead
                         objectName: "lead"
                         x: first.lx(0, width)

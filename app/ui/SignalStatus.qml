@@ -80,7 +80,7 @@ Item {
         Accessible.ignored: true
     }
 
-    component HeadlineText: VxText {
+    component HeadlineText: VxFontText {
         width: Math.min(implicitWidth, head.textRoom)
         typeStyle: "title1"
         weight: Font.DemiBold

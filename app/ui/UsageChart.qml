@@ -147,12 +147,11 @@ Column {
             width: parent.width
             height: Math.max(first.implicitHeight, middle.implicitHeight, last.implicitHeight)
 
-            component AxisLabel: VxText {
+            component AxisLabel: VxFontText {
                 required property int position
                 readonly property bool today: (root.face.axisToday ?? [])[position] ?? false
                 text: (root.face.axis ?? [])[position] ?? ""
                 typeStyle: "caption"
-                fontOnly: true
                 weight: today ? Font.DemiBold : Font.Medium
                 color: today ? P.text : P.textSecondary
             }

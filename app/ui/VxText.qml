@@ -17,8 +17,8 @@ Item {
     property bool underline: false
     // Letter spacing in points over the style's own; 0 for none.
     property real tracking: 0
-    // Only the style's font, without the added line spacing of Persian and Arabic: for
-    // labels that keep their height in every language.
+    // Only the style's font, without the added line spacing of Persian and Arabic; views
+    // say so by using VxFontText, which sets it.
     property bool fontOnly: false
     // The largest text size this text grows to (a Design.TypeSize); below 0 no cap.
     property int maxTypeSize: -1

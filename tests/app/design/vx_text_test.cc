@@ -1,6 +1,7 @@
 // The QML side: the text primitive shows markup literally and takes the type rule and
 // the palette; P follows the look and the appearance without being rebuilt.
 #include <gtest/gtest.h>
+#include <QFontInfo>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -61,9 +62,36 @@ VxText { typeStyle: "callout"; text: probe; property string probe })"),
   EXPECT_EQ(label->property("text").toString(), markup);
   // Shown as written: the width is that of every character, not of one bold "x".
   EXPECT_GT(view.root()->property("implicitWidth").toDouble(), 100);
-  EXPECT_EQ(view.root()->property("font").value<QFont>().pointSizeF(), 15);
+  // The style's 15 points are 15 logical pixels on the screen.
+  EXPECT_EQ(QFontInfo(view.root()->property("font").value<QFont>()).pixelSize(), 15);
   EXPECT_EQ(view.root()->property("color").value<QColor>(),
             Palette::shared().color(u"text"_s, AppStyle::pulse, SystemTraits::shared().traits()));
+}
+
+// Persian and Arabic add line spacing to a text set with a colour, never to one set with the
+// font alone.
+TEST_F(Theme, OnlyTheColouredTextTakesTheScriptsLineSpacing) {
+  core::L10n::shared().setLang(u"fa"_s);
+  QTemporaryDir dir;
+  harness::QmlView view(writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Column {
+  property alias spaced: spaced
+  property alias plain: plain
+  VxText { id: spaced; typeStyle: "callout"; text: "\u0633\u0644\u0627\u0645" }
+  VxFontText { id: plain; typeStyle: "callout"; text: "\u0633\u0644\u0627\u0645" }
+})"));
+  ASSERT_NE(view.root(), nullptr);
+  auto* spaced = view.root()->property("spaced").value<QQuickItem*>();
+  auto* plain = view.root()->property("plain").value<QQuickItem*>();
+  const double spacing = spaced->property("lineSpacing").toDouble();
+  const double spacedHeight = spaced->implicitHeight();
+  const double plainHeight = plain->implicitHeight();
+  const double plainSpacing = plain->property("lineSpacing").toDouble();
+  core::L10n::shared().setLang(u"en"_s);
+  EXPECT_DOUBLE_EQ(spacing, 2.25);
+  EXPECT_EQ(plainSpacing, 0);
+  EXPECT_NEAR(spacedHeight - plainHeight, 2.25, 0.5);
 }
 
 TEST_F(Theme, PaletteFollowsTheAppearanceAndTheLook) {
