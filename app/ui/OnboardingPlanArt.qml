@@ -34,14 +34,14 @@ Item {
         width: parent.width
         height: label.height * fit
 
-        VxText {
+        VxFontText {
+            maxTypeSize: Design.TypeSize.large
             id: label
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: line.width / line.fit
             scale: line.fit
             transformOrigin: L.rightToLeft ? Item.Right : Item.Left
-            fontOnly: true
             weight: Font.Bold
             color: P.text
             maximumLineCount: 1

@@ -34,6 +34,7 @@ LeftToRightOnly {
         height: label.height * fit
 
         VxText {
+            maxTypeSize: Design.TypeSize.large
             id: probe
             visible: false
             width: caption.width
@@ -44,6 +45,7 @@ LeftToRightOnly {
             wrapMode: Text.Wrap
         }
         VxText {
+            maxTypeSize: Design.TypeSize.large
             id: label
             anchors.centerIn: parent
             width: caption.width / caption.fit
@@ -101,6 +103,7 @@ LeftToRightOnly {
             color: P.warningSoft
 
             VxText {
+                maxTypeSize: Design.TypeSize.large
                 id: blocked
                 anchors.centerIn: parent
                 text: L.t("onboarding.slide2.blocked")
@@ -121,6 +124,7 @@ LeftToRightOnly {
             border.color: P.accent
 
             VxText {
+                maxTypeSize: Design.TypeSize.large
                 id: around
                 anchors.centerIn: parent
                 text: L.t("onboarding.slide2.around")

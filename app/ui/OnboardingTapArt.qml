@@ -99,6 +99,7 @@ Item {
                 border.color: P.borderStrong
 
                 VxText {
+                    maxTypeSize: Design.TypeSize.large
                     id: tap
                     anchors.centerIn: parent
                     text: L.t("onboarding.slide1.tapOnce")
@@ -163,6 +164,7 @@ Item {
                         color: P.accentText
                     }
                     VxText {
+                        maxTypeSize: Design.TypeSize.large
                         anchors.verticalCenter: parent.verticalCenter
                         text: L.t("home.status.connected")
                         typeStyle: "callout"

@@ -95,6 +95,8 @@ SettingsScreen {
             Layout.fillWidth: true
             implicitHeight: 52
             secret: true
+            showsFocus: false
+            typeStyle: "body"
             placeholder: L.t("settings.password.new")
             text: flow.password
             onEdited: text => flow.password = text

@@ -12,6 +12,11 @@ LeftToRightOnly {
     property string placeholder
     property bool secret: false
     property bool invalid: false
+    // Whether keyboard focus shows in the frame (the accent border, the pulse look's ring);
+    // some screens draw their field the same with and without it.
+    property bool showsFocus: true
+    // The type style of the text and the placeholder.
+    property string typeStyle: "callout"
     // Asks for keyboard focus as soon as it is shown.
     property bool takesFocus: false
     // What the input method may offer: this platform has no saved-address filling, so
@@ -32,7 +37,7 @@ LeftToRightOnly {
 
     SignInFieldStyle {
         id: style
-        focused: input.activeFocus
+        focused: input.activeFocus && root.showsFocus
         invalid: root.invalid
     }
 
@@ -81,21 +86,20 @@ LeftToRightOnly {
         inputMethodHints: root.hints | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                           | (root.secret ? Qt.ImhSensitiveData | Qt.ImhHiddenText : 0)
         selectByMouse: true
-        font: (Typography.revision, Typography.font("callout", -1, false, false))
+        font: (Typography.revision, Typography.font(root.typeStyle, -1, false, false))
         onTextEdited: root.edited(text)
         Keys.onReturnPressed: root.accepted()
         Keys.onEnterPressed: root.accepted()
     }
 
-    VxText {
+    VxFontText {
         objectName: "placeholder"
         visible: input.text === "" && input.preeditText === ""
         anchors.left: input.left
         anchors.right: input.right
         anchors.verticalCenter: parent.verticalCenter
         text: root.placeholder
-        typeStyle: "callout"
-        fontOnly: true
+        typeStyle: root.typeStyle
         color: P.textTertiary
         elide: Text.ElideRight
         Accessible.ignored: true

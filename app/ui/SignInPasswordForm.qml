@@ -47,6 +47,8 @@ Column {
         width: parent.width
         text: root.flow.password
         secret: true
+        // Drawn as an unfocused field, focused or not.
+        showsFocus: false
         placeholder: L.t("auth.password.placeholder")
         onEdited: text => root.flow.password = text
         onAccepted: root.flow.passwordSignIn()

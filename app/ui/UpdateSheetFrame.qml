@@ -114,12 +114,21 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
 
+                    FontMetrics {
+                        id: bodyMetrics
+                        font: bodyText.font
+                    }
                     TextRun {
                         id: versionRun
+                        objectName: "versionRun"
                         document: bodyText.textDocument
                         start: bodyText.sentence.start
                         length: bodyText.sentence.length
-                        font: (UType.revision, UType.font(14, Font.Normal, true))
+                        // The version keeps its 14 points at every text size.
+                        font: (Typography.revision, Typography.fixedFont(14, Font.Normal, true))
+                        // Lines of 21 points (the language's own in Persian and Arabic).
+                        lineHeight: (UType.revision, bodyMetrics.height
+                                     + UType.lineSpacing(15, 21, 0, false))
                     }
                 }
             }

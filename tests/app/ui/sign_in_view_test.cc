@@ -2,6 +2,8 @@
 // cleaning, and only a complete new code signs in, once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
@@ -169,6 +171,70 @@ Window {
   EXPECT_EQ(colourAt(at + 12), text_);
   EXPECT_NE(colourAt(0), text_);
   view.reset();  // before the flow it shows
+}
+
+// The password step frames its password field as an unfocused field even while it has the
+// keyboard; the address field above it shows its focus (the accent border and, in the pulse
+// look, the soft ring).
+TEST(PasswordFormView, ThePasswordFieldIsDrawnUnfocused) {
+  ui::testing::registerViewTypes();
+  ui::registerScreens();
+  core::L10n::shared().setLang(u"en"_s);
+  design::Look::shared().setStyle(design::AppStyle::pulse);
+  FakeSignIn port;
+  SignInFlow flow;
+  flow.setPort(&port);
+  flow.choosePassword();
+  QTemporaryDir dir;
+  auto view =
+      std::make_unique<harness::QmlView>(ui::testing::writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+import Tolvo.Screens
+Window {
+  id: window
+  width: 480; height: 480; visible: true
+  required property SignInFlow flow
+  property alias form: form
+  Localized {
+    anchors.fill: parent
+    SignInPasswordForm { id: form; x: 16; y: 16; width: 440; flow: window.flow; takesFocus: false }
+  }
+})"),
+                                         QVariantMap{{u"flow"_s, QVariant::fromValue(&flow)}});
+  ASSERT_NE(view->root(), nullptr);
+  ASSERT_TRUE(view->waitForFrame());
+  auto* form = view->root()->property("form").value<QQuickItem*>();
+  ASSERT_NE(form, nullptr);
+  const auto named = [form](const QString& name) {
+    QQuickItem* found = nullptr;
+    const std::function<void(QQuickItem*)> search = [&](QQuickItem* item) {
+      if (found == nullptr && item->objectName() == name) found = item;
+      for (QQuickItem* c : item->childItems()) search(c);
+    };
+    search(form);
+    return found;
+  };
+  const auto child = [](QQuickItem* field, const QString& name) {
+    for (QQuickItem* c : field->childItems())
+      if (c->objectName() == name) return c;
+    return static_cast<QQuickItem*>(nullptr);
+  };
+  for (const QString field : {u"emailField"_s, u"passwordField"_s}) {
+    QQuickItem* frame = named(field);
+    ASSERT_NE(frame, nullptr) << field.toStdString();
+    child(frame, u"input"_s)->forceActiveFocus();
+    ASSERT_TRUE(frame->property("focused").toBool()) << field.toStdString();
+    const bool showsFocus = field == u"emailField"_s;
+    EXPECT_EQ(child(frame, u"halo"_s)->isVisible(), showsFocus) << field.toStdString();
+    EXPECT_EQ(child(frame, u"border"_s)
+                  ->property("border")
+                  .value<QObject*>()
+                  ->property("width")
+                  .toDouble(),
+              showsFocus ? 2 : 1)
+        << field.toStdString();
+  }
+  view.reset();
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -19,6 +21,7 @@
 #include "app/model/fakes.h"
 #include "app/ui/view_setup.h"
 #include "design/look.h"
+#include "design/system_traits.h"
 #include "illustration/hero_canvas.h"
 #include "ui/privacy_screen.h"
 
@@ -393,6 +396,40 @@ TEST_F(UpdateButtonsView, TheSheetsBodyIsPlainTextWithTheVersionInItsOwnFace) {
   const QString mono = familyAt(at + 1);
   EXPECT_FALSE(mono.isEmpty());
   EXPECT_NE(familyAt(0), mono) << "the rest of the sentence keeps the view's face";
+}
+
+// The body's lines are 21 points apart, and the version in it stays at 14 points when the
+// text size grows.
+TEST_F(UpdateButtonsView, TheSheetsBodyKeepsItsLineHeightAndTheVersionItsSize) {
+  model_->setAppUpdate(offer(core::LocalizedText{{u"en"_s, u"- Line 1"_s}}));
+  harness::QmlView view(
+      window(uR"(property alias sheet: sheet
+  UpdateSheet { id: sheet; anchors.fill: parent })"_s,
+             420, 560));
+  ASSERT_NE(view.root(), nullptr);
+  auto* sheet = view.root()->property("sheet").value<QQuickItem*>();
+  ASSERT_NE(sheet, nullptr);
+  QQuickItem* body = find(sheet, u"body"_s);
+  ASSERT_NE(body, nullptr);
+  auto* document = body->property("textDocument").value<QQuickTextDocument*>();
+  ASSERT_NE(document, nullptr);
+  const QTextBlockFormat lines = document->textDocument()->begin().blockFormat();
+  EXPECT_EQ(lines.lineHeightType(), QTextBlockFormat::FixedHeight);
+  EXPECT_NEAR(lines.lineHeight(), 21, 1.5);
+
+  const QString text = body->property("text").toString();
+  const qsizetype at = text.indexOf(u"2.4.1"_s);
+  ASSERT_GE(at, 0) << text.toStdString();
+  const auto versionPixels = [&] {
+    QTextCursor cursor(document->textDocument());
+    cursor.setPosition(int(at) + 1);
+    return QFontInfo(cursor.charFormat().font()).pixelSize();
+  };
+  EXPECT_EQ(versionPixels(), 14);
+  design::SystemTraits::shared().overrideTypeSize(design::TypeSize::accessibility2);
+  const int grown = versionPixels();
+  design::SystemTraits::shared().overrideTypeSize(std::nullopt);
+  EXPECT_EQ(grown, 14);
 }
 
 }  // namespace
