@@ -17,7 +17,11 @@ Rectangle {
     readonly property color foreground: P.color(style.foreground)
 
     implicitWidth: 16 + glyph.width + 12 + column.implicitWidth + 16
-    implicitHeight: Math.max(glyph.y + glyph.height, column.implicitHeight + 16) + 16
+    // From the texts themselves: a column sums its children only when it is next laid out,
+    // after a change of the text's font or width has already been read here.
+    implicitHeight: Math.max(glyph.y + glyph.height,
+                             column.y + message.implicitHeight
+                             + (button.visible ? column.spacing + button.implicitHeight : 0)) + 16
     radius: Look.signal ? 8 : 14
     color: P.color(style.background)
 
@@ -41,6 +45,7 @@ Rectangle {
         spacing: 8
 
         VxText {
+            id: message
             objectName: "text"
             width: parent.width
             text: root.text
@@ -49,7 +54,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
-        VxText {
+        VxFontText {
             id: button
             objectName: "button"
             anchors.left: parent.left

@@ -226,7 +226,9 @@ TEST_F(SettingsKitView, CompactButtonsHugTheirLabelOthersTakeTheWidth) {
   QQuickItem* compact = child(view.root(), u"compact"_s);
   const double label = child(compact, u"label"_s)->implicitWidth();
   EXPECT_GT(label, 20);
-  EXPECT_NEAR(compact->width(), label + 32, 0.5) << "a layout rounds to whole points";
+  // A layout rounds a fractional width up to the next whole point.
+  EXPECT_GE(compact->width(), label + 32 - 0.01);
+  EXPECT_LT(compact->width(), label + 32 + 1);
   EXPECT_EQ(child(view.root(), u"full"_s)->width(), 300);
   EXPECT_GE(compact->height(), 30);
 }
