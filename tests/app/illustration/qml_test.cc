@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <QFontInfo>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -64,8 +65,8 @@ Item {
   EXPECT_EQ(body->property("lineSpacing").toDouble(), 0);
   EXPECT_EQ(body->property("font").value<QFont>().family(), u"Geist"_s);
   const QFont title = heading->property("font").value<QFont>();
-  // QFont keeps spacing in 64ths of a point.
-  EXPECT_NEAR(title.letterSpacing(), -0.02 * title.pointSizeF(), 1.0 / 64);
+  // Of the size in logical pixels; QFont keeps spacing in 64ths.
+  EXPECT_NEAR(title.letterSpacing(), -0.02 * QFontInfo(title).pixelSize(), 1.0 / 64);
   EXPECT_EQ(title.weight(), QFont::Bold);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -66,19 +66,19 @@ TEST(UpdateType, LineSpacingAndTracking) {
         ut(c.base, QFont::Normal, c.line, c.rtlLine, c.mono, c.title, c.context);
     EXPECT_NEAR(style.lineSpacing, c.spacing, 1e-9) << c.name;
     EXPECT_NEAR(style.tracking, c.tracking, 1e-9) << c.name;
-    EXPECT_EQ(style.font.pointSize, c.base) << c.name;
+    EXPECT_EQ(style.font.size, c.base) << c.name;
   }
   // The text size grows the size, the spacing and the tracking with it.
   const UTextStyle grown = ut(14, QFont::Normal, {}, {}, false, false,
                               in("fa", true, AppStyle::pulse, TypeSize::xxLarge));
-  EXPECT_NEAR(grown.font.pointSize, S, 1e-9);
+  EXPECT_NEAR(grown.font.size, S, 1e-9);
   EXPECT_NEAR(grown.lineSpacing, (22 - 21.875) * S / 14, 1e-9);
   const UTextStyle title =
       ut(34, QFont::Bold, {}, {}, false, true, in("tr", true, AppStyle::pulse, TypeSize::xxLarge));
   EXPECT_NEAR(title.tracking, -0.02 * 34 * design::scaleFactor(TypeSize::xxLarge), 1e-9);
   const UTextStyle mono = ut(12, QFont::Normal, 16.0, {}, true, false,
                              in("en", true, AppStyle::pulse, TypeSize::xSmall));
-  EXPECT_NEAR(mono.lineSpacing, 0.4 * mono.font.pointSize / 12, 1e-9);
+  EXPECT_NEAR(mono.lineSpacing, 0.4 * mono.font.size / 12, 1e-9);
 }
 
 TEST(UpdateType, FontByLanguageAndLook) {

@@ -219,7 +219,7 @@ Window {
       if (c->objectName() == name) return c;
     return static_cast<QQuickItem*>(nullptr);
   };
-  for (const QString field : {u"emailField"_s, u"passwordField"_s}) {
+  for (const QString& field : {u"emailField"_s, u"passwordField"_s}) {
     QQuickItem* frame = named(field);
     ASSERT_NE(frame, nullptr) << field.toStdString();
     child(frame, u"input"_s)->forceActiveFocus();
