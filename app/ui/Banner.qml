@@ -65,8 +65,8 @@ Rectangle {
             Accessible.name: text
 
             onClicked: root.actionTriggered()
-            Keys.onReturnPressed: button.click()
-            Keys.onEnterPressed: button.click()
+            Keys.onReturnPressed: root.actionTriggered()
+            Keys.onEnterPressed: root.actionTriggered()
 
             contentItem: VxText {
                 id: label

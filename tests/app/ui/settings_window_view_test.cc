@@ -109,6 +109,9 @@ TEST_F(SettingsWindowView, TheSceneKeepsItsWidth) {
   EXPECT_GE(w->minimumHeight(), 580);
   EXPECT_GT(w->maximumHeight(), w->minimumHeight());
   w->close();
+  // The offscreen platform cannot pass size limits on to a window system, and says so.
+  for (const QString& warning : scene.takeWarnings())
+    EXPECT_TRUE(warning.contains(u"propagateSizeHints"_s)) << warning.toStdString();
 }
 
 TEST_F(SettingsWindowView, APageWithItsBackButtonAndCommandBracket) {
