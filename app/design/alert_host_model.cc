@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "core/l10n.h"
+
 namespace design {
 
 using namespace Qt::StringLiterals;
@@ -53,10 +55,13 @@ QString AlertHostModel::body() const {
 
 QVariantList AlertHostModel::buttons() const {
   QVariantList list;
-  if (const model::AlertInfo* a = alert())
-    for (const auto& action : a->actions)
-      list.push_back(
-          QVariantMap{{u"label"_s, action.label}, {u"destructive"_s, action.destructive}});
+  const model::AlertInfo* a = alert();
+  if (a == nullptr) return list;
+  for (const auto& action : a->actions)
+    list.push_back(QVariantMap{{u"label"_s, action.label}, {u"destructive"_s, action.destructive}});
+  // An alert always offers a way out by pointer; choosing it only dismisses.
+  if (list.isEmpty())
+    list.push_back(QVariantMap{{u"label"_s, core::L(u"common.ok"_s)}, {u"destructive"_s, false}});
   return list;
 }
 

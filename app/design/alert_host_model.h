@@ -24,7 +24,8 @@ class AlertHostModel : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY alertChanged)
   Q_PROPERTY(bool hasBody READ hasBody NOTIFY alertChanged)
   Q_PROPERTY(QString body READ body NOTIFY alertChanged)
-  // One map per button, in order: {label, destructive}.
+  // One map per button, in order: {label, destructive}; an alert without actions gets one
+  // "OK" that dismisses it.
   Q_PROPERTY(QVariantList buttons READ buttons NOTIFY alertChanged)
 
  public:

@@ -1,8 +1,8 @@
 // The main window's content with the model's alert over it: presented while the host is
 // active and `AppModel.alert` is set, with the title, the body when there is one, and a
-// button per action in order, destructive ones in the danger colours. A button runs its
-// action and dismisses; Escape dismisses. The owner passes the model (`model: AppModel`)
-// and `active` (true while no sheet is open).
+// button per action in order (one "OK" for an alert without any), destructive ones in the
+// danger colours. A button runs its action and dismisses; Escape dismisses. The owner
+// passes the model (`model: AppModel`) and `active` (true while no sheet is open).
 import QtQuick
 import Tolvo.Design
 

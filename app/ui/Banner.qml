@@ -1,6 +1,7 @@
 // A coloured notice inside a page: the kind's symbol, the text, and a text button only
-// when both a label and an action are given.
+// when an action label is given; the button reports `actionTriggered`.
 import QtQuick
+import QtQuick.Templates as T
 import Tolvo.Design
 
 Rectangle {
@@ -8,11 +9,12 @@ Rectangle {
 
     property int kind: Design.BannerKind.warning
     property string text
-    // Absent (undefined or null) unless given; the button needs both.
-    property var actionLabel
-    property var action
-    readonly property bool hasButton: actionLabel !== undefined && actionLabel !== null
-                                      && typeof action === "function"
+    // Empty for a banner without a button.
+    property string actionLabel
+    readonly property bool hasButton: actionLabel !== ""
+
+    signal actionTriggered()
+
     readonly property var style: BannerStyles.of(kind)
     readonly property color foreground: P.color(style.foreground)
 
@@ -54,24 +56,46 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
-        VxFontText {
+        T.AbstractButton {
             id: button
             objectName: "button"
             anchors.left: parent.left
             visible: root.hasButton
-            text: root.hasButton ? root.actionLabel : ""
-            typeStyle: "callout"
-            weight: Font.DemiBold
-            underline: true
-            color: root.foreground
-            Accessible.role: Accessible.Button
+            enabled: root.hasButton
+            text: root.actionLabel
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            implicitWidth: label.implicitWidth
+            implicitHeight: label.implicitHeight
             Accessible.name: text
 
-            MouseArea {
+            onClicked: root.actionTriggered()
+            Keys.onReturnPressed: root.actionTriggered()
+            Keys.onEnterPressed: root.actionTriggered()
+
+            contentItem: VxFontText {
+                id: label
+                text: button.text
+                typeStyle: "callout"
+                weight: Font.DemiBold
+                underline: true
+                color: root.foreground
+                opacity: button.down ? 0.6 : 1
+                Accessible.ignored: true
+            }
+
+            // The keyboard focus, drawn around the label.
+            background: Rectangle {
+                color: "transparent"
+                radius: 3
+                border.width: button.visualFocus ? 2 : 0
+                border.color: P.accent
                 anchors.fill: parent
-                enabled: root.hasButton
+                anchors.margins: -3
+            }
+
+            HoverHandler {
                 cursorShape: Qt.PointingHandCursor
-                onClicked: root.action()
             }
         }
     }

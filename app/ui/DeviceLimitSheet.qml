@@ -1,6 +1,7 @@
 // The sheet shown when this Mac cannot be registered because the plan's devices are all
 // taken: the limit, the slots used, every device of the account with a button to give it
-// up for this Mac after a confirmation, and the device-change allowance.
+// up for this Mac after a confirmation (the model's alert, which the sheet's alert host
+// presents over the whole sheet), and the device-change allowance.
 import QtQuick
 import QtQuick.Layouts
 import Tolvo.Design
@@ -152,81 +153,6 @@ Item {
             objectName: "changeLimit"
             text: screen.changeLimitText
             blocked: screen.changeBlockedText
-        }
-    }
-
-    // The confirmation, over the sheet while a device is picked. Any way out of it lets go
-    // of the device; the destructive action hands on the device it was opened for.
-    Rectangle {
-        id: scrim
-        objectName: "confirm"
-        anchors.fill: parent
-        visible: screen.replacing !== ""
-        color: Qt.rgba(0, 0, 0, SystemTraits.dark || Look.signal ? 0.5 : 0.25)
-        focus: visible
-        Keys.onEscapePressed: screen.dismiss()
-
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: wheel => wheel.accepted = true
-        }
-
-        Rectangle {
-            id: card
-            anchors.centerIn: parent
-            width: Math.min(300, parent.width - 32)
-            height: column.implicitHeight + 40
-            radius: Look.signal ? 8 : 14
-            color: P.surface
-            border.color: P.border
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: screen.confirmTitle
-
-            Column {
-                id: column
-                x: 20
-                y: 20
-                width: parent.width - 40
-                spacing: 8
-
-                VxText {
-                    objectName: "confirmTitle"
-                    width: parent.width
-                    text: screen.confirmTitle
-                    typeStyle: "headline"
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                VxText {
-                    objectName: "confirmBody"
-                    width: parent.width
-                    text: screen.confirmBody
-                    typeStyle: "footnote"
-                    color: P.textSecondary
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                Item {
-                    width: 1
-                    height: 8
-                }
-                VxButton {
-                    objectName: "confirmReplace"
-                    width: column.width
-                    title: L.t("error.DEVICE_LIMIT.replace")
-                    kind: Design.ButtonKind.destructive
-                    onClicked: screen.replace(screen.replacing)
-                }
-                VxButton {
-                    objectName: "confirmCancel"
-                    width: column.width
-                    title: L.t("common.cancel")
-                    kind: Design.ButtonKind.secondary
-                    onClicked: screen.dismiss()
-                }
-            }
         }
     }
 }

@@ -1,6 +1,6 @@
 // A sheet's close control: a round close button in a bar across the top of the sheet
-// (`bar`), or, without the bar, only the Escape key. Either way it calls `close`, which
-// decides whether the sheet goes. The sheet's content goes inside, below the bar.
+// (`bar`), or, without the bar, only the Escape key. Either way it reports `closeRequested`;
+// the owner decides whether the sheet goes. The sheet's content goes inside, below the bar.
 import QtQuick
 import Tolvo.Design
 
@@ -8,17 +8,18 @@ Item {
     id: root
 
     property bool bar: false
-    property var close: function () {}
     // Off while something over the sheet (an alert) takes Escape itself.
     property bool escapeEnabled: true
     // The sheet's corner radius, which the bar's top corners follow.
     property real cornerRadius: 0
     default property alias content: body.data
 
+    signal closeRequested()
+
     Shortcut {
         sequences: [StandardKey.Cancel]
         enabled: root.escapeEnabled
-        onActivated: root.close()
+        onActivated: root.closeRequested()
     }
 
     Rectangle {
@@ -42,7 +43,7 @@ Item {
             color: P.surfaceAlt
             Accessible.role: Accessible.Button
             Accessible.name: L.t("common.close")
-            Accessible.onPressAction: root.close()
+            Accessible.onPressAction: root.closeRequested()
 
             Symbol {
                 anchors.centerIn: parent
@@ -52,7 +53,7 @@ Item {
             }
 
             TapHandler {
-                onTapped: root.close()
+                onTapped: root.closeRequested()
             }
         }
     }

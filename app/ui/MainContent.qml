@@ -78,6 +78,18 @@ Item {
         loader.gate = false
     }
 
+    // The home layout asks for the settings window through the frame, as the routes do.
+    Connections {
+        target: first.item
+        ignoreUnknownSignals: true
+        function onOpenSettings() { root.frame.openSettings() }
+    }
+    Connections {
+        target: second.item
+        ignoreUnknownSignals: true
+        function onOpenSettings() { root.frame.openSettings() }
+    }
+
     Loader {
         id: first
         objectName: "contentA"

@@ -100,7 +100,7 @@ Item {
                                 anchors.fill: parent
                                 bar: mainFrame.closeBar
                                 cornerRadius: sheet.radius
-                                close: function () { mainFrame.closeSheet() }
+                                onCloseRequested: mainFrame.closeSheet()
                                 escapeEnabled: !sheetAlert.presented
 
                                 Loader {

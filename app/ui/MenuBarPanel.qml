@@ -269,7 +269,13 @@ Localized {
                         anchors.verticalCenter: parent.verticalCenter
                         text: L.t("settings.stealth")
                         checked: root.controller !== null && root.controller.stealthOn
-                        onToggled: root.controller.setStealth(checked)
+                        onToggled: {
+                            const on = checked
+                            // The model's value decides what shows.
+                            checked = Qt.binding(() => root.controller !== null
+                                                       && root.controller.stealthOn)
+                            root.controller.setStealth(on)
+                        }
                     }
                 }
             }

@@ -1,6 +1,6 @@
-// The top row of a stage screen: a back button at the leading edge only when `back` is
-// given (Escape does the same), and the trailing content; without `back` the row holds
-// only that content and Escape passes on.
+// The top row of a stage screen: a back button at the leading edge only while `hasBack`
+// (Escape does the same; both report `back`), and the trailing content; without it the row
+// holds only that content and Escape passes on.
 import QtQuick
 import QtQuick.Controls.Basic as C
 import Tolvo.Design
@@ -8,12 +8,12 @@ import Tolvo.Design
 Item {
     id: root
 
-    // A function, or nothing.
-    property var back
+    property bool hasBack: false
     // The back button's tooltip and accessible name.
     property string backLabel
     default property alias trailing: trailingRow.data
-    readonly property bool hasBack: typeof back === "function"
+
+    signal back()
 
     // The button pulled 8 towards the leading edge, 8 apart from the spacer of at least 8.
     implicitWidth: (hasBack ? 28 - 8 + 8 + 8 + 8 : 0) + trailingRow.implicitWidth

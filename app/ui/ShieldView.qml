@@ -130,7 +130,9 @@ SettingsScreen {
                         objectName: "toggle"
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.title
-                        Accessible.description: row.modelData.hint
+                        // A locked category says so; flipping it is not offered.
+                        Accessible.description: row.modelData.locked ? row.modelData.a11yValue
+                                                                     : row.modelData.hint
                         checked: row.modelData.on
                         enabled: row.modelData.enabled
                         // The switch shows the model's answer, never the flip itself.

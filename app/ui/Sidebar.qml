@@ -10,19 +10,13 @@ Rectangle {
     id: root
 
     property alias controller: sidebar
-    // The home layout's focus-the-search action; without one the sidebar focuses its own
-    // search field.
-    property var focusSearch: null
-    // Opens the settings window.
-    property var openSettings: null
     // The list's keyboard target, for the home layout's focus.
     readonly property Item list: listArea
+    // The footer asks for the settings window.
+    signal openSettings()
 
     function focusTheSearch() {
-        if (typeof root.focusSearch === "function")
-            root.focusSearch()
-        else
-            field.forceActiveFocus()
+        field.forceActiveFocus()
     }
 
     implicitWidth: 284
@@ -169,6 +163,6 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        openSettings: root.openSettings
+        onOpenSettings: root.openSettings()
     }
 }

@@ -1,5 +1,5 @@
-// A sidebar row as a button: every click runs `actions.click`, and the second click of a
-// double click runs `actions.click` and then `actions.connect`, so nothing waits to tell
+// A sidebar row as a button: every click reports `clickAction`, and the second click of a
+// double click reports `clickAction` and then `connectAction`, so nothing waits to tell
 // the two apart. It never takes the focus (the list handles the keys); `keyboard` rings it
 // while the list's cursor is on it, whether or not it is selected.
 import QtQuick
@@ -9,27 +9,24 @@ SidebarRowStyle {
     id: cell
 
     property bool keyboard: false
-    // { click: function, connect: function }, from the list.
-    property var actions: null
     // False where a double click means no more than two clicks (a country header).
     property bool connects: true
 
-    function run(name) {
-        if (cell.actions && typeof cell.actions[name] === "function")
-            cell.actions[name]()
-    }
+    // What the list makes of a click and of a double click's second click.
+    signal clickAction()
+    signal connectAction()
 
     leftPadding: 8
     rightPadding: 8
     topPadding: 5
     bottomPadding: 5
 
-    onClicked: cell.run("click")
-    // Handling the double click swallows its second `clicked`: run both here, in order.
+    onClicked: cell.clickAction()
+    // Handling the double click swallows its second `clicked`: report both here, in order.
     onDoubleClicked: {
-        cell.run("click")
+        cell.clickAction()
         if (cell.connects)
-            cell.run("connect")
+            cell.connectAction()
     }
 
     Rectangle {

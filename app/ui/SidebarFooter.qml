@@ -10,14 +10,10 @@ import Tolvo.Sidebar
 Item {
     id: root
 
-    // Opens the settings window; nothing without one.
-    property var openSettings: null
+    // The settings window should open: the settings entry, or the server-type row after
+    // it asked for the server-type choice.
+    signal openSettings()
     readonly property alias footer: footerState
-
-    function settings() {
-        if (typeof root.openSettings === "function")
-            root.openSettings()
-    }
 
     implicitWidth: 240
     implicitHeight: column.implicitHeight + 8
@@ -25,7 +21,7 @@ Item {
     SidebarFooterState {
         id: footerState
         model: AppModel
-        onOpenSettingsRequested: root.settings()
+        onOpenSettingsRequested: root.openSettings()
     }
 
     Column {
@@ -136,40 +132,20 @@ Item {
                     Accessible.ignored: true
                 }
 
-                Rectangle {
+                MacSwitch {
                     id: toggle
                     objectName: "stealthSwitch"
                     visible: !footerState.autoOn
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 32
-                    height: 18
-                    radius: 9
-                    color: footerState.stealthOn ? P.accent : P.borderStrong
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.name: L.t("settings.stealth")
+                    text: L.t("settings.stealth")
+                    checked: footerState.stealthOn
                     Accessible.description: footerState.stealthBody
-                    Accessible.checkable: true
-                    Accessible.checked: footerState.stealthOn
-                    Accessible.onToggleAction: footerState.flip(!footerState.stealthOn)
-                    Accessible.onPressAction: footerState.flip(!footerState.stealthOn)
-
-                    Rectangle {
-                        width: 14
-                        height: 14
-                        radius: 7
-                        y: 2
-                        // On towards the end of the line, as switches mirror.
-                        x: footerState.stealthOn !== L.rightToLeft ? parent.width - width - 2 : 2
-                        color: "white"
-                        Behavior on x {
-                            enabled: !SystemTraits.reduceMotion
-                            NumberAnimation { duration: Tokens.vxFast.duration }
-                        }
-                    }
-
-                    TapHandler {
-                        onTapped: footerState.flip(!footerState.stealthOn)
+                    onToggled: {
+                        const on = checked
+                        // The model's value decides what shows.
+                        checked = Qt.binding(() => footerState.stealthOn)
+                        footerState.flip(on)
                     }
                 }
             }
@@ -191,60 +167,46 @@ Item {
         }
 
         // The settings entry.
-        Item {
+        SidebarRowStyle {
             id: settingsButton
             objectName: "settingsButton"
             x: 8
             width: parent.width - 16
             height: 32
-            Accessible.role: Accessible.Button
-            Accessible.name: settingsTitle.text
-            Accessible.onPressAction: root.settings()
+            text: L.t("settings.title")
+            Accessible.name: text
+            onClicked: root.openSettings()
 
-            MacHover {
-                id: settingsHover
-                anchors.fill: parent
-            }
+            contentItem: Item {
+                Item {
+                    id: gear
+                    anchors.left: parent.left
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 13
 
-            Rectangle {
-                anchors.fill: parent
-                radius: Look.signal ? 6 : 10
-                color: settingsHover.tint
-            }
-
-            Item {
-                id: gear
-                anchors.left: parent.left
-                anchors.leftMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                width: 18
-                height: 13
-
-                Symbol {
-                    anchors.centerIn: parent
-                    size: 13
-                    symbol: "gearshape"
-                    color: P.textSecondary
+                    Symbol {
+                        anchors.centerIn: parent
+                        size: 13
+                        symbol: "gearshape"
+                        color: P.textSecondary
+                    }
                 }
-            }
 
-            VxText {
-                id: settingsTitle
-                anchors.left: gear.right
-                anchors.leftMargin: 10
-                anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: L.t("settings.title")
-                typeStyle: "footnote"
-                weight: Font.Medium
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
-                Accessible.ignored: true
-            }
-
-            TapHandler {
-                onTapped: root.settings()
+                VxText {
+                    anchors.left: gear.right
+                    anchors.leftMargin: 10
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: settingsButton.text
+                    typeStyle: "footnote"
+                    weight: Font.Medium
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    Accessible.ignored: true
+                }
             }
         }
     }

@@ -57,10 +57,6 @@ ListView {
         required property bool spinner
 
         readonly property bool isCell: kind === SidebarEntry.Kind.cell
-        readonly property var actions: ({
-            click: () => list.sidebar.click(entry.item),
-            connect: () => list.sidebar.connect(entry.item)
-        })
 
         width: ListView.view ? ListView.view.width : 0
         height: loader.active ? loader.y + loader.height : 0
@@ -123,7 +119,8 @@ ListView {
             id: fastest
             SidebarFastest {
                 keyboard: entry.keyboard
-                actions: entry.actions
+                onClickAction: list.sidebar.click(entry.item)
+                onConnectAction: list.sidebar.connect(entry.item)
             }
         }
         Component {
@@ -133,7 +130,8 @@ ListView {
                 count: entry.count
                 open: entry.open
                 keyboard: entry.keyboard
-                actions: entry.actions
+                onClickAction: list.sidebar.click(entry.item)
+                onConnectAction: list.sidebar.connect(entry.item)
             }
         }
         Component {
@@ -144,7 +142,8 @@ ListView {
                 main: entry.main
                 nested: entry.nested
                 keyboard: entry.keyboard
-                actions: entry.actions
+                onClickAction: list.sidebar.click(entry.item)
+                onConnectAction: list.sidebar.connect(entry.item)
             }
         }
     }

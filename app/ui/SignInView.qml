@@ -38,7 +38,8 @@ Item {
         OnboardingTopBar {
             objectName: "topBar"
             width: parent.width
-            back: flow.canGoBack ? function () { flow.backToEmail(); } : undefined
+            hasBack: flow.canGoBack
+            onBack: flow.backToEmail()
             backLabel: L.t("auth.otp.changeEmail")
 
             OnboardingStepLabel {

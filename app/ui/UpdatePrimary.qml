@@ -1,6 +1,6 @@
 // The full-width primary button of the update screens. Without a title it is the update
 // button: a click starts the download, and while one runs it shows the percentage and a thin
-// bar along its bottom edge and takes no clicks. With a title it does what `action` does.
+// bar along its bottom edge and takes no clicks. With a title a click reports `triggered`.
 import QtQuick
 import QtQuick.Shapes
 import QtQuick.Templates as T
@@ -13,10 +13,11 @@ Item {
 
     // Already localised; empty makes this the update button.
     property string title
-    property var action
     readonly property bool downloading: state.downloading
     readonly property real radius: Look.signal ? 8 : 14
     readonly property bool reduceMotion: SystemTraits.reduceMotion
+
+    signal triggered()
 
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight
@@ -49,8 +50,8 @@ Item {
         onClicked: {
             if (root.title === "")
                 state.tap()
-            else if (typeof root.action === "function")
-                root.action()
+            else
+                root.triggered()
         }
 
         background: Rectangle {

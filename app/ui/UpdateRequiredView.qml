@@ -225,7 +225,7 @@ Rectangle {
                             objectName: "primary"
                             width: parent.width
                             title: root.osTooOld ? L.t("common.contactSupport") : ""
-                            action: root.osTooOld ? function () { layout.contactSupport() } : undefined
+                            onTriggered: if (root.osTooOld) layout.contactSupport()
                         }
                         UpdateSecondary {
                             objectName: "secondary"

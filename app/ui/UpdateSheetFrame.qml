@@ -269,7 +269,7 @@ Rectangle {
                         objectName: "primary"
                         width: parent.width
                         title: root.whatsNew ? L.t("common.ok") : ""
-                        action: root.whatsNew ? function () { layout.ok() } : undefined
+                        onTriggered: if (root.whatsNew) layout.ok()
                     }
                 }
                 Item {

@@ -198,6 +198,12 @@ DeviceLimitScreen::DeviceLimitScreen(QObject* parent) : QObject(parent) {
   connect(&core::L10n::shared(), &core::L10n::langChanged, this, &DeviceLimitScreen::changed);
 }
 
+DeviceLimitScreen::~DeviceLimitScreen() {
+  // A confirmation left up would outlive the sheet it was for.
+  if (model_ && confirmation_ && model_->alert() && model_->alert()->id == *confirmation_)
+    model_->setAlert(std::nullopt);
+}
+
 void DeviceLimitScreen::setModel(model::AppModel* model) {
   if (model_ == model) return;
   for (const auto& watch : watches_) disconnect(watch);
@@ -208,6 +214,7 @@ void DeviceLimitScreen::setModel(model::AppModel* model) {
     for (auto signal : {&M::devicesChanged, &M::deviceIDChanged, &M::entitlementChanged,
                         &M::changeBlockedUntilChanged})
       watches_ << connect(model, signal, this, &DeviceLimitScreen::changed);
+    watches_ << connect(model, &M::alertChanged, this, &DeviceLimitScreen::alertChanged);
   }
   Q_EMIT changed();
 }
@@ -256,10 +263,40 @@ ChangeLimitFace DeviceLimitScreen::changeLimit() const {
 void DeviceLimitScreen::pick(const QString& id) {
   if (replacing_ == id) return;
   replacing_ = id;
+  // The confirmation is the model's alert, presented over the whole sheet by the sheet's
+  // alert host: its Escape and its buttons close the confirmation, never the sheet.
+  if (model_) {
+    if (!id.isEmpty()) {
+      const QPointer<DeviceLimitScreen> self = this;
+      model::AlertInfo confirmation(confirmTitle(), confirmBody(),
+                                    {{core::L(u"error.DEVICE_LIMIT.replace"_s), true,
+                                      [self, id] {
+                                        if (self) self->replace(id);
+                                      }},
+                                     {core::L(u"common.cancel"_s), false, [self] {
+                                        if (self) self->dismiss();
+                                      }}});
+      confirmation_ = confirmation.id;
+      model_->setAlert(std::move(confirmation));
+    } else if (confirmation_ && model_->alert() && model_->alert()->id == *confirmation_) {
+      confirmation_.reset();
+      model_->setAlert(std::nullopt);
+    }
+  }
   Q_EMIT changed();
 }
 
 void DeviceLimitScreen::dismiss() { pick(QString()); }
+
+void DeviceLimitScreen::alertChanged() {
+  // Dismissed by the host (Escape) or replaced by another alert: nothing is picked any more.
+  if (!confirmation_) return;
+  if (model_ && model_->alert() && model_->alert()->id == *confirmation_) return;
+  confirmation_.reset();
+  if (replacing_.isEmpty()) return;
+  replacing_.clear();
+  Q_EMIT changed();
+}
 
 void DeviceLimitScreen::replace(const QString& id) {
   dismiss();

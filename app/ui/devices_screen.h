@@ -159,6 +159,9 @@ class DeviceLimitScreen : public QObject {
 
  public:
   explicit DeviceLimitScreen(QObject* parent = nullptr);
+  ~DeviceLimitScreen() override;
+  DeviceLimitScreen(const DeviceLimitScreen&) = delete;
+  DeviceLimitScreen& operator=(const DeviceLimitScreen&) = delete;
 
   [[nodiscard]] model::AppModel* model() const { return model_; }
   void setModel(model::AppModel* model);
@@ -175,7 +178,7 @@ class DeviceLimitScreen : public QObject {
   [[nodiscard]] QString changeLimitText() const { return changeLimit().text; }
   [[nodiscard]] QString changeBlockedText() const { return changeLimit().blocked; }
 
-  // A replace button: opens the confirmation for this device.
+  // A replace button: raises the confirmation for this device as the model's alert.
   Q_INVOKABLE void pick(const QString& id);
   // The confirmation closed, whichever way: nothing is picked any more.
   Q_INVOKABLE void dismiss();
@@ -188,11 +191,14 @@ class DeviceLimitScreen : public QObject {
 
  private:
   [[nodiscard]] std::optional<core::Device> picked() const;
+  void alertChanged();
   static QCoro::Task<> swap(QPointer<model::AppModel> model, QString id);
 
   QPointer<model::AppModel> model_;
   QList<QMetaObject::Connection> watches_;
   QString replacing_;
+  // The model's alert that asks to confirm the pick, while it is up.
+  std::optional<QUuid> confirmation_;
 };
 
 }  // namespace ui

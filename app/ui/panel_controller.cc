@@ -41,14 +41,12 @@ void PanelController::setModel(QObject* model) {
   model_ = app;
   if (app) {
     using M = model::AppModel;
-    for (void (M::*signal)() :
-         {&M::stageChanged, &M::updateStateChanged, &M::updateNowChanged, &M::entitlementChanged})
-      watches_.push_back(connect(app, signal, this, &PanelController::changed));
     // Only what changes while the panel is open counts.
     alertId_ = app->alert() ? std::optional(app->alert()->id) : std::nullopt;
     watches_.push_back(connect(app, &M::sheetChanged, this, &PanelController::sheetChanged));
     watches_.push_back(connect(app, &M::alertChanged, this, &PanelController::alertChanged));
   }
+  watch_.watch(app);
   announcement_ = QString();
   status_.setModel(app);
   problem_.setModel(app);

@@ -16,6 +16,7 @@
 #include "model/values.h"
 #include "ui/home_banner.h"
 #include "ui/home_status_view.h"
+#include "ui/model_watch.h"
 
 namespace model {
 class AppModel;
@@ -157,6 +158,8 @@ class PanelController : public QObject {
   std::optional<QUuid> alertId_;
   HomeStatusView status_;
   HomeNoticeCard problem_;
+  // After the members it reads, so that it goes first.
+  ModelWatch watch_{this, "changed()"};
   QString announcement_;
 };
 

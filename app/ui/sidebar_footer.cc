@@ -19,19 +19,9 @@ void SidebarFooterState::setModel(QObject* model) {
   auto* app = qobject_cast<model::AppModel*>(model);
   if (app == model_) return;
   model_ = app;
-  watch();
+  watch_.watch(app);
   Q_EMIT modelChanged();
   Q_EMIT changed();
-}
-
-void SidebarFooterState::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  for (void (M::*signal)() : {&M::entitlementChanged, &M::plansChanged, &M::serverTypeChanged,
-                              &M::stealthOnChanged, &M::effectiveKindChanged})
-    watches_.push_back(connect(model_.data(), signal, this, &SidebarFooterState::changed));
 }
 
 bool SidebarFooterState::autoOn() const { return model_ && model_->autoOn(); }

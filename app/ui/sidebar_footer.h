@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "ui/model_watch.h"
+
 namespace model {
 class AppModel;
 }
@@ -55,10 +57,8 @@ class SidebarFooterState : public QObject {
   void openSettingsRequested();
 
  private:
-  void watch();
-
   QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
+  ModelWatch watch_{this, "changed()"};
 };
 
 }  // namespace ui

@@ -10,8 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 State banner(const QString& name, const QString& kind, const QString& textKey, bool action) {
-  const QString button =
-      action ? u"actionLabel: L.t(\"common.tryAgain\"); action: function() {}"_s : QString();
+  const QString button = action ? u"actionLabel: L.t(\"common.tryAgain\")"_s : QString();
   return {
       u"Banner"_s, name,
       uR"(Banner { width: parent.width; kind: Design.BannerKind.%1; text: L.t("%2"); %3 })"_s.arg(
@@ -62,10 +61,10 @@ void addNoticeStates(Registry& r) {
     r.add(banner(kind + u"-action"_s, kind, key, true));
   }
   r.add(banner(u"long-text"_s, u"warning"_s, u"delete.body"_s, true));
-  // A label without an action, and an action without a label: no button either way.
+  // An empty label: no button.
   r.add(
-      {u"Banner"_s, u"label-only"_s,
-       uR"(Banner { width: parent.width; kind: Design.BannerKind.neutral; text: L.t("home.offline"); actionLabel: L.t("common.tryAgain") })"_s});
+      {u"Banner"_s, u"empty-label"_s,
+       uR"(Banner { width: parent.width; kind: Design.BannerKind.neutral; text: L.t("home.offline"); actionLabel: "" })"_s});
 
   r.add({u"InlineError"_s, u"short"_s,
          uR"(InlineError { width: parent.width; text: L.t("auth.email.invalid") })"_s});

@@ -36,7 +36,7 @@ void addOnboardingStates(Registry& r) {
               uR"(Rectangle { width: parent.width; height: 120; color: P.border
     OnboardingBackdrop { anchors.fill: parent; anchors.margins: 1 } })"_s));
   r.add(block(u"OnboardingTopBar"_s, u"back"_s,
-              uR"(OnboardingTopBar { width: parent.width; back: function() {}
+              uR"(OnboardingTopBar { width: parent.width; hasBack: true
     backLabel: L.t("common.back"); OnboardingStepLabel { index: 1; count: 2 } })"_s));
   r.add(block(u"OnboardingTopBar"_s, u"noBack"_s,
               uR"(OnboardingTopBar { width: parent.width

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/model/fakes.h"
+#include "core/l10n.h"
 #include "design/alert_host_model.h"
 
 namespace design {
@@ -105,6 +106,17 @@ TEST_F(AlertHostModelTest, AButtonOutOfRangeOnlyDismisses) {
   model->setAlert(twoButtons(&ran));
   host.choose(5);
   EXPECT_TRUE(ran.isEmpty());
+  EXPECT_FALSE(model->alert().has_value());
+}
+
+TEST_F(AlertHostModelTest, AnAlertWithoutActionsOffersOneOkThatDismisses) {
+  host.setActive(true);
+  model->setAlert(AlertInfo(u"Download failed"_s, std::nullopt, {}));
+  const QVariantList buttons = host.buttons();
+  ASSERT_EQ(buttons.size(), 1);
+  EXPECT_EQ(buttons[0].toMap().value(u"label"_s), core::L(u"common.ok"_s));
+  EXPECT_EQ(buttons[0].toMap().value(u"destructive"_s), false);
+  host.choose(0);
   EXPECT_FALSE(model->alert().has_value());
 }
 

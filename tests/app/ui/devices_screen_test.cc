@@ -392,6 +392,35 @@ TEST_F(DeviceLimitTest, ClosingTheConfirmationSendsNothing) {
   EXPECT_TRUE(swapped.isEmpty());
 }
 
+// The confirmation is the model's alert, so that the sheet's alert host presents it over the
+// whole sheet. Its dismissal lets go of the device; its destructive button swaps it.
+TEST_F(DeviceLimitTest, TheConfirmationIsTheModelsAlert) {
+  model->setDevices(list(3, 3));
+  screen.pick(u"d1"_s);
+  ASSERT_TRUE(model->alert().has_value());
+  EXPECT_EQ(model->alert()->title, screen.confirmTitle());
+  EXPECT_EQ(model->alert()->bodyText(), screen.confirmBody());
+  ASSERT_EQ(model->alert()->actions.size(), 2);
+  EXPECT_EQ(model->alert()->actions[0].label, core::L(u"error.DEVICE_LIMIT.replace"_s));
+  EXPECT_TRUE(model->alert()->actions[0].destructive);
+  EXPECT_EQ(model->alert()->actions[1].label, core::L(u"common.cancel"_s));
+
+  // Escape on the host clears the alert: nothing is picked.
+  model->setAlert(std::nullopt);
+  EXPECT_TRUE(screen.replacing().isEmpty());
+  // Cancel from the screen takes its own alert down.
+  screen.pick(u"d1"_s);
+  screen.dismiss();
+  EXPECT_FALSE(model->alert().has_value());
+
+  screen.pick(u"d1"_s);
+  const model::AlertInfo shown = *model->alert();
+  shown.choose(0);
+  ASSERT_TRUE(spinUntil([&] { return !swapped.isEmpty(); }));
+  EXPECT_EQ(swapped, QStringList{u"d1"_s});
+  EXPECT_TRUE(screen.replacing().isEmpty());
+}
+
 TEST_F(DeviceLimitTest, ConfirmingSwapsThePickedDeviceOnceEvenAfterTheDialogLetGo) {
   model->setDevices(list(3, 3));
   for (const bool closedFirst : {false, true}) {

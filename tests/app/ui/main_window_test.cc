@@ -1,9 +1,9 @@
 // The main window as drawn: the scene opens at its size and draws; the content follows
 // the stage with a cross-fade; the sheets come at their sizes with the close bar on the
 // device-limit sheet only and close on Escape unless an update downloads; an alert over
-// a sheet shows once, on the sheet; a toast on a sheet keeps its own 4 seconds; a switch
-// to Arabic mirrors at once and builds the content anew; the update-required screen
-// pauses its motion while the application is inactive.
+// a sheet shows once, on the sheet, and the replace confirmation covers its close bar; a toast on a
+// sheet keeps its own 4 seconds; a switch to Arabic mirrors at once and builds the content anew;
+// the update-required screen pauses its motion while the application is inactive.
 #include <gtest/gtest.h>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -227,6 +227,38 @@ TEST_F(MainWindowView, AnAlertOverASheetShowsOnceOnTheSheet) {
   escape();
   EXPECT_EQ(m->alert(), std::nullopt);
   EXPECT_EQ(m->sheet(), SheetKind::details);
+}
+
+// The device-limit sheet's replace confirmation is modal over the whole sheet: its close
+// bar takes no click, and Escape closes the confirmation before the sheet.
+TEST_F(MainWindowView, TheReplaceConfirmationCoversTheWholeSheet) {
+  m->setSheet(SheetKind::deviceLimit);
+  ASSERT_TRUE(spinUntil([&] { return sheetUp(); }));
+  auto* content = sheetRoot()->findChild<QQuickItem*>(u"sheetContent"_s);
+  ASSERT_NE(content, nullptr);
+  QObject* limitSheet = content->property("item").value<QObject*>();
+  ASSERT_NE(limitSheet, nullptr);
+  QObject* screen = limitSheet->property("screen").value<QObject*>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(QMetaObject::invokeMethod(screen, "pick", Q_ARG(QString, u"d1"_s)));
+  auto* alert = sheetRoot()->findChild<QQuickItem*>(u"alert"_s);
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(alert->isVisible());
+
+  auto* close = sheetRoot()->findChild<QQuickItem*>(u"closeButton"_s);
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(&window, Qt::LeftButton, {},
+                    close->mapToScene({close->width() / 2, close->height() / 2}).toPoint());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(m->sheet(), SheetKind::deviceLimit) << "the close button lies under the confirmation";
+  EXPECT_TRUE(alert->isVisible());
+
+  escape();
+  EXPECT_EQ(m->alert(), std::nullopt);
+  EXPECT_EQ(m->sheet(), SheetKind::deviceLimit);
+  EXPECT_TRUE(screen->property("replacing").toString().isEmpty());
+  escape();
+  EXPECT_EQ(m->sheet(), std::nullopt);
 }
 
 TEST_F(MainWindowView, AToastOnASheetKeepsItsOwnFourSeconds) {

@@ -1,6 +1,6 @@
-// The notices as drawn: a banner's button only with both a label and an action, its
-// symbol and corner radius, its text wrapping under its own column; the toast fades
-// without moving under reduce motion.
+// The notices as drawn: a banner's button only with a label, a real button for pointer,
+// keyboard and assistive technology; its symbol and corner radius, its text wrapping under
+// its own column; the toast fades without moving under reduce motion.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QQmlExtensionPlugin>
@@ -62,19 +62,15 @@ class NoticesView : public ::testing::Test {
   int files = 0;
 };
 
-TEST_F(NoticesView, ABannerButtonNeedsBothLabelAndAction) {
+TEST_F(NoticesView, ABannerButtonNeedsALabel) {
   struct Case {
     const char* extra;
     bool button;
   };
   const Case cases[] = {
       {"", false},
-      {R"(actionLabel: "Retry")", false},
-      {R"(action: function() {})", false},
-      {R"(actionLabel: "Retry"; action: function() {})", true},
-      {R"(actionLabel: ""; action: function() {})", true},
-      {R"(actionLabel: null; action: function() {})", false},
-      {R"(actionLabel: "Retry"; action: "not a function")", false},
+      {R"(actionLabel: "Retry")", true},
+      {R"(actionLabel: "")", false},
   };
   for (const Case& c : cases) {
     harness::QmlView view(write(
@@ -86,11 +82,14 @@ TEST_F(NoticesView, ABannerButtonNeedsBothLabelAndAction) {
   }
 }
 
-TEST_F(NoticesView, ABannerButtonRunsTheAction) {
+// The button is a button: a click, the keyboard once it has the focus, and a press each
+// report it once.
+TEST_F(NoticesView, ABannerButtonReportsByPointerKeyAndPressAction) {
   harness::QmlView view(
       write(uR"(Banner {
     property int runs: 0
-    width: 300; kind: Design.BannerKind.warning; text: "Busy"; actionLabel: "Retry"; action: function() { runs++ }
+    width: 300; kind: Design.BannerKind.warning; text: "Busy"; actionLabel: "Retry"
+    onActionTriggered: runs++
 })"_s));
   ASSERT_NE(view.root(), nullptr);
   auto* banner = qobject_cast<QQuickItem*>(view.root());
@@ -98,11 +97,23 @@ TEST_F(NoticesView, ABannerButtonRunsTheAction) {
   window.resize(300, qCeil(banner->height()));
   banner->setParentItem(window.contentItem());
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QQuickItem* button = child(view.root(), "button");
   const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
   QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
   EXPECT_EQ(view.root()->property("runs").toInt(), 1);
+
+  EXPECT_TRUE(button->activeFocusOnTab());
+  button->forceActiveFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(button->hasActiveFocus());
+  QTest::keyClick(&window, Qt::Key_Space);
+  EXPECT_EQ(view.root()->property("runs").toInt(), 2);
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_EQ(view.root()->property("runs").toInt(), 3);
+
+  // A button, whose press action is its click for a screen reader.
+  EXPECT_TRUE(button->inherits("QQuickAbstractButton"));
   banner->setParentItem(nullptr);
 }
 
@@ -121,7 +132,7 @@ TEST_F(NoticesView, ABannerDrawsItsKindAndFollowsTheLook) {
 TEST_F(NoticesView, ALongBannerTextWrapsUnderItsOwnColumn) {
   const QString longText = QString(u"word "_s).repeated(60);
   harness::QmlView view(write(
-      uR"(Banner { width: 280; kind: Design.BannerKind.warning; text: "%1"; actionLabel: "Retry"; action: function() {} })"_s
+      uR"(Banner { width: 280; kind: Design.BannerKind.warning; text: "%1"; actionLabel: "Retry" })"_s
           .arg(longText)));
   ASSERT_NE(view.root(), nullptr);
   QQuickItem* glyph = child(view.root(), "glyph");

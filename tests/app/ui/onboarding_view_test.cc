@@ -180,7 +180,7 @@ TEST_F(OnboardingView, TheTopBarsBackButtonAndEscapeOnlyWithBack) {
       %1
       Rectangle { objectName: "trailing"; width: 40; height: 10 }
     }
-  })"_s.arg(withBack ? u"back: function() { backs++ }"_s : QString())));
+  })"_s.arg(withBack ? u"hasBack: true; onBack: backs++"_s : QString())));
     ASSERT_NE(view.root(), nullptr);
     ASSERT_TRUE(view.waitForFrame());
     QQuickItem* bar = item(view, "bar");

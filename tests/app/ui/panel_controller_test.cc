@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/model/fakes.h"
 #include "core/compat.h"
 #include "core/l10n.h"
@@ -188,6 +190,53 @@ TEST_F(PanelControllerTest, TheFailedPlanLinkFetchesTheEntitlementAfresh) {
   panel.retryPlan();
   ASSERT_TRUE(spinUntil([&] { return bench.service.count(path) == before + 1; }));
   EXPECT_TRUE(host.log.isEmpty());
+}
+
+// What the panel shows follows every model value it reads while it is open: each change
+// below is heard once it makes a difference to a property.
+TEST_F(PanelControllerTest, WhatItShowsFollowsTheModelWhileOpen) {
+  model->setOnboarded(true);
+  model->setAcceptedPrivacy(model::kCurrentPrivacyVersion);
+  auto user = model::testing::someUser();
+  user.privacyAcceptedVersion = model::kCurrentPrivacyVersion;
+  model->setUser(user);
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    std::function<void()> change;
+    std::function<QVariant()> shown;
+  };
+  const auto entitled = [this] {
+    model->setEntitlement(model::testing::servingEntitlement());
+    model->setEntitlementAt(bench.now);
+  };
+  const Case cases[] = {
+      {"stealth on", [&] { entitled(); }, [this] { model->setStealth(true); },
+       [this] { return QVariant(panel.meterLine()); }},
+      {"stealth off",
+       [&] {
+         entitled();
+         model->setStealth(true);
+       },
+       [this] { model->setStealth(false); }, [this] { return QVariant(panel.meterLine()); }},
+      {"first entitlement fetch failed", [this] { model->setEntitlement(std::nullopt); },
+       [this] { model->setEntitlementFailed(true); },
+       [this] { return QVariant::fromValue(panel.planBlock()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel.setModel(nullptr);
+    c.before();
+    open();
+    const QVariant was = c.shown();
+    int heard = 0;
+    const auto watch = QObject::connect(&panel, &PanelController::changed, [&heard] { ++heard; });
+    c.change();
+    QObject::disconnect(watch);
+    EXPECT_NE(c.shown(), was) << "the case changes nothing the panel shows";
+    EXPECT_GE(heard, 1);
+  }
+  EXPECT_EQ(panel.planBlock(), PlanBlock::failedLink);
 }
 
 class FakeAnnouncer final : public core::Announcer {

@@ -1,7 +1,7 @@
 // The settings window as drawn: the pane list and header follow the route stack, a row click
 // and Command-[ act on the model, the toast shows only while the window is key, closing
 // clears the stack, a change of language keeps the pane and page, and the rows the panes
-// are built from: a switch row's hint and a footer that wraps.
+// are built from: a switch row's hint and a footer that wraps; the scene's width is fixed.
 #include <gtest/gtest.h>
 #include <QPointer>
 #include <QQmlExtensionPlugin>
@@ -94,6 +94,25 @@ class SettingsWindowView : public ::testing::Test {
   std::unique_ptr<harness::QmlView> view;
   QQuickItem* root = nullptr;
 };
+
+// The scene's width is the content's and the side edges do not drag; the height only has a
+// floor.
+TEST_F(SettingsWindowView, TheSceneKeepsItsWidth) {
+  harness::QmlView scene(QUrl(u"qrc:/qt/qml/Tolvo/Ui/SettingsScene.qml"_s));
+  auto* w = qobject_cast<QQuickWindow*>(scene.root());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  EXPECT_EQ(w->width(), 760);
+  EXPECT_EQ(w->minimumWidth(), 760);
+  EXPECT_EQ(w->maximumWidth(), 760);
+  EXPECT_GE(w->minimumHeight(), 580);
+  EXPECT_GT(w->maximumHeight(), w->minimumHeight());
+  w->close();
+  // The offscreen platform cannot pass size limits on to a window system, and says so.
+  for (const QString& warning : scene.takeWarnings())
+    EXPECT_TRUE(warning.contains(u"propagateSizeHints"_s)) << warning.toStdString();
+}
 
 TEST_F(SettingsWindowView, APageWithItsBackButtonAndCommandBracket) {
   m->setPath({Route::disclosure});

@@ -41,7 +41,7 @@ class SidebarRowsView : public ::testing::Test {
     core::L10n::shared().setLang(u"en"_s);
   }
 
-  // Loads `body` in a column 284 wide whose `calls` lists what the rows' actions ran.
+  // Loads `body` in a column 284 wide whose `calls` lists what the rows reported.
   void load(const QString& body) {
     const QString path = dir.filePath(u"Probe.qml"_s);
     QFile file(path);
@@ -53,9 +53,6 @@ Localized {
   id: probe
   property var calls: []
   function record(name) { calls = calls.concat([name]) }
-  function actions(tag) {
-    return { click: () => record(tag + ".click"), connect: () => record(tag + ".connect") }
-  }
   Column {
     width: 284
 %1
@@ -100,9 +97,9 @@ Localized {
 
 TEST_F(SidebarRowsView, ADoubleClickConnectsOnARowAndOnlyClicksOnACountry) {
   load(
-      uR"(    SidebarRow { objectName: "row"; width: parent.width; locationId: "nl-ams"; locationKind: "normal"; main: true; actions: probe.actions("row") }
-    SidebarCountry { objectName: "country"; width: parent.width; code: "NL"; count: 2; actions: probe.actions("country") }
-    SidebarFastest { objectName: "fastest"; width: parent.width; actions: probe.actions("fastest") })"_s);
+      uR"(    SidebarRow { objectName: "row"; width: parent.width; locationId: "nl-ams"; locationKind: "normal"; main: true; onClickAction: probe.record("row.click"); onConnectAction: probe.record("row.connect") }
+    SidebarCountry { objectName: "country"; width: parent.width; code: "NL"; count: 2; onClickAction: probe.record("country.click"); onConnectAction: probe.record("country.connect") }
+    SidebarFastest { objectName: "fastest"; width: parent.width; onClickAction: probe.record("fastest.click"); onConnectAction: probe.record("fastest.connect") })"_s);
   const auto doubleClick = [&](const char* name) {
     auto* it = item(QString::fromLatin1(name));
     ASSERT_NE(it, nullptr);
@@ -151,7 +148,7 @@ TEST_F(SidebarRowsView, TheChosenLocationIsMarkedEverywhereAndFilledOnlyInTheLis
 
 TEST_F(SidebarRowsView, HoverShowsTheFavouriteButtonWhoseClickStaysOffTheRow) {
   load(
-      uR"(    SidebarRow { objectName: "row"; width: parent.width; locationId: "nl-ams"; locationKind: "normal"; main: true; actions: probe.actions("row") })"_s);
+      uR"(    SidebarRow { objectName: "row"; width: parent.width; locationId: "nl-ams"; locationKind: "normal"; main: true; onClickAction: probe.record("row.click"); onConnectAction: probe.record("row.connect") })"_s);
   auto* row = item(u"row"_s);
   auto* status = part(u"row"_s, u"status"_s);
   auto* star = part(u"row"_s, u"favoriteButton"_s);

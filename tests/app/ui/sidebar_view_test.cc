@@ -183,7 +183,7 @@ TEST(SidebarFooterView, TheSwitchFlipsAndTheRowOpensTheSettings) {
 import Tolvo.Ui
 Localized {
   property int opened: 0
-  SidebarFooter { width: 284; openSettings: () => { parent.opened += 1 } }
+  SidebarFooter { width: 284; onOpenSettings: parent.opened += 1 }
 })");
   file.close();
   harness::QmlView view(QUrl::fromLocalFile(path));
@@ -206,6 +206,10 @@ Localized {
   EXPECT_TRUE(m->stealthOn());
   click("stealthSwitch");
   EXPECT_FALSE(m->stealthOn());
+  // After a flip the switch still shows the model's value, whoever changes it.
+  click("stealthSwitch");
+  m->setStealth(false);
+  EXPECT_FALSE(root->findChild<QQuickItem*>(u"stealthSwitch"_s)->property("checked").toBool());
   click("settingsButton");
   EXPECT_EQ(root->property("opened").toInt(), 1);
   EXPECT_FALSE(m->openServerType());

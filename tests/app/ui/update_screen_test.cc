@@ -336,7 +336,7 @@ TEST_F(UpdateButtonsView, ATitledButtonStaysTappableWhileADownloadRuns) {
   harness::QmlView view(
       window(uR"(property alias button: button
   property int taps: 0
-  UpdatePrimary { id: button; width: 300; height: 52; title: "Contact"; action: function() { taps++ } })"_s));
+  UpdatePrimary { id: button; width: 300; height: 52; title: "Contact"; onTriggered: taps++ })"_s));
   ASSERT_NE(view.root(), nullptr);
   auto* button = view.root()->property("button").value<QQuickItem*>();
   EXPECT_FALSE(find(button, u"bar"_s)->isVisible());
