@@ -3,7 +3,12 @@
 // localised formatting of numbers, amounts, rates, times and dates.
 #include "core/l10n.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -161,6 +166,23 @@ TEST(L10nPlural, CategoriesFollowEachLanguagesRule) {
     }
   }
   EXPECT_EQ(L10n::pluralCategory(std::numeric_limits<qint64>::min(), u"ru"_s), u"many"_s);
+}
+
+// The rules written out here are CLDR's, as ICU carries them, for the whole numbers a
+// count can be (the Spanish and Portuguese "many" of exact millions lies beyond them).
+TEST(L10nPlural, CategoriesAgreeWithIcusRules) {
+  for (const Language& language : L10n::languages()) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icu::Locale(language.locale.toUtf8().constData()), status));
+    ASSERT_TRUE(U_SUCCESS(status)) << qPrintable(language.code);
+    for (qint64 n = 0; n <= 1000; ++n) {
+      const icu::UnicodeString category = rules->select(static_cast<int32_t>(n));
+      const QString icu(reinterpret_cast<const QChar*>(category.getBuffer()), category.length());
+      ASSERT_EQ(L10n::pluralCategory(n, language.code), icu)
+          << qPrintable(language.code) << " " << n;
+    }
+  }
 }
 
 TEST_F(L10nTest, PluralTakesTheCategoryOfTheCurrentTableElseOther) {
