@@ -509,10 +509,10 @@ TEST(L10nBundle, CountedTextsAgreeWithTheirNumber) {
       {"ru", "devices.changeLimit.every", 1, u"раз в 1 день"_s},
       {"ru", "devices.changeLimit.every", 2, u"раз в 2 дня"_s},
       {"ru", "devices.changeLimit.every", 30, u"раз в 30 дней"_s},
-      // "из" asks the genitive: singular after one, plural after every other count.
-      {"ru", "home.chip.devices", 1, u"1 из 1 устройства"_s},
-      {"ru", "home.chip.devices", 3, u"1 из 3 устройств"_s},
-      {"ru", "home.chip.devices", 11, u"1 из 11 устройств"_s},
+      // "1/3" reads "1 из 3", which asks the genitive: singular after one, plural after others.
+      {"ru", "home.chip.devices", 1, u"1/1 устройства"_s},
+      {"ru", "home.chip.devices", 3, u"1/3 устройств"_s},
+      {"ru", "home.chip.devices", 11, u"1/11 устройств"_s},
       {"ar", "error.DEVICE_LIMIT.title", 0, kRLM + u"لا تسمح باقتك بأي جهاز"_s},
       {"ar", "error.DEVICE_LIMIT.title", 1, kRLM + u"تسمح باقتك بجهاز واحد"_s},
       {"ar", "error.DEVICE_LIMIT.title", 2, kRLM + u"تسمح باقتك بجهازين"_s},
