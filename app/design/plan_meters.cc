@@ -89,9 +89,8 @@ std::optional<PlanMeters::Meter> PlanMeters::stealth(const core::Entitlement& e,
 PlanMeters::PlanLine PlanMeters::planLine(const core::Entitlement& e, const QDateTime& now) {
   PlanLine line{core::L(QStringLiteral("home.plan.unlimited")), {}};
   line.segments.append(daysLeft(e, now));
-  line.segments.append(core::L(QStringLiteral("home.chip.devices"),
-                               {{QStringLiteral("used"), count(e.devicesUsed)},
-                                {QStringLiteral("limit"), count(e.deviceLimit)}}));
+  line.segments.append(core::L->plural(QStringLiteral("home.chip.devices"), e.deviceLimit,
+                                       {{QStringLiteral("used"), count(e.devicesUsed)}}));
   if (!e.autoRenew) {
     line.segments.append(core::L(QStringLiteral("home.plan.ends"),
                                  {{QStringLiteral("date"), dateWithYear(e.periodEnd)}}));
@@ -100,10 +99,9 @@ PlanMeters::PlanLine PlanMeters::planLine(const core::Entitlement& e, const QDat
 }
 
 QString PlanMeters::planA11y(const core::Entitlement& e, const QDateTime& now) {
-  const QString summary =
-      core::L(QStringLiteral("home.chip.a11y"), {{QStringLiteral("days"), daysLeft(e, now)},
-                                                 {QStringLiteral("used"), count(e.devicesUsed)},
-                                                 {QStringLiteral("limit"), count(e.deviceLimit)}});
+  const QString summary = core::L->plural(
+      QStringLiteral("home.chip.a11y"), e.deviceLimit,
+      {{QStringLiteral("days"), daysLeft(e, now)}, {QStringLiteral("used"), count(e.devicesUsed)}});
   if (e.autoRenew) return summary;
   return summary + QStringLiteral(", ") + planLine(e, now).segments.last();
 }

@@ -118,9 +118,8 @@ double slotSpacing(AppStyle look) { return isSignal(look) ? 0 : 6; }
 
 QString slotMeterLabel(const core::Localizing& l, const SlotMeter& meter) {
   const auto whole = [&l](int n) { return l.num(n, 0, false); };
-  return l(u"devices.meter.a11y"_s, {{u"used"_s, whole(meter.used)},
-                                     {u"limit"_s, whole(meter.limit)},
-                                     {u"free"_s, whole(meter.free)}});
+  return l.plural(u"devices.meter.a11y"_s, meter.limit,
+                  {{u"used"_s, whole(meter.used)}, {u"free"_s, whole(meter.free)}});
 }
 
 }  // namespace design

@@ -124,8 +124,8 @@ struct SlotFace {
 [[nodiscard]] double slotHeight(AppStyle look);
 [[nodiscard]] double slotSpacing(AppStyle look);
 
-// The meter as one accessibility element: "devices.meter.a11y" with {used}, {limit} and
-// {free} as whole numbers in the language's digits.
+// The meter as one accessibility element: the counted text "devices.meter.a11y" for the
+// limit, with {used} and {free} as whole numbers in the language's digits.
 [[nodiscard]] QString slotMeterLabel(const core::Localizing& l, const SlotMeter& meter);
 
 }  // namespace design

@@ -42,9 +42,13 @@ ChangeLimitFace changeLimitFace(const std::optional<core::Entitlement>& entitlem
   const qint64 days = entitlement ? entitlement->deviceChanges.windowDays : kDefaultWindowDays;
   const qint64 devices = entitlement ? entitlement->deviceLimit : kDefaultDeviceLimit;
   ChangeLimitFace face;
-  face.text = core::L(
-      u"devices.changeLimit"_s,
-      {{u"limit"_s, whole(limit)}, {u"days"_s, whole(days)}, {u"deviceLimit"_s, whole(devices)}});
+  // Three counts, each agreeing with its own noun: two sentences and the period inside the
+  // first are counted texts of their own.
+  const QString every = core::L->plural(u"devices.changeLimit.every"_s, days);
+  face.text = core::L(u"devices.changeLimit"_s,
+                      {{u"replace"_s, core::L->plural(u"devices.changeLimit.replace"_s, limit,
+                                                      {{u"every"_s, every}})},
+                       {u"atOnce"_s, core::L->plural(u"devices.changeLimit.atOnce"_s, devices)}});
   if (const auto until = changeBlockedDate(entitlement, changeBlockedUntil, now))
     face.blocked =
         core::L(u"devices.changeLimit.blockedUntil"_s, {{u"date"_s, core::L->date(until, true)}});
@@ -132,7 +136,7 @@ QVariantList DevicesScreen::freeSlots() const {
 
 QString DevicesScreen::confirmBody() const {
   const qint64 limit = loaded() ? model_->devices()->deviceLimit : 0;
-  return core::L(u"devices.remove.body"_s, {{u"deviceLimit"_s, whole(limit)}});
+  return core::L->plural(u"devices.remove.body"_s, limit);
 }
 
 ChangeLimitFace DevicesScreen::changeLimit() const {
@@ -190,7 +194,7 @@ DeviceLimitLayout deviceLimitLayout(const std::optional<core::DeviceList>& list,
   } else if (entitlement) {
     out.limit = entitlement->deviceLimit;
   }
-  out.title = core::L(u"error.DEVICE_LIMIT.title"_s, {{u"limit"_s, whole(out.limit)}});
+  out.title = core::L->plural(u"error.DEVICE_LIMIT.title"_s, out.limit);
   return out;
 }
 

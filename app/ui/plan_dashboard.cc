@@ -50,7 +50,7 @@ TilesFace tiles(const core::Entitlement& e, const QDateTime& now) {
                             {u"free"_s, whole(free)}};
   face.devices = L(u"plan.tile.devicesValue"_s, args);
   face.devicesFree = L->plural(u"plan.tile.devicesFree"_s, free);
-  face.devicesA11y = L(u"plan.tile.devicesA11y"_s, args);
+  face.devicesA11y = L->plural(u"plan.tile.devicesA11y"_s, e.deviceLimit, args);
   return face;
 }
 

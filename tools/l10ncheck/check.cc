@@ -48,6 +48,23 @@ bool holds(const Table& table, const QString& key) {
   return table.contains(key) || table.contains(key + u".mac"_s);
 }
 
+// The category names a single number in the language: its form may say the number in words.
+bool singleNumber(const QString& code, const QString& category) {
+  int numbers = 0;
+  // Every rule here repeats within the first hundreds.
+  for (qint64 n = 0; n < 1000 && numbers < 2; ++n)
+    if (core::Localizing::pluralCategory(n, code) == category) ++numbers;
+  return numbers == 1;
+}
+
+// Where `word` stands as a whole word in `text`, in any case.
+bool saysWord(const QString& text, const QString& word) {
+  const QRegularExpression pattern(
+      uR"((?<![\p{L}\p{N}]))"_s + QRegularExpression::escape(word) + uR"((?![\p{L}\p{N}]))"_s,
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  return pattern.match(text).hasMatch();
+}
+
 }  // namespace
 
 std::expected<Config, QString> loadConfig(const QString& path, const QString& root) {
@@ -75,6 +92,18 @@ std::expected<Config, QString> loadConfig(const QString& path, const QString& ro
     if (!it.value().isArray())
       return std::unexpected(path + u": allowed \""_s + it.key() + u"\" needs a list of keys"_s);
     for (const QString& key : texts(it.value())) config.allowed[it.key()].insert(key);
+  }
+  for (const QJsonValue& value : object.value(u"glossary"_s).toArray()) {
+    const QJsonObject entry = value.toObject();
+    GlossaryTerm term{.language = entry.value(u"language"_s).toString(),
+                      .term = entry.value(u"term"_s).toString(),
+                      .use = entry.value(u"use"_s).toString(),
+                      .avoid = texts(entry.value(u"avoid"_s)),
+                      .why = entry.value(u"why"_s).toString()};
+    if (term.language.isEmpty() || term.term.isEmpty() || term.use.isEmpty() || term.why.isEmpty())
+      return std::unexpected(
+          path + u": a glossary entry needs \"language\", \"term\", \"use\" and \"why\""_s);
+    config.glossary.append(std::move(term));
   }
   return config;
 }
@@ -185,18 +214,38 @@ QStringList check(const Config& config) {
         else if (const auto problem = scriptProblem(code, entry.value()))
           problems.append(code + u": \""_s + entry.key() + u"\" "_s + *problem);
       }
+      const qsizetype dot = entry.key().lastIndexOf(u'.');
+      const QString base = dot < 0 ? QString() : entry.key().left(dot);
+      const bool plural = plurals.contains(base);
       QString reference = entry.key();
       if (!english.contains(reference)) {
         // A category English lacks ("few") is measured against English's ".other".
-        const qsizetype dot = reference.lastIndexOf(u'.');
-        if (dot < 0 || !plurals.contains(reference.left(dot))) continue;
-        reference = reference.left(dot) + u".other"_s;
+        if (!plural) continue;
+        reference = base + u".other"_s;
         if (!english.contains(reference)) continue;
       }
-      if (placeholders(entry.value()) != placeholders(english.value(reference)))
+      QSet<QString> wanted = placeholders(english.value(reference));
+      QSet<QString> found = placeholders(entry.value());
+      bool countKept = true;
+      if (plural && placeholders(english.value(base + u".other"_s)).contains(u"count"_s)) {
+        // English's own form for one may say the number in words ("every day").
+        countKept = found.contains(u"count"_s) || singleNumber(code, entry.key().mid(dot + 1));
+        wanted.remove(u"count"_s);
+        found.remove(u"count"_s);
+      }
+      if (found != wanted || !countKept)
         problems.append(code + u": \""_s + entry.key() + u"\" has other placeholders than \""_s +
                         reference + u"\" in English"_s);
     }
+  }
+  for (const GlossaryTerm& term : config.glossary) {
+    const Table table = tables.value(term.language);
+    for (auto entry = table.cbegin(); entry != table.cend(); ++entry)
+      for (const QString& word : term.avoid)
+        if (saysWord(entry.value(), word))
+          problems.append(term.language + u": \""_s + entry.key() + u"\" says \""_s + word +
+                          u"\" for "_s + term.term + u"; the glossary has \""_s + term.use +
+                          u"\""_s);
   }
   problems.sort();
   return problems;

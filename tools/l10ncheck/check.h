@@ -1,5 +1,6 @@
-// The string tables' checker: every key the code uses is in every complete table, and
-// the tables agree with English in form, placeholders and plural categories.
+// The string tables' checker: every key the code uses is in every complete table, the
+// tables agree with English in form, placeholders and plural categories, and keep to the
+// glossary's chosen terms.
 #pragma once
 
 #include <expected>
@@ -12,6 +13,16 @@
 
 namespace l10ncheck {
 
+// A term decided for one language: the words chosen for it, the words that must not stand
+// for it (matched as whole words, in any case), and why.
+struct GlossaryTerm {
+  QString language;
+  QString term;
+  QString use;
+  QStringList avoid;
+  QString why;
+};
+
 struct Config {
   QStringList sources;   // folders whose C++ and QML files are scanned for keys
   QString resources;     // the folder holding "<code>.json"
@@ -22,11 +33,14 @@ struct Config {
   // the English way); they are spared the equality and script checks. The list under "*"
   // holds for every language.
   QHash<QString, QSet<QString>> allowed;
+  QList<GlossaryTerm> glossary;
 };
 
 // Reads the checker's settings: a JSON object with "sources" and "resources" (relative to
 // `root`), "complete", "plurals", "families", an object from a pattern with one "*" to
-// the words that take its place, and "allowed", an object from a language code to keys.
+// the words that take its place, "allowed", an object from a language code to keys, and
+// "glossary", a list of objects with "language", "term", "use", "avoid" and "why" (an
+// entry without its reason is refused).
 std::expected<Config, QString> loadConfig(const QString& path, const QString& root);
 
 // Keys named in the documented call forms: in C++ L("k"), L(u"k"_s), L(QStringLiteral("k")),
@@ -47,7 +61,9 @@ QSet<QString> placeholders(const QString& text);
 // the Arabic ي and ك. Placeholders are not part of the text here.
 std::optional<QString> scriptProblem(const QString& code, const QString& text);
 
-// Every problem found, one line each; empty when the tables pass.
+// Every problem found, one line each; empty when the tables pass. A plural form may leave
+// out "{count}" where its category stands for one number only in that language (Arabic
+// "two" says the number in the noun); every other placeholder matches English.
 QStringList check(const Config& config);
 
 }  // namespace l10ncheck

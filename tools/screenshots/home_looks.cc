@@ -171,7 +171,7 @@ void addPlanMeterStates(Registry& r) {
   const QString segments =
       uR"(PlanSegments {
     width: parent.width
-    segments: [L.plural("unit.days", 12), L.t("home.chip.devices", {used: L.num(2, 0, false), limit: L.num(5, 0, false)}), L.t("home.plan.ends", {date: L.date(new Date(2027, 0, 9), true)})]
+    segments: [L.plural("unit.days", 12), L.plural("home.chip.devices", 5, {used: L.num(2, 0, false)}), L.t("home.plan.ends", {date: L.date(new Date(2027, 0, 9), true)})]
 })"_s;
   State row{u"PlanSegments"_s, u"row"_s, segments};
   row.width = 420;

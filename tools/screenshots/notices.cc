@@ -46,7 +46,7 @@ State alert(const QString& name, bool active, std::function<model::AlertInfo()> 
 model::AlertInfo removeDevice() {
   return {
       core::L(u"devices.remove.title"_s, {{u"name"_s, u"MacBook Air"_s}}),
-      core::L(u"devices.remove.body"_s, {{u"deviceLimit"_s, core::L->num(5, 0, true)}}),
+      core::L->plural(u"devices.remove.body"_s, 5),
       {{core::L(u"common.remove"_s), true, [] {}}, {core::L(u"common.cancel"_s), false, [] {}}}};
 }
 

@@ -3,7 +3,12 @@
 // localised formatting of numbers, amounts, rates, times and dates.
 #include "core/l10n.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -161,6 +166,23 @@ TEST(L10nPlural, CategoriesFollowEachLanguagesRule) {
     }
   }
   EXPECT_EQ(L10n::pluralCategory(std::numeric_limits<qint64>::min(), u"ru"_s), u"many"_s);
+}
+
+// The rules written out here are CLDR's, as ICU carries them, for the whole numbers a
+// count can be (the Spanish and Portuguese "many" of exact millions lies beyond them).
+TEST(L10nPlural, CategoriesAgreeWithIcusRules) {
+  for (const Language& language : L10n::languages()) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icu::Locale(language.locale.toUtf8().constData()), status));
+    ASSERT_TRUE(U_SUCCESS(status)) << qPrintable(language.code);
+    for (qint64 n = 0; n <= 1000; ++n) {
+      const icu::UnicodeString category = rules->select(static_cast<int32_t>(n));
+      const QString icu(reinterpret_cast<const QChar*>(category.getBuffer()), category.length());
+      ASSERT_EQ(L10n::pluralCategory(n, language.code), icu)
+          << qPrintable(language.code) << " " << n;
+    }
+  }
 }
 
 TEST_F(L10nTest, PluralTakesTheCategoryOfTheCurrentTableElseOther) {
@@ -459,6 +481,56 @@ TEST(L10nBundle, TranslatedPluralsTakeEachLanguagesForms) {
       {"ar", 100, u"\u200F100 يوم"_s},
   };
   for (const auto& c : cases) EXPECT_EQ(days(c.lang, c.n), c.text) << c.lang << " " << c.n;
+}
+
+// Texts that carry a count agree with it: the device limit, the replacement period and the
+// device chip, in English, Russian (one, few, many) and Arabic (the number said in words
+// for none, one and two, then 3–10, 11–99 and the hundreds).
+TEST(L10nBundle, CountedTextsAgreeWithTheirNumber) {
+  QTemporaryDir store;
+  Defaults defaults(store.path());
+  L10n l10n(defaults, bundleResources());
+  const struct {
+    const char* lang;
+    const char* key;
+    qint64 n;
+    QString text;
+  } cases[] = {
+      {"en", "error.DEVICE_LIMIT.title", 1, u"Your plan allows 1 device"_s},
+      {"en", "error.DEVICE_LIMIT.title", 5, u"Your plan allows 5 devices"_s},
+      {"en", "devices.changeLimit.every", 1, u"every day"_s},
+      {"en", "devices.changeLimit.every", 30, u"every 30 days"_s},
+      {"en", "home.chip.devices", 1, u"1/1 device"_s},
+      {"en", "home.chip.devices", 3, u"1/3 devices"_s},
+      {"ru", "error.DEVICE_LIMIT.title", 1, u"Тариф позволяет подключить 1 устройство"_s},
+      {"ru", "error.DEVICE_LIMIT.title", 3, u"Тариф позволяет подключить 3 устройства"_s},
+      {"ru", "error.DEVICE_LIMIT.title", 5, u"Тариф позволяет подключить 5 устройств"_s},
+      {"ru", "error.DEVICE_LIMIT.title", 21, u"Тариф позволяет подключить 21 устройство"_s},
+      {"ru", "devices.changeLimit.every", 1, u"раз в 1 день"_s},
+      {"ru", "devices.changeLimit.every", 2, u"раз в 2 дня"_s},
+      {"ru", "devices.changeLimit.every", 30, u"раз в 30 дней"_s},
+      // "1/3" reads "1 из 3", which asks the genitive: singular after one, plural after others.
+      {"ru", "home.chip.devices", 1, u"1/1 устройства"_s},
+      {"ru", "home.chip.devices", 3, u"1/3 устройств"_s},
+      {"ru", "home.chip.devices", 11, u"1/11 устройств"_s},
+      {"ar", "error.DEVICE_LIMIT.title", 0, kRLM + u"لا تسمح باقتك بأي جهاز"_s},
+      {"ar", "error.DEVICE_LIMIT.title", 1, kRLM + u"تسمح باقتك بجهاز واحد"_s},
+      {"ar", "error.DEVICE_LIMIT.title", 2, kRLM + u"تسمح باقتك بجهازين"_s},
+      {"ar", "error.DEVICE_LIMIT.title", 3, kRLM + u"تسمح باقتك بـ3 أجهزة"_s},
+      {"ar", "error.DEVICE_LIMIT.title", 11, kRLM + u"تسمح باقتك بـ11 جهازًا"_s},
+      {"ar", "error.DEVICE_LIMIT.title", 100, kRLM + u"تسمح باقتك بـ100 جهاز"_s},
+      {"ar", "devices.changeLimit.every", 1, kRLM + u"كل يوم"_s},
+      {"ar", "devices.changeLimit.every", 2, kRLM + u"كل يومين"_s},
+      {"ar", "devices.changeLimit.every", 7, kRLM + u"كل 7 أيام"_s},
+      {"ar", "devices.changeLimit.every", 30, kRLM + u"كل 30 يومًا"_s},
+      {"ar", "home.chip.devices", 5, kRLM + u"1/5 أجهزة"_s},
+      {"ar", "home.chip.devices", 12, kRLM + u"1/12 جهازًا"_s},
+  };
+  for (const auto& c : cases) {
+    l10n.setLang(QString::fromLatin1(c.lang));
+    EXPECT_EQ(l10n.plural(QString::fromLatin1(c.key), c.n, {{u"used"_s, u"1"_s}}), c.text)
+        << c.lang << " " << c.key << " " << c.n;
+  }
 }
 
 }  // namespace

@@ -247,10 +247,8 @@ TEST_F(PlanMetersTest, AUsedUpAllowanceSaysUntilWhen) {
 TEST_F(PlanMetersTest, ThePlanLineAndItsSummary) {
   core::Entitlement e = serving();
   const QString days = core::L->plural(u"unit.days"_s, 10);
-  const QString devices =
-      core::L(u"home.chip.devices"_s, {{u"used"_s, u"2"_s}, {u"limit"_s, u"5"_s}});
-  const QString summary =
-      core::L(u"home.chip.a11y"_s, {{u"days"_s, days}, {u"used"_s, u"2"_s}, {u"limit"_s, u"5"_s}});
+  const QString devices = u"2/5 devices"_s;
+  const QString summary = u"10 days left, 2 of 5 devices"_s;
 
   EXPECT_EQ(PlanMeters::planLine(e, kNow),
             (PlanMeters::PlanLine{core::L(u"home.plan.unlimited"_s), {days, devices}}));

@@ -140,18 +140,11 @@ TEST(SettingsPage, MeterSlotFacesAndConnectors) {
 TEST(SettingsPage, MeterLabelFillsTheCountsInTheLanguagesDigits) {
   core::L10n& l = core::L10n::shared();
   l.setLang(u"en"_s);
-  const QString text = l.raw(u"devices.meter.a11y"_s);
-  ASSERT_TRUE(text.contains(u"{free}"_s));
-  const auto expect = [&](int used, int limit, int free) {
-    QString want = text;
-    want.replace(u"{used}"_s, QString::number(used))
-        .replace(u"{limit}"_s, QString::number(limit))
-        .replace(u"{free}"_s, QString::number(free));
-    EXPECT_EQ(slotMeterLabel(l, slotMeter(used, limit)), want);
-  };
-  expect(5, 3, 0);
-  expect(0, 0, 0);
-  expect(1, 4, 3);
+  // The noun agrees with the limit.
+  EXPECT_EQ(slotMeterLabel(l, slotMeter(5, 3)), u"5 of 3 devices in use, 0 free"_s);
+  EXPECT_EQ(slotMeterLabel(l, slotMeter(0, 0)), u"0 of 0 devices in use, 0 free"_s);
+  EXPECT_EQ(slotMeterLabel(l, slotMeter(1, 4)), u"1 of 4 devices in use, 3 free"_s);
+  EXPECT_EQ(slotMeterLabel(l, slotMeter(0, 1)), u"0 of 1 device in use, 1 free"_s);
   l.setLang(u"fa"_s);
   EXPECT_TRUE(slotMeterLabel(l, slotMeter(2, 4)).contains(u"۲"_s)) << "Persian digits";
   l.setLang(u"en"_s);

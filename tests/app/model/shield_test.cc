@@ -281,10 +281,10 @@ TEST_F(ShieldTest, TheCardShowsWhileNewDefaultsAwaitAcknowledgement) {
     std::optional<QString> text;
   } cases[] = {
       // Gambling turns on too but is locked: the card leaves it out.
-      {"adult turns on", kCurrentPrivacyVersion, settings(), u"Shield now blocks Adult content."_s},
+      {"adult turns on", kCurrentPrivacyVersion, settings(), u"Shield now blocks: Adult content."_s},
       {"two turn on", kCurrentPrivacyVersion,
        with([](auto& s) { s.categories[0].turnsOnWithAck = true; }),
-       u"Shield now blocks Malware and Adult content."_s},
+       u"Shield now blocks: Malware and Adult content."_s},
       {"none turns on", kCurrentPrivacyVersion,
        with([](auto& s) { s.categories[1].turnsOnWithAck = false; }),
        u"Shield settings have changed."_s},

@@ -198,15 +198,23 @@ TEST_F(DeviceNames, BlockingDateByTheThreeSteps) {
                                       {{u"date"_s, core::L->date(c.shown, true)}}));
     }
   }
+  // Each of the three counts agrees with its own noun.
+  core::L10n::shared().setLang(u"en"_s);
   EXPECT_EQ(changeLimitFace(std::nullopt, std::nullopt, now).text,
-            core::L(u"devices.changeLimit"_s,
-                    {{u"limit"_s, u"2"_s}, {u"days"_s, u"30"_s}, {u"deviceLimit"_s, u"5"_s}}));
+            u"You can replace up to 2 devices every 30 days. "
+            u"Your plan allows 5 devices at a time."_s);
   core::Entitlement e = *entitlement(0, std::nullopt);
-  e.deviceChanges = {0, 4, 14, std::nullopt};
-  e.deviceLimit = 7;
+  e.deviceChanges = {0, 1, 1, std::nullopt};
+  e.deviceLimit = 1;
   EXPECT_EQ(changeLimitFace(e, std::nullopt, now).text,
-            core::L(u"devices.changeLimit"_s,
-                    {{u"limit"_s, u"4"_s}, {u"days"_s, u"14"_s}, {u"deviceLimit"_s, u"7"_s}}));
+            u"You can replace up to 1 device every day. Your plan allows 1 device at a time."_s);
+  core::L10n::shared().setLang(u"ru"_s);
+  e.deviceChanges = {0, 21, 3, std::nullopt};
+  e.deviceLimit = 5;
+  EXPECT_EQ(changeLimitFace(e, std::nullopt, now).text,
+            u"Можно заменить до 21 устройства раз в 3 дня. "
+            u"Одновременно по тарифу можно подключить 5 устройств."_s);
+  core::L10n::shared().setLang(u"en"_s);
 }
 
 TEST_F(DeviceNames, FreeSlotAddressIsIsolatedEvenWhenEmpty) {
@@ -322,7 +330,7 @@ TEST_F(DevicesScreenTest, TextsOfTheConfirmationNameTheDevicePlainly) {
   EXPECT_EQ(row[u"confirmTitle"_s],
             core::L(u"devices.remove.title"_s, {{u"name"_s, u"<b>x</b>"_s}}));
   EXPECT_EQ(row[u"removeA11y"_s], core::L(u"devices.removeA11y"_s, {{u"name"_s, u"<b>x</b>"_s}}));
-  EXPECT_EQ(screen.confirmBody(), core::L(u"devices.remove.body"_s, {{u"deviceLimit"_s, u"5"_s}}));
+  EXPECT_EQ(screen.confirmBody(), core::L->plural(u"devices.remove.body"_s, 5));
 }
 
 // ---- The device-limit sheet ----
@@ -354,24 +362,22 @@ class DeviceLimitTest : public ::testing::Test {
 };
 
 TEST_F(DeviceLimitTest, TheLimitComesFromTheListElseTheEntitlementElseIsNought) {
-  const auto title = [](const char* n) {
-    return core::L(u"error.DEVICE_LIMIT.title"_s, {{u"limit"_s, QString::fromUtf8(n)}});
-  };
+  const auto title = [](qint64 n) { return core::L->plural(u"error.DEVICE_LIMIT.title"_s, n); };
   EXPECT_EQ(screen.limit(), 0);
-  EXPECT_EQ(screen.title(), title("0"));
+  EXPECT_EQ(screen.title(), title(0));
 
   core::Entitlement e = model::testing::servingEntitlement();
   e.deviceLimit = 5;
   model->setEntitlement(e);
   EXPECT_EQ(screen.used(), 0);
   EXPECT_EQ(screen.limit(), 5);
-  EXPECT_EQ(screen.title(), title("5"));
+  EXPECT_EQ(screen.title(), title(5));
   EXPECT_TRUE(screen.devices().isEmpty());
 
   model->setDevices(list(3, 3));
   EXPECT_EQ(screen.used(), 3);
   EXPECT_EQ(screen.limit(), 3);
-  EXPECT_EQ(screen.title(), title("3"));
+  EXPECT_EQ(screen.title(), title(3));
   const QVariantList rows = screen.devices();
   ASSERT_EQ(rows.size(), 3);
   for (int i = 0; i < 3; ++i) {

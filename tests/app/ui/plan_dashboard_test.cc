@@ -360,7 +360,7 @@ TEST_F(DashboardFaces, TheDevicesTileMarksAndCounts) {
                               {u"free"_s, QString::number(c.free)}};
     EXPECT_EQ(tiles.devices, L(u"plan.tile.devicesValue"_s, args));
     EXPECT_EQ(tiles.devicesFree, L->plural(u"plan.tile.devicesFree"_s, c.free));
-    EXPECT_EQ(tiles.devicesA11y, L(u"plan.tile.devicesA11y"_s, args));
+    EXPECT_EQ(tiles.devicesA11y, L->plural(u"plan.tile.devicesA11y"_s, c.limit, args));
   }
 }
 

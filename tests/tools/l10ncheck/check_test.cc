@@ -82,6 +82,7 @@ class CheckTree {
     config.complete = {u"en"_s, u"ru"_s};
     config.families = {u"error.X.title"_s};
     config.allowed = allowed;
+    config.glossary = glossary;
     return check(config);
   }
 
@@ -96,6 +97,7 @@ class CheckTree {
   QHash<QString, QHash<QString, QString>> tables;
   QHash<QString, QByteArray> raw;  // tables written as given, in place of `tables`
   QHash<QString, QSet<QString>> allowed;
+  QList<GlossaryTerm> glossary;
 
  private:
   QTemporaryDir dir_;
@@ -192,6 +194,37 @@ TEST(L10nCheck, PassesSoundTablesAndNamesEachFault) {
          t.allowed[u"fa"_s] = {u"home.sub"_s};
        },
        {u"ar: \"home.sub\" has no Arabic-script letters"_s}},
+      {"a form for one number only may say it in words, no other may",
+       [](CheckTree& t) {
+         t.tables[u"en"_s][u"unit.days.one"_s] = u"a day"_s;
+         t.tables[u"ar"_s] = {{u"unit.days.zero"_s, u"لا أيام"_s},
+                              {u"unit.days.one"_s, u"يوم واحد"_s},
+                              {u"unit.days.two"_s, u"يومان"_s},
+                              {u"unit.days.few"_s, u"أيام"_s},
+                              {u"unit.days.many"_s, u"{count} يومًا"_s}};
+       },
+       {u"ar: \"unit.days.few\" has other placeholders than \"unit.days.other\" in English"_s}},
+      {"Russian \"one\" holds 21 too: it keeps the number",
+       [](CheckTree& t) { t.tables[u"ru"_s][u"unit.days.one"_s] = u"день"_s; },
+       {u"ru: \"unit.days.one\" has other placeholders than \"unit.days.one\" in English"_s}},
+      {"the number in words is no licence for other placeholders",
+       [](CheckTree& t) {
+         t.tables[u"ar"_s] = {{u"unit.days.two"_s, u"يومان {city}"_s}};
+       },
+       {u"ar: \"unit.days.two\" has other placeholders than \"unit.days.other\" in English"_s}},
+      {"a word the glossary avoids, as a whole word in any case",
+       [](CheckTree& t) {
+         t.tables[u"tr"_s] = {{u"home.title"_s, u"Gizli modda {city}"_s},
+                              {u"home.sub"_s, u"Gizlilik"_s},
+                              {u"unit.days.one"_s, u"{count} gün gizli"_s}};
+         t.glossary = {{.language = u"tr"_s,
+                        .term = u"stealth"_s,
+                        .use = u"Kamuflaj"_s,
+                        .avoid = {u"gizli"_s},
+                        .why = u"reasons"_s}};
+       },
+       {u"tr: \"home.title\" says \"gizli\" for stealth; the glossary has \"Kamuflaj\""_s,
+        u"tr: \"unit.days.one\" says \"gizli\" for stealth; the glossary has \"Kamuflaj\""_s}},
       {"a complete table missing",
        [](CheckTree& t) { t.tables.remove(u"ru"_s); },
        {u"ru.json: missing"_s}},
@@ -257,6 +290,31 @@ TEST(L10nCheck, ConfigSpellsOutFamilies) {
   file.write(R"({"allowed": {"fa": "app.name"}})");
   file.close();
   EXPECT_FALSE(loadConfig(file.fileName(), u"/repo"_s).has_value());
+}
+
+TEST(L10nCheck, ConfigGlossaryEntriesGiveTheirReason) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(u"config.json"_s));
+  const auto load = [&](const QByteArray& json) {
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json);
+    file.close();
+    return loadConfig(file.fileName(), u"/repo"_s);
+  };
+  const auto config = load(R"({"glossary": [{"language": "tr", "term": "stealth",
+    "use": "Kamuflaj", "avoid": ["Gizli mod", "Gizli"], "why": "private browsing"}]})");
+  ASSERT_TRUE(config.has_value());
+  ASSERT_EQ(config->glossary.size(), 1);
+  const GlossaryTerm& term = config->glossary.front();
+  EXPECT_EQ(term.language, u"tr"_s);
+  EXPECT_EQ(term.term, u"stealth"_s);
+  EXPECT_EQ(term.use, u"Kamuflaj"_s);
+  EXPECT_EQ(term.avoid, (QStringList{u"Gizli mod"_s, u"Gizli"_s}));
+  EXPECT_EQ(term.why, u"private browsing"_s);
+
+  EXPECT_FALSE(load(R"({"glossary": [{"language": "tr", "term": "stealth", "use": "Kamuflaj",
+    "avoid": ["Gizli"]}]})")
+                   .has_value());
 }
 
 }  // namespace
