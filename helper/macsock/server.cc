@@ -304,7 +304,8 @@ void Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
   open.handed = true;
   auto job = std::make_unique<Job>(shared, std::move(conn), std::move(*peer), std::move(allowed),
                                    deadline, arrived);
-  job->reading = shared->StartReading(uid, socket);
+  // Only a request still to come can keep a place while it is read.
+  if (!arrived) job->reading = shared->StartReading(uid, socket);
   Shared& s = *shared;
   (void)s.workers.Run([job = std::move(job)]() mutable {
     Task(*job->shared, *job);
@@ -318,7 +319,7 @@ void Server::Task(Shared& shared, Job& job) {
   sys::Conn& conn = job.conn;
   const Peer& peer = job.peer;
   auto message = ReadMessage(conn);
-  const bool kept = shared.DoneReading(peer.uid, job.reading);
+  const bool kept = job.reading == 0 || shared.DoneReading(peer.uid, job.reading);
   job.reading = 0;
   if (!message || !kept) return;
   // The request counts as the caller's only when every process that wrote it passes the

@@ -47,10 +47,10 @@ struct ServerOptions {
   // later writing the reply.
   std::chrono::milliseconds deadline{2000};
   // Connections of one user in hand: their request was read and its writers passed the
-  // check. A connection over this is closed without a word. Connections whose request is
-  // still being read have a limit of the same size of their own, where a newer connection
-  // ends the oldest: a caller that connects and waits never keeps one that writes at once
-  // from being served.
+  // check. A connection over this is closed without a word. Connections whose request had
+  // not arrived when they passed have a limit of the same size of their own, where a newer
+  // one ends the oldest: a caller that connects and waits never keeps one that writes at
+  // once from being served.
   int per_user = 8;
   std::chrono::milliseconds accept_pause{100};
   // Where refusals are logged (rate-limited, see RefusalLog); standard error when not set.
@@ -76,7 +76,8 @@ class Server {
   // being answered.
   int InHand(std::uint32_t uid) const;
 
-  // How many connections of user `uid` passed the check and wait for their request.
+  // How many connections of user `uid` passed the check before their request arrived and
+  // wait for it.
   int Reading(std::uint32_t uid) const;
 
   // Waits until no connection task runs, at most `timeout`; true when none does.

@@ -363,8 +363,10 @@ TEST_F(ServerTest, TheCallerIsCheckedAgainOnceItsRequestIsRead) {
 }
 
 // A child process that makes connections as user 501 and runs `code` in the fake identity.
-// It starts when told to, reports one number when its body is done, and ends when this
-// object goes; its body may ask whether that end has come.
+// Made before the server starts, while this process has no other thread, so that nothing
+// the child needs can be locked by a thread it does not have. It starts when told to
+// (Go), reports one number when its body is done, and ends when this object goes; its body
+// may ask whether that end has come.
 class Child {
  public:
   using Body = std::function<char(const std::function<bool()>& ending)>;
@@ -391,17 +393,29 @@ class Child {
       ::_exit(0);
     }
     identity.SetCodeOf(static_cast<std::uint32_t>(pid_), std::move(code));
-    if (::write(go_[1], "g", 1) != 1) throw std::runtime_error("write failed");
   }
   ~Child() {
     [[maybe_unused]] const ssize_t n = ::write(go_[1], "e", 1);
+    // A child that does not end (a bug in the test) is not waited for forever.
+    const auto until = std::chrono::steady_clock::now() + seconds(30);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        ADD_FAILURE() << "a child did not end";
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
     for (int fd : {go_[0], go_[1], report_[0], report_[1]}) ::close(fd);
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
+  void Go() {
+    if (::write(go_[1], "g", 1) != 1) throw std::runtime_error("write failed");
+  }
   // What the child reported; waits for it.
   int Report() const {
     char result = 0;
@@ -425,11 +439,12 @@ char HoldSixteen(const std::filesystem::path& socket, const std::function<bool()
 }
 
 TEST_F(ServerTest, RefusedCallersOfTheSameUserNeitherHoldPlacesNorDelayTheApp) {
+  Child stranger(identity_, AppCode(kOtherHash, kTrusted, "/home/someone/tool"),
+                 [&](const auto& ending) { return HoldSixteen(paths_.Socket(), ending); });
   ServerOptions options;
   options.deadline = seconds(20);  // a caller that passed could hold its place this long
   Start(options);
-  Child stranger(identity_, AppCode(kOtherHash, kTrusted, "/home/someone/tool"),
-                 [&](const auto& ending) { return HoldSixteen(paths_.Socket(), ending); });
+  stranger.Go();
   // Each is closed once checked, long before its deadline.
   EXPECT_EQ(stranger.Report(), 16);
   // With the stranger's connections still open on its side, the app is served at once.
@@ -442,9 +457,6 @@ TEST_F(ServerTest, RefusedCallersOfTheSameUserNeitherHoldPlacesNorDelayTheApp) {
 }
 
 TEST_F(ServerTest, CallersThatPassAndThenWaitNeverKeepTheAppFromBeingServed) {
-  ServerOptions options;
-  options.deadline = seconds(20);
-  Start(options);
   // Passes the check when it connects (the app's code at its pid, as a process that
   // connects and then runs the app would), then writes nothing.
   Child holder(identity_, AppCode(), [&](const auto&) {
@@ -452,6 +464,10 @@ TEST_F(ServerTest, CallersThatPassAndThenWaitNeverKeepTheAppFromBeingServed) {
     for (int i = 0; i < 16; ++i) held.push_back(ConnectAs(paths_.Socket(), 501));
     return char{16};
   });
+  ServerOptions options;
+  options.deadline = seconds(20);
+  Start(options);
+  holder.Go();
   ASSERT_EQ(holder.Report(), 16);
   // Each newer one ended one of the oldest.
   ASSERT_TRUE(Eventually([&] { return server_->Reading(501) == 8; }));
@@ -465,7 +481,6 @@ TEST_F(ServerTest, CallersThatPassAndThenWaitNeverKeepTheAppFromBeingServed) {
 }
 
 TEST_F(ServerTest, ABurstIsSettledOnceItIsOverAndNoneOfItIsInHand) {
-  Start();
   // Two processes connect and close at once, two connect, write a request and close: as
   // fast as they can, until the app's calls are done.
   const auto storm = [&](bool write) -> Child::Body {
@@ -486,6 +501,8 @@ TEST_F(ServerTest, ABurstIsSettledOnceItIsOverAndNoneOfItIsInHand) {
   for (bool write : {false, false, true, true}) {
     storms.push_back(std::make_unique<Child>(identity_, stranger, storm(write)));
   }
+  Start();
+  for (auto& child : storms) child->Go();
   std::vector<std::thread> app;
   std::atomic<int> served{0};
   for (int t = 0; t < 3; ++t) {
