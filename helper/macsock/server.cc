@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sys/socket.h>
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <list>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "base/workers.h"
 #include "ipc/framing.h"
 #include "macsock/message.h"
+#include "sys/memory.h"
 
 namespace macsock {
 namespace {
@@ -29,9 +31,6 @@ constexpr int kVerifiers = 2;
 // How long a verifier waits for a caller before it looks whether a summary of refusals is
 // due.
 constexpr std::chrono::milliseconds kVerifierWait{1000};
-// The refusal fits in any fresh connection's buffer; a verifier never waits longer than
-// this to write it.
-constexpr std::chrono::milliseconds kRefusalWrite{50};
 
 ipc::State Reply(const std::string& build, const char* error = "") {
   ipc::State reply;
@@ -62,6 +61,7 @@ struct Server::Shared {
         identity(i),
         options(std::move(o)),
         refusals(options.log, options.refusal_limits),
+        refusal(json::Encode(Reply(options.build, ipc::kErrApp))),
         allowed(options.allowed) {}
 
   Listener& listener;
@@ -70,6 +70,7 @@ struct Server::Shared {
   Identity& identity;
   const ServerOptions options;
   RefusalLog refusals;
+  const std::string refusal;  // the reply to a refused caller, encoded
   base::Workers workers{kWorkerLinger, kWorkersKept};
 
   std::mutex allowed_mu;  // guards allowed, which development mode refreshes
@@ -89,9 +90,23 @@ struct Server::Shared {
   std::uint64_t next_id = 1;
   int open = 0;  // connections accepted and not yet closed
 
+  // A connection came since the allocator's free memory was last handed back.
+  std::atomic<bool> worked{false};
+
   void Opened() {
+    worked.store(true);
     std::lock_guard lock(count_mu);
     ++open;
+  }
+
+  // Once a burst is over, the memory it took goes back to the system instead of staying
+  // with the daemon for good (each worker thread's arena keeps what it freed).
+  void Settle() {
+    {
+      std::lock_guard lock(count_mu);
+      if (open != 0) return;
+    }
+    if (worked.exchange(false)) sys::ReturnFreeMemory();
   }
   void Closed() {
     std::lock_guard lock(count_mu);
@@ -264,6 +279,7 @@ void Server::Verify(const std::shared_ptr<Shared>& shared) {
     if (listener.Closed()) break;
     if (conn.error().text == kErrIdle) {
       shared->refusals.Flush(RefusalLog::Clock::now());
+      shared->Settle();
     } else {
       listener.Pause(static_cast<int>(shared->options.accept_pause.count()));
     }
@@ -294,8 +310,8 @@ void Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
   peer->Sign(shared->identity);
   Allowed allowed = shared->AllowedFor(*peer);
   if (!shared->Passes(*peer, allowed)) {
-    conn.SetTimeout(kRefusalWrite);
-    (void)ipc::Write(conn, Reply(shared->options.build, ipc::kErrApp));
+    // Encoded once: a fresh connection has room for it, so the write never waits.
+    (void)ipc::WriteLine(conn, shared->refusal);
     return;
   }
 

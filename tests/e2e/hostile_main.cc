@@ -14,6 +14,9 @@
 //   ask <socket> <count>: run as the allowed application (not dumpable), asks for the state
 //     <count> times, one after another; prints how many were answered, and the 99th
 //     percentile and the largest of their times in microseconds.
+//   fuzz <socket> <seconds>: run as the allowed application, sends mutated requests (bytes
+//     changed, cut, repeated; up to 64 KB each) from four threads for that long; prints how
+//     many it sent.
 //   keep <socket> <connections>: until its standard input ends, keeps that many silent
 //     connections open, opening a new one for each the daemon closes; prints how many it
 //     opened in all.
@@ -31,6 +34,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +235,55 @@ int Ask(const std::string& socket, int count) {
   return 0;
 }
 
+int Fuzz(const std::string& socket, int seconds) {
+  ::prctl(PR_SET_DUMPABLE, 0);
+  const std::vector<std::string> seeds = {
+      R"({"v":1,"op":"state"})",
+      R"({"v":1,"op":"vault","vault":{"set":{"k":"AQID"},"get":["k","x"]}})",
+      R"({"v":1,"op":"update","prefs":{"protocol":"auto","killSwitch":false}})",
+      R"({"v":1,"op":"nothing","x":{"a":[1,2,3],"b":{"c":"d"}},"country":"DE"})",
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::atomic<long> sent{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t) * 7919U + 1U);
+      while (std::chrono::steady_clock::now() < until) {
+        std::string request = seeds[random() % seeds.size()];
+        const int changes = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < changes && !request.empty(); ++i) {
+          const std::size_t at = random() % request.size();
+          switch (random() % 4) {
+            case 0:
+              request[at] = static_cast<char>(random() % 256);
+              break;
+            case 1:
+              request.erase(at, random() % 8);
+              break;
+            case 2:
+              request.insert(at, request.substr(at, random() % 64));
+              break;
+            default:
+              request.insert(at, std::string(random() % 4096, "[{\"0 "[random() % 5]));
+          }
+        }
+        if (request.size() > 65536) request.resize(65536);
+        std::erase(request, '\n');
+        auto conn = sys::Conn::Dial(socket);
+        if (!conn) continue;
+        conn->SetTimeout(5s);
+        (void)conn->WriteAll(request + "\n");
+        (void)ReadToEnd(*conn, 5s);
+        ++sent;
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  std::cout << sent.load() << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,7 +296,8 @@ int main(int argc, char** argv) {
     return Hold(args[1], std::stoi(args[2]), std::stoi(args[3]));
   if (args.size() == 3 && args[0] == "storm") return Storm(args[1], std::stoi(args[2]));
   if (args.size() == 3 && args[0] == "ask") return Ask(args[1], std::stoi(args[2]));
+  if (args.size() == 3 && args[0] == "fuzz") return Fuzz(args[1], std::stoi(args[2]));
   if (args.size() == 3 && args[0] == "keep") return Keep(args[1], std::stoi(args[2]));
-  std::cerr << "usage: tolvo-e2e-hostile big|race|hold|storm|keep|ask ...\n";
+  std::cerr << "usage: tolvo-e2e-hostile big|race|hold|storm|keep|ask|fuzz ...\n";
   return 2;
 }
