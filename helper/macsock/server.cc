@@ -90,6 +90,26 @@ struct Server::Shared {
   std::uint64_t next_id = 1;
   int open = 0;  // connections accepted and not yet closed
 
+  // Verifiers take turns: one that passes a caller serves it on its own thread, so no
+  // hand-over lies between the check and the reply, and a fresh one takes its place first.
+  std::mutex verify_mu;  // guards verifying and closed
+  std::condition_variable verify_cv;
+  int verifying = 0;    // verifiers inside the listener's calls
+  bool closed = false;  // a verifier saw the listener closed: none enters it again
+
+  bool EnterVerifier() {
+    std::lock_guard lock(verify_mu);
+    if (closed) return false;
+    ++verifying;
+    return true;
+  }
+  void LeaveVerifier(bool saw_closed) {
+    std::lock_guard lock(verify_mu);
+    --verifying;
+    if (saw_closed) closed = true;
+    verify_cv.notify_all();
+  }
+
   // A connection came since the allocator's free memory was last handed back.
   std::atomic<bool> worked{false};
 
@@ -238,24 +258,24 @@ Server::Server(Listener& listener, Handler& handler, Vault& vault, Identity& ide
                                        WithLog(std::move(options)))) {}
 
 void Server::Serve() {
-  {
-    std::vector<std::jthread> others;
-    for (int i = 1; i < kVerifiers; ++i) {
-      try {
-        others.emplace_back([shared = shared_] { Verify(shared); });
-      } catch (const std::system_error&) {
-        break;  // fewer verifiers: slower under a storm, never wrong
-      }
+  for (int i = 0; i < kVerifiers; ++i) {
+    if (!shared_->workers.Run([shared = shared_] { Verify(shared, std::nullopt); })) {
+      if (i == 0) Verify(shared_, std::nullopt);  // no thread to spare: this one accepts
+      break;  // fewer verifiers: slower under a storm, never wrong
     }
-    Verify(shared_);
-  }  // the others have seen the listener closed too
+  }
+  {
+    // Once out of the listener's calls with `closed` seen, the listener may be gone.
+    std::unique_lock lock(shared_->verify_mu);
+    shared_->verify_cv.wait(lock, [&] { return shared_->closed && shared_->verifying == 0; });
+  }
   shared_->refusals.Flush(RefusalLog::Clock::now(), /*ended=*/true);
   shared_->workers.Stop();
 }
 
-void Server::Verify(const std::shared_ptr<Shared>& shared) {
+void Server::Verify(const std::shared_ptr<Shared>& shared, std::optional<Acceptor> acceptor) {
+  if (!shared->EnterVerifier()) return;
   Listener& listener = shared->listener;
-  std::optional<Acceptor> acceptor;
   while (!listener.Closed()) {
     if (!acceptor) {
       auto made = Acceptor::On(listener);
@@ -273,8 +293,19 @@ void Server::Verify(const std::shared_ptr<Shared>& shared) {
     }
     auto conn = acceptor->Accept(wait);
     if (conn) {
-      Check(shared, std::move(*conn));
-      continue;
+      auto job = Check(shared, std::move(*conn));
+      if (!job) continue;
+      // A fresh verifier takes this one's place, with its wait set; this thread serves.
+      Shared& s = *shared;
+      if (!s.workers.Run([shared, next = std::move(acceptor)]() mutable {
+            Verify(shared, std::move(next));
+          })) {
+        acceptor.reset();  // went with the task that did not start
+        continue;          // no thread: the caller is dropped, and this one goes on accepting
+      }
+      shared->LeaveVerifier(false);
+      Task(*shared, *job);
+      return;
     }
     if (listener.Closed()) break;
     if (conn.error().text == kErrIdle) {
@@ -286,9 +317,10 @@ void Server::Verify(const std::shared_ptr<Shared>& shared) {
   }
   // Callers still in the backlog see their connection end instead of waiting.
   if (acceptor) (void)acceptor->Accept(std::chrono::milliseconds(0));
+  shared->LeaveVerifier(true);
 }
 
-void Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
+std::unique_ptr<Server::Job> Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
   shared->Opened();
   struct Open {
     Shared& shared;
@@ -297,9 +329,9 @@ void Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
       if (!handed) shared.Closed();
     }
   } open{*shared};
-  if (HungUp(conn)) return;
+  if (HungUp(conn)) return nullptr;
   auto peer = PeerOf(conn, shared->identity);
-  if (!peer) return;  // closed without a word
+  if (!peer) return nullptr;  // closed without a word
 
   const auto deadline = std::chrono::steady_clock::now() + shared->options.deadline;
   conn.SetDeadline(deadline);
@@ -312,7 +344,7 @@ void Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
   if (!shared->Passes(*peer, allowed)) {
     // Encoded once: a fresh connection has room for it, so the write never waits.
     (void)ipc::WriteLine(conn, shared->refusal);
-    return;
+    return nullptr;
   }
 
   const int socket = conn.Native();
@@ -322,12 +354,7 @@ void Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
                                    deadline, arrived);
   // Only a request still to come can keep a place while it is read.
   if (!arrived) job->reading = shared->StartReading(uid, socket);
-  Shared& s = *shared;
-  (void)s.workers.Run([job = std::move(job)]() mutable {
-    Task(*job->shared, *job);
-    job.reset();  // closed on this thread, before the worker waits for its next task
-  });
-  // When no thread could be started the job went with the task, and its connection closed.
+  return job;
 }
 
 void Server::Task(Shared& shared, Job& job) {

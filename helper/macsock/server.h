@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "ipc/records.h"
@@ -58,10 +59,10 @@ struct ServerOptions {
   RefusalLog::Limits refusal_limits;
 };
 
-// Callers are checked as they are accepted, in order, by a fixed few threads, without a
-// wait and without a limit that could turn a caller away before its check: a refused
-// caller costs the time of its check and holds no place. Callers that pass are read and
-// served on worker threads.
+// Callers are checked as they are accepted, in order, by a fixed few threads (verifiers),
+// without a wait and without a limit that could turn a caller away before its check: a
+// refused caller costs the time of its check and holds no place. A verifier that passes a
+// caller serves it, and a fresh verifier takes its place.
 class Server {
  public:
   // listener, handler, vault and identity must outlive every connection task (WaitIdle).
@@ -86,9 +87,11 @@ class Server {
  private:
   struct Shared;
   struct Job;
-  // Accepts and checks callers until the listener closes.
-  static void Verify(const std::shared_ptr<Shared>& shared);
-  static void Check(const std::shared_ptr<Shared>& shared, sys::Conn conn);
+  // Accepts and checks callers until the listener closes, or until it passes one: then it
+  // starts another verifier with its wait set and serves that caller.
+  static void Verify(const std::shared_ptr<Shared>& shared, std::optional<Acceptor> acceptor);
+  // The caller's check; its job when it passed, none when it was refused or dropped.
+  static std::unique_ptr<Job> Check(const std::shared_ptr<Shared>& shared, sys::Conn conn);
   // Reads, checks and answers the request of a caller that passed the check.
   static void Task(Shared& shared, Job& job);
 

@@ -477,7 +477,8 @@ TEST_F(ServerTest, CallersThatPassAndThenWaitNeverKeepTheAppFromBeingServed) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
   }
   EXPECT_EQ(handler_.Calls().size(), 10U);
-  EXPECT_EQ(server_->Reading(501), 7) << "one made room for the app; the rest were not needed";
+  // At most one made room for the app (when its request had not arrived as it was checked).
+  EXPECT_GE(server_->Reading(501), 7);
 }
 
 TEST_F(ServerTest, ABurstIsSettledOnceItIsOverAndNoneOfItIsInHand) {
