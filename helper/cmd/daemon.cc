@@ -121,6 +121,7 @@ int Serve(DaemonEnv& env, const macsock::Allowed& allowed) {
   run->note = std::make_unique<BlockNote>(env.paths.BlockNote());
   run->handler = std::make_unique<DaemonHandler>(*run->session, *run->note);
   run->vault = std::make_unique<macsock::Vault>(env.paths.VaultDir());
+  run->vault->RemoveLeftovers();
 
   std::unique_ptr<CounterLog> counters;
   if (env.development) counters = std::make_unique<CounterLog>(env, *run->core);

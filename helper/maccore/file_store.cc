@@ -101,6 +101,14 @@ std::map<std::string, Dictionary> FileStore::Entries() const {
   return LoadLocked();
 }
 
+void FileStore::RemoveLeftover() {
+  std::lock_guard lock(mu_);
+  auto fresh = file_;
+  fresh += ".new";
+  std::error_code ec;
+  std::filesystem::remove(fresh, ec);
+}
+
 FileStore::Table FileStore::LoadLocked() const {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file_, ec);

@@ -23,6 +23,9 @@ class FileStore final : public DynamicStore {
 
   std::unique_ptr<StoreSession> Open(const std::string& name) override;
 
+  // Removes the ".new" file of a rewrite that a crash cut short; the entries stay.
+  void RemoveLeftover();
+
   // What the store holds now, for tests and diagnostics.
   [[nodiscard]] std::map<std::string, Dictionary> Entries() const;
 

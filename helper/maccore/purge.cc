@@ -10,6 +10,7 @@ namespace maccore {
 void Purge(sys::Runner& runner, const sys::Paths& paths, sys::RouteTable& routes) {
   NewPacketFilter(runner)->Purge();
   FileStore store(paths.DynamicStore());
+  store.RemoveLeftover();
   PurgeDNS(store);
   PurgeRoutes(routes);
 }

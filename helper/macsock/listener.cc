@@ -16,6 +16,11 @@ namespace {
 
 using base::Errno;
 
+// Connections not yet accepted. A caller waits behind at most this many others' checks, so
+// under a storm the queue stays short; a caller that finds it full waits in its connect
+// for a place, which every check frees.
+constexpr int kBacklog = 64;
+
 }  // namespace
 
 Listener::Listener(sys::Fd socket, sys::Fd wake, std::filesystem::path path)
@@ -141,7 +146,7 @@ base::Result<std::unique_ptr<Listener>> Listen(const sys::Paths& paths) {
     return std::unexpected(Errno("listen " + name));
   }
   sys::Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!wake.Valid() || ::listen(socket.Get(), SOMAXCONN) != 0) {
+  if (!wake.Valid() || ::listen(socket.Get(), kBacklog) != 0) {
     auto err = Errno("listen " + name);
     ::unlink(name.c_str());
     return std::unexpected(err);

@@ -1,103 +1,175 @@
 #include "macsock/server.h"
 
 #include <fmt/format.h>
+#include <sys/socket.h>
+#include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <list>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/workers.h"
 #include "ipc/framing.h"
 #include "macsock/message.h"
+#include "sys/memory.h"
 
 namespace macsock {
 namespace {
 
-// Connections are served on threads that wait this long for the next one, so a client that
-// asks for the state every few seconds never pays for starting a thread.
+// Callers that passed are served on threads that wait this long for the next one, so a
+// client that asks for the state every few seconds never pays for starting a thread.
 constexpr std::chrono::seconds kWorkerLinger{30};
 constexpr std::size_t kWorkersKept = 4;
-// Threads kept waiting in accept while no caller comes: with two, a caller that follows
-// another finds one there even while the other is still answering.
-constexpr int kAcceptorsKept = 2;
-// A caller writes its request right after connecting: waiting this long for it spares a
-// second look at the caller; a silent one is checked without it.
-constexpr std::chrono::milliseconds kRequestMoment{1};
+// Threads that accept and check callers. A check with a kept hash takes tens of
+// microseconds, so a few keep up with any storm the machine can make, and the kernel's
+// backlog, not a thread per connection, holds what waits.
+constexpr int kVerifiers = 2;
+// How long a verifier waits for a caller before it looks whether a summary of refusals is
+// due.
+constexpr std::chrono::milliseconds kVerifierWait{1000};
+
+ipc::State Reply(const std::string& build, const char* error = "") {
+  ipc::State reply;
+  reply.v = 1;
+  reply.error = error;
+  reply.build = build;
+  return reply;
+}
+
+ServerOptions WithLog(ServerOptions options) {
+  if (!options.log) options.log = [](const std::string& line) { std::cerr << line << '\n'; };
+  return options;
+}
+
+// The caller closed its end before it wrote anything: there is nothing to check or answer.
+bool HungUp(const sys::Conn& conn) {
+  char byte = 0;
+  return ::recv(conn.Native(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
 
 }  // namespace
 
 struct Server::Shared {
+  Shared(Listener& l, Handler& h, Vault& v, Identity& i, ServerOptions o)
+      : listener(l),
+        handler(h),
+        vault(v),
+        identity(i),
+        options(std::move(o)),
+        refusals(options.log, options.refusal_limits),
+        refusal(json::Encode(Reply(options.build, ipc::kErrApp))),
+        allowed(options.allowed) {}
+
   Listener& listener;
   Handler& handler;
   Vault& vault;
   Identity& identity;
   const ServerOptions options;
-
-  // Workers wait in accept together (acceptors); the kernel wakes one per connection, which
-  // serves that caller itself, so no hand-over lies between the accept and the reply. The
-  // one that leaves none waiting starts another first, and a worker done with its caller
-  // waits again unless enough others do.
+  RefusalLog refusals;
+  const std::string refusal;  // the reply to a refused caller, encoded
   base::Workers workers{kWorkerLinger, kWorkersKept};
-  std::mutex accept_mu;  // guards waiting and closed
-  std::condition_variable closed_cv;
-  int waiting = 0;      // acceptors inside the listener's calls
-  bool closed = false;  // an acceptor saw the listener closed: none enters it again
-
-  // An acceptor is about to wait; false when the listener may no longer be used, or when
-  // (`spare`) enough others wait already.
-  bool EnterListener(bool spare) {
-    std::lock_guard lock(accept_mu);
-    if (closed || (spare && waiting >= kAcceptorsKept)) return false;
-    ++waiting;
-    return true;
-  }
-  // An acceptor left the listener; how many others still wait in it.
-  int LeaveListener(bool saw_closed) {
-    std::lock_guard lock(accept_mu);
-    --waiting;
-    if (saw_closed) closed = true;
-    if (closed && waiting == 0) closed_cv.notify_all();
-    return waiting;
-  }
 
   std::mutex allowed_mu;  // guards allowed, which development mode refreshes
   Allowed allowed;
 
-  std::mutex count_mu;  // guards count and checking; held only to read and change them
-  std::condition_variable idle;
-  std::map<std::uint32_t, int> count;     // connections in hand per user; no entry for none
-  std::map<std::uint32_t, int> checking;  // connections being checked per user, likewise
+  // A connection whose request is being read: its socket, which may be shut down to end
+  // the read, as long as it is listed (its task closes it only after taking it off).
+  struct Reading {
+    std::uint64_t id;
+    int socket;
+  };
 
-  static void Lower(std::map<std::uint32_t, int>& counts, std::uint32_t uid) {
-    if (auto it = counts.find(uid); it != counts.end() && --it->second <= 0) counts.erase(it);
-  }
-  static bool Raise(std::map<std::uint32_t, int>& counts, std::uint32_t uid, int cap) {
-    if (auto it = counts.find(uid); it != counts.end() && it->second >= cap) return false;
-    if (cap <= 0) return false;
-    ++counts[uid];
+  std::mutex count_mu;  // guards the members below; held only to read and change them
+  std::condition_variable idle;
+  std::map<std::uint32_t, int> count;                   // in hand per user; no entry for none
+  std::map<std::uint32_t, std::list<Reading>> reading;  // per user, oldest first
+  std::uint64_t next_id = 1;
+  int open = 0;  // connections accepted and not yet closed
+
+  // Verifiers take turns: one that passes a caller serves it on its own thread, so no
+  // hand-over lies between the check and the reply, and a fresh one takes its place first.
+  std::mutex verify_mu;  // guards verifying and closed
+  std::condition_variable verify_cv;
+  int verifying = 0;    // verifiers inside the listener's calls
+  bool closed = false;  // a verifier saw the listener closed: none enters it again
+
+  bool EnterVerifier() {
+    std::lock_guard lock(verify_mu);
+    if (closed) return false;
+    ++verifying;
     return true;
   }
-
-  bool BeginCheck(std::uint32_t uid) {
-    std::lock_guard lock(count_mu);
-    return Raise(checking, uid, options.per_user);
+  void LeaveVerifier(bool saw_closed) {
+    std::lock_guard lock(verify_mu);
+    --verifying;
+    if (saw_closed) closed = true;
+    verify_cv.notify_all();
   }
-  void EndCheck(std::uint32_t uid) {
+
+  // A connection came since the allocator's free memory was last handed back.
+  std::atomic<bool> worked{false};
+
+  void Opened() {
+    worked.store(true);
     std::lock_guard lock(count_mu);
-    Lower(checking, uid);
+    ++open;
+  }
+
+  // Once a burst is over, the memory it took goes back to the system instead of staying
+  // with the daemon for good (each worker thread's arena keeps what it freed).
+  void Settle() {
+    {
+      std::lock_guard lock(count_mu);
+      if (open != 0) return;
+    }
+    if (worked.exchange(false)) sys::ReturnFreeMemory();
+  }
+  void Closed() {
+    std::lock_guard lock(count_mu);
+    --open;
     idle.notify_all();
   }
-  // A connection that passed the check moves into the user's count; false when the user
+
+  // Lists a connection of `uid` whose request is to be read; when the user has all it may
+  // have, the oldest of them is ended.
+  std::uint64_t StartReading(std::uint32_t uid, int socket) {
+    std::lock_guard lock(count_mu);
+    auto& list = reading[uid];
+    if (static_cast<int>(list.size()) >= std::max(options.per_user, 1)) {
+      ::shutdown(list.front().socket, SHUT_RDWR);
+      list.pop_front();
+    }
+    list.push_back({next_id, socket});
+    return next_id++;
+  }
+  // Takes the connection off the list; false when it was ended meanwhile.
+  bool DoneReading(std::uint32_t uid, std::uint64_t id) {
+    std::lock_guard lock(count_mu);
+    const auto it = reading.find(uid);
+    if (it == reading.end()) return false;
+    const auto erased = std::erase_if(it->second, [&](const Reading& r) { return r.id == id; });
+    if (it->second.empty()) reading.erase(it);
+    return erased > 0;
+  }
+
+  // A connection whose request passed moves into the user's count; false when the user
   // already has all the connections in hand it may have.
   bool Admit(std::uint32_t uid) {
     std::lock_guard lock(count_mu);
-    Lower(checking, uid);
-    const bool admitted = Raise(count, uid, options.per_user);
-    if (!admitted) idle.notify_all();
-    return admitted;
+    if (options.per_user <= 0) return false;
+    if (auto it = count.find(uid); it != count.end() && it->second >= options.per_user) {
+      return false;
+    }
+    ++count[uid];
+    return true;
   }
   void Release(std::uint32_t uid) {
     std::lock_guard lock(count_mu);
-    Lower(count, uid);
+    if (auto it = count.find(uid); it != count.end() && --it->second <= 0) count.erase(it);
     idle.notify_all();
   }
 
@@ -123,8 +195,10 @@ struct Server::Shared {
     const bool path_ok = who.path == app.exe;
     const bool hash_ok = who.cdhash == app.cdhash;
     if (path_ok && hash_ok && who.Trusted(options.development)) return true;
-    options.log(
-        fmt::format("refused: path {}, cdhash {}, flags {:#x}", path_ok, hash_ok, who.status));
+    refusals.Refused(
+        {who.uid, who.path},
+        fmt::format("refused: path {}, cdhash {}, flags {:#x}", path_ok, hash_ok, who.status),
+        RefusalLog::Clock::now());
     return false;
   }
 
@@ -150,139 +224,167 @@ struct Server::Shared {
   }
 };
 
-namespace {
+// A caller that passed the check, on its way to a worker. When it ends, its connection
+// leaves the reading list before it is closed.
+struct Server::Job {
+  Job(std::shared_ptr<Shared> s, sys::Conn c, Peer p, Allowed a,
+      std::chrono::steady_clock::time_point until, bool arrived)
+      : shared(std::move(s)),
+        conn(std::move(c)),
+        peer(std::move(p)),
+        allowed(std::move(a)),
+        deadline(until),
+        checked_after_write(arrived) {}
+  Job(Job&&) = delete;
+  ~Job() {
+    if (reading) shared->DoneReading(peer.uid, reading);
+    conn.Close();
+    shared->Closed();
+  }
 
-ipc::State Reply(const std::string& build, const char* error = "") {
-  ipc::State reply;
-  reply.v = 1;
-  reply.error = error;
-  reply.build = build;
-  return reply;
-}
-
-ServerOptions WithLog(ServerOptions options) {
-  if (!options.log) options.log = [](const std::string& line) { std::cerr << line << '\n'; };
-  return options;
-}
-
-}  // namespace
+  std::shared_ptr<Shared> shared;
+  sys::Conn conn;
+  Peer peer;
+  Allowed allowed;
+  std::chrono::steady_clock::time_point deadline;  // for reading and decoding the request
+  // The check came after the whole request had arrived, so it also covers the writing.
+  bool checked_after_write;
+  std::uint64_t reading = 0;  // the id on the reading list, 0 once off it
+};
 
 Server::Server(Listener& listener, Handler& handler, Vault& vault, Identity& identity,
                ServerOptions options)
     : shared_(std::make_shared<Shared>(listener, handler, vault, identity,
-                                       WithLog(std::move(options)))) {
-  shared_->allowed = shared_->options.allowed;
-}
+                                       WithLog(std::move(options)))) {}
 
 void Server::Serve() {
-  if (!shared_->workers.Run([shared = shared_] { Accept(shared, false); })) {
-    Accept(shared_, false);
+  for (int i = 0; i < kVerifiers; ++i) {
+    if (!shared_->workers.Run([shared = shared_] { Verify(shared, std::nullopt); })) {
+      if (i == 0) Verify(shared_, std::nullopt);  // no thread to spare: this one accepts
+      break;  // fewer verifiers: slower under a storm, never wrong
+    }
   }
   {
-    std::unique_lock lock(shared_->accept_mu);
-    shared_->closed_cv.wait(lock, [&] { return shared_->closed && shared_->waiting == 0; });
+    // Once out of the listener's calls with `closed` seen, the listener may be gone.
+    std::unique_lock lock(shared_->verify_mu);
+    shared_->verify_cv.wait(lock, [&] { return shared_->closed && shared_->verifying == 0; });
   }
+  shared_->refusals.Flush(RefusalLog::Clock::now(), /*ended=*/true);
   shared_->workers.Stop();
 }
 
-void Server::Accept(const std::shared_ptr<Shared>& shared, bool spare) {
+void Server::Verify(const std::shared_ptr<Shared>& shared, std::optional<Acceptor> acceptor) {
+  if (!shared->EnterVerifier()) return;
   Listener& listener = shared->listener;
-  std::optional<Acceptor> acceptor;
-  // Once out of the listener's calls with `closed` seen, the listener may be gone.
-  while (shared->EnterListener(spare)) {
+  while (!listener.Closed()) {
     if (!acceptor) {
-      if (auto made = Acceptor::On(listener); made) acceptor.emplace(std::move(*made));
+      auto made = Acceptor::On(listener);
+      if (!made) {
+        listener.Pause(static_cast<int>(shared->options.accept_pause.count()));
+        continue;
+      }
+      acceptor.emplace(std::move(*made));
     }
-    base::Result<sys::Conn> conn = base::Fail("accept: no wait set");
-    if (acceptor) conn = acceptor->Accept(kWorkerLinger);
-    const bool closed = !conn && listener.Closed();
-    const bool idle = !conn && !closed && conn.error().text == kErrIdle;
-    if (!conn && !closed && !idle) {
+    auto wait = kVerifierWait;
+    if (const auto due = shared->refusals.Due()) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*due - RefusalLog::Clock::now());
+      wait = std::clamp(left, std::chrono::milliseconds(1), kVerifierWait);
+    }
+    auto conn = acceptor->Accept(wait);
+    if (conn) {
+      auto job = Check(shared, std::move(*conn));
+      if (!job) continue;
+      // A fresh verifier takes this one's place, with its wait set; this thread serves.
+      Shared& s = *shared;
+      if (!s.workers.Run([shared, next = std::move(acceptor)]() mutable {
+            Verify(shared, std::move(next));
+          })) {
+        acceptor.reset();  // went with the task that did not start
+        continue;          // no thread: the caller is dropped, and this one goes on accepting
+      }
+      shared->LeaveVerifier(false);
+      Task(*shared, *job);
+      return;
+    }
+    if (listener.Closed()) break;
+    if (conn.error().text == kErrIdle) {
+      shared->refusals.Flush(RefusalLog::Clock::now());
+      shared->Settle();
+    } else {
       listener.Pause(static_cast<int>(shared->options.accept_pause.count()));
     }
-    const int others = shared->LeaveListener(closed);
-    spare = false;
-    if (closed || (idle && others > 0)) return;  // an idle one ends while another waits
-    if (!conn) continue;
-
-    auto peer = PeerOf(*conn, shared->identity);
-    if (!peer) continue;                           // closed without a word
-    if (!shared->BeginCheck(peer->uid)) continue;  // likewise
-    if (others == 0 && !shared->workers.Run([shared] { Accept(shared, false); })) {
-      // No thread to accept on: this one goes on accepting, and drops this caller.
-      shared->EndCheck(peer->uid);
-      continue;
-    }
-    Task(shared, std::move(*conn), std::move(*peer));
-    spare = true;
   }
+  // Callers still in the backlog see their connection end instead of waiting.
+  if (acceptor) (void)acceptor->Accept(std::chrono::milliseconds(0));
+  shared->LeaveVerifier(true);
 }
 
-int Server::InHand(std::uint32_t uid) const {
-  std::lock_guard lock(shared_->count_mu);
-  const auto it = shared_->count.find(uid);
-  return it == shared_->count.end() ? 0 : it->second;
-}
-
-bool Server::WaitIdle(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(shared_->count_mu);
-  return shared_->idle.wait_for(
-      lock, timeout, [&] { return shared_->count.empty() && shared_->checking.empty(); });
-}
-
-void Server::Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer peer) {
-  const ServerOptions& opt = shared->options;
-  struct Done {
+std::unique_ptr<Server::Job> Server::Check(const std::shared_ptr<Shared>& shared, sys::Conn conn) {
+  shared->Opened();
+  struct Open {
     Shared& shared;
-    sys::Conn& conn;
-    std::uint32_t uid;
-    bool admitted = false;
-    bool checking = true;
-    ~Done() {
-      conn.Close();
-      if (checking) shared.EndCheck(uid);
-      if (admitted) shared.Release(uid);
+    bool handed = false;
+    ~Open() {
+      if (!handed) shared.Closed();
     }
-  } done{*shared, conn, peer.uid};
+  } open{*shared};
+  if (HungUp(conn)) return nullptr;
+  auto peer = PeerOf(conn, shared->identity);
+  if (!peer) return nullptr;  // closed without a word
 
-  const auto deadline = std::chrono::steady_clock::now() + opt.deadline;
+  const auto deadline = std::chrono::steady_clock::now() + shared->options.deadline;
   conn.SetDeadline(deadline);
-  // The caller is checked before its request is read: a refused caller costs no decoding,
-  // and holds none of its user's places. When the whole request has arrived, as it usually
-  // has or does within a moment of the connection, this one look is also after the request
-  // was written, and is the only one.
-  const bool arrived = Arrived(conn, kRequestMoment);
-  peer.Sign(shared->identity);
-  const Allowed allowed = shared->AllowedFor(peer);
-  if (!shared->Passes(peer, allowed)) {
-    (void)ipc::Write(conn, Reply(opt.build, ipc::kErrApp));
-    return;
+  // The caller is checked before its request is read: a refused caller costs no reading or
+  // decoding. When the whole request is there already, as it usually is, this one look also
+  // comes after the request was written, and is the only one.
+  const bool arrived = Arrived(conn);
+  peer->Sign(shared->identity);
+  Allowed allowed = shared->AllowedFor(*peer);
+  if (!shared->Passes(*peer, allowed)) {
+    // Encoded once: a fresh connection has room for it, so the write never waits.
+    (void)ipc::WriteLine(conn, shared->refusal);
+    return nullptr;
   }
-  done.checking = false;
-  if (!shared->Admit(peer.uid)) return;
-  done.admitted = true;
-  Serve(*shared, conn, peer, allowed, deadline, arrived);
+
+  const int socket = conn.Native();
+  const std::uint32_t uid = peer->uid;
+  open.handed = true;
+  auto job = std::make_unique<Job>(shared, std::move(conn), std::move(*peer), std::move(allowed),
+                                   deadline, arrived);
+  // Only a request still to come can keep a place while it is read.
+  if (!arrived) job->reading = shared->StartReading(uid, socket);
+  return job;
 }
 
-void Server::Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allowed& allowed,
-                   std::chrono::steady_clock::time_point deadline, bool checked_after_write) {
+void Server::Task(Shared& shared, Job& job) {
   const ServerOptions& opt = shared.options;
+  sys::Conn& conn = job.conn;
+  const Peer& peer = job.peer;
   auto message = ReadMessage(conn);
-  if (!message) return;
+  const bool kept = job.reading == 0 || shared.DoneReading(peer.uid, job.reading);
+  job.reading = 0;
+  if (!message || !kept) return;
   // The request counts as the caller's only when every process that wrote it passes the
   // check, and the caller still does now that it is written: a process may connect as one
   // program and write as, or hand the connection to, another.
   bool passes = true;
   for (const auto& writer : message->writers) {
-    if (writer.pid != peer.pid) passes = passes && shared.WriterPasses(writer, peer, allowed);
+    if (writer.pid != peer.pid) passes = passes && shared.WriterPasses(writer, peer, job.allowed);
   }
-  passes = passes && (checked_after_write || shared.StillPasses(peer, allowed));
+  passes = passes && (job.checked_after_write || shared.StillPasses(peer, job.allowed));
   if (!passes) {
     (void)ipc::Write(conn, Reply(opt.build, ipc::kErrApp));
     return;
   }
   auto request = json::Decode<ipc::Request>(message->line);
-  if (!request || std::chrono::steady_clock::now() > deadline) return;
+  if (!request || std::chrono::steady_clock::now() > job.deadline) return;
+  if (!shared.Admit(peer.uid)) return;  // closed without a word
+  struct Admitted {
+    Shared& shared;
+    std::uint32_t uid;
+    ~Admitted() { shared.Release(uid); }
+  } admitted{shared, peer.uid};
 
   if (request->op == "vault") {
     ipc::State reply = Reply(opt.build);
@@ -301,6 +403,24 @@ void Server::Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allo
   conn.SetTimeout(opt.deadline);
   (void)ipc::Write(conn, reply);
   conn.Close();  // the caller reads to the end: it is told at once
+}
+
+int Server::InHand(std::uint32_t uid) const {
+  std::lock_guard lock(shared_->count_mu);
+  const auto it = shared_->count.find(uid);
+  return it == shared_->count.end() ? 0 : it->second;
+}
+
+int Server::Reading(std::uint32_t uid) const {
+  std::lock_guard lock(shared_->count_mu);
+  const auto it = shared_->reading.find(uid);
+  return it == shared_->reading.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+bool Server::WaitIdle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(shared_->count_mu);
+  return shared_->idle.wait_for(lock, timeout,
+                                [&] { return shared_->count.empty() && shared_->open == 0; });
 }
 
 }  // namespace macsock

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "ipc/records.h"
@@ -15,6 +16,7 @@
 #include "macsock/identity.h"
 #include "macsock/listener.h"
 #include "macsock/peer.h"
+#include "macsock/refusals.h"
 #include "macsock/vault.h"
 
 namespace macsock {
@@ -45,15 +47,22 @@ struct ServerOptions {
   // Checking the caller, reading and decoding its request must finish within this, and
   // later writing the reply.
   std::chrono::milliseconds deadline{2000};
-  // Connections of one user in hand once they passed the check; those still being checked
-  // have a cap of the same size of their own, so that a caller who fails never takes the
-  // place of one who passes.
+  // Connections of one user in hand: their request was read and its writers passed the
+  // check. A connection over this is closed without a word. Connections whose request had
+  // not arrived when they passed have a limit of the same size of their own, where a newer
+  // one ends the oldest: a caller that connects and waits never keeps one that writes at
+  // once from being served.
   int per_user = 8;
   std::chrono::milliseconds accept_pause{100};
-  // Where refusals are logged; standard error when not set.
+  // Where refusals are logged (rate-limited, see RefusalLog); standard error when not set.
   std::function<void(const std::string&)> log;
+  RefusalLog::Limits refusal_limits;
 };
 
+// Callers are checked as they are accepted, in order, by a fixed few threads (verifiers),
+// without a wait and without a limit that could turn a caller away before its check: a
+// refused caller costs the time of its check and holds no place. A verifier that passes a
+// caller serves it, and a fresh verifier takes its place.
 class Server {
  public:
   // listener, handler, vault and identity must outlive every connection task (WaitIdle).
@@ -64,23 +73,27 @@ class Server {
   // tasks still running then are not waited for.
   void Serve();
 
-  // How many connections of user `uid` are in hand: they passed the check and are not done.
+  // How many connections of user `uid` are in hand: their request passed the check and is
+  // being answered.
   int InHand(std::uint32_t uid) const;
+
+  // How many connections of user `uid` passed the check before their request arrived and
+  // wait for it.
+  int Reading(std::uint32_t uid) const;
 
   // Waits until no connection task runs, at most `timeout`; true when none does.
   bool WaitIdle(std::chrono::milliseconds timeout);
 
  private:
   struct Shared;
-  // Accepts and serves callers until the listener closes, or until this worker is not
-  // needed: it waited the accept timeout in vain while another waits too, or (`spare`,
-  // after serving) enough others wait.
-  static void Accept(const std::shared_ptr<Shared>& shared, bool spare);
-  static void Task(const std::shared_ptr<Shared>& shared, sys::Conn conn, Peer peer);
-  // Reads, checks and answers the request of a caller that passed the check;
-  // `checked_after_write`: that check came after the whole request had arrived.
-  static void Serve(Shared& shared, sys::Conn& conn, const Peer& peer, const Allowed& allowed,
-                    std::chrono::steady_clock::time_point deadline, bool checked_after_write);
+  struct Job;
+  // Accepts and checks callers until the listener closes, or until it passes one: then it
+  // starts another verifier with its wait set and serves that caller.
+  static void Verify(const std::shared_ptr<Shared>& shared, std::optional<Acceptor> acceptor);
+  // The caller's check; its job when it passed, none when it was refused or dropped.
+  static std::unique_ptr<Job> Check(const std::shared_ptr<Shared>& shared, sys::Conn conn);
+  // Reads, checks and answers the request of a caller that passed the check.
+  static void Task(Shared& shared, Job& job);
 
   std::shared_ptr<Shared> shared_;
 };

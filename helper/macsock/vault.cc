@@ -1,11 +1,14 @@
 #include "macsock/vault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "common/base64.h"
 #include "json/json.h"
@@ -149,6 +152,22 @@ base::Result<void> Vault::Write(std::uint32_t uid, const Entries& entries) {
   }
   (void)::fsync(dir.Get());
   return {};
+}
+
+void Vault::RemoveLeftovers() {
+  std::lock_guard lock(mu_);
+  sys::Fd dir = OpenFolder(dir_);
+  if (!dir.Valid()) return;
+  // The listing gets a descriptor of its own: closedir closes what it was given.
+  DIR* list = ::fdopendir(::dup(dir.Get()));
+  if (list == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(list)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() > 4 && name.ends_with(".new")) leftovers.emplace_back(name);
+  }
+  ::closedir(list);
+  for (const auto& name : leftovers) ::unlinkat(dir.Get(), name.c_str(), 0);
 }
 
 base::Result<Vault::Entries> Vault::Do(std::uint32_t uid, const ipc::Vault& request) {

@@ -29,6 +29,10 @@ class Vault {
   // is moved aside to "<uid>.json.damaged", and the request goes on from an empty vault.
   base::Result<Entries> Do(std::uint32_t uid, const ipc::Vault& request);
 
+  // Removes the ".new" files that writes cut short by a crash or a kill left in the folder
+  // (without following links); a write makes its own afresh. For the daemon's start-up.
+  void RemoveLeftovers();
+
   [[nodiscard]] const std::filesystem::path& Dir() const { return dir_; }
 
  private:

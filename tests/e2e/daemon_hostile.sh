@@ -20,7 +20,8 @@ ip link set lo up
 sock=/var/run/org.tolvo.helper.sock
 "$bin" run -app "$bin" > "$dir/daemon.log" 2>&1 &
 pid=\$!
-for i in \$(seq 1 100); do [ -S \$sock ] && break; sleep 0.1; done
+. "$(dirname "$0")/netns.sh"
+wait_listening "$dir/daemon.log" \$pid || exit 1
 # The daemon's processor time so far, in clock ticks (user and system).
 ticks() { awk '{ print \$14 + \$15 }' /proc/\$pid/stat; }
 

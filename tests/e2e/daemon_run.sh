@@ -15,7 +15,8 @@ mount -t tmpfs tmpfs /var/run
 ip link set lo up
 "$bin" run -app "$bin" > "$dir/daemon.log" 2>&1 &
 pid=\$!
-for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep 0.1; done
+. "$(dirname "$0")/netns.sh"
+wait_listening "$dir/daemon.log" \$pid || exit 1
 "$bin" call state > "$dir/state.json"
 "$bin" call stop > "$dir/stop.json"
 kill -TERM \$pid

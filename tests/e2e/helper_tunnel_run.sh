@@ -17,7 +17,8 @@ mount -t tmpfs tmpfs /var/run
 ip link set lo up
 "$bin" run -app "$client" > "$dir/daemon.log" 2>&1 &
 pid=\$!
-for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep 0.1; done
+. "$(dirname "$0")/netns.sh"
+wait_listening "$dir/daemon.log" \$pid || exit 1
 status=0
 TOLVO_E2E_DAEMON=1 TOLVO_E2E_BUILD="$build" TZ=UTC QT_QPA_PLATFORM=offscreen \
   "$client" > "$dir/client.log" 2>&1 || status=\$?

@@ -8,7 +8,20 @@
 //     tries were served rather than refused.
 //   hold <socket> <connections> <seconds>: holds that many silent connections and prints
 //     how many the daemon closed within a second; keeps the rest open for <seconds>.
+//   storm <socket> <threads>: until its standard input ends, connects as fast as it can
+//     from that many threads, half of them closing at once, half after writing a request;
+//     prints how many connections it made.
+//   ask <socket> <count>: run as the allowed application (not dumpable), asks for the state
+//     <count> times, one after another; prints how many were answered, and the 99th
+//     percentile and the largest of their times in microseconds.
+//   fuzz <socket> <seconds>: run as the allowed application, sends mutated requests (bytes
+//     changed, cut, repeated; up to 64 KB each) from four threads for that long; prints how
+//     many it sent.
+//   keep <socket> <connections>: until its standard input ends, keeps that many silent
+//     connections open, opening a new one for each the daemon closes; prints how many it
+//     opened in all.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -16,9 +29,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +157,133 @@ int Hold(const std::string& socket, int connections, int seconds) {
   return 0;
 }
 
+// Waits until standard input ends (the test closes its end); true once it has.
+bool InputEnded(int timeout_ms) {
+  pollfd in{0, POLLIN, 0};
+  if (::poll(&in, 1, timeout_ms) != 1) return false;
+  char buf[64];
+  return ::read(0, buf, sizeof(buf)) <= 0;
+}
+
+int Storm(const std::string& socket, int threads) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> made{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, write = t % 2 == 1] {
+      while (!stop.load()) {
+        auto conn = sys::Conn::Dial(socket);
+        if (!conn) continue;  // a full backlog: again
+        if (write) (void)conn->WriteAll("{\"v\":1,\"op\":\"state\"}\n");
+        ++made;
+      }
+    });
+  }
+  while (!InputEnded(-1)) {
+  }
+  stop = true;
+  for (auto& w : workers) w.join();
+  std::cout << made.load() << '\n';
+  return 0;
+}
+
+int Keep(const std::string& socket, int connections) {
+  std::vector<sys::Conn> held;
+  long opened = 0;
+  for (int i = 0; i < connections; ++i, ++opened) held.push_back(Dial(socket));
+  while (!InputEnded(0)) {
+    std::vector<pollfd> fds;
+    for (auto& conn : held) fds.push_back({conn.Native(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      // Closed by the daemon (with or without a refusal first): open another in its place.
+      held[i] = Dial(socket);
+      ++opened;
+    }
+  }
+  std::cout << opened << '\n';
+  return 0;
+}
+
+int Ask(const std::string& socket, int count) {
+  // As the application is: a process that nobody but root may trace.
+  ::prctl(PR_SET_DUMPABLE, 0);
+  int answered = 0;
+  std::vector<long> micros;
+  for (int i = 0; i < count; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    auto conn = sys::Conn::Dial(socket);
+    std::string reply;
+    if (conn) {
+      conn->SetTimeout(10s);
+      (void)conn->WriteAll("{\"v\":1,\"op\":\"state\"}\n");
+      reply = ReadToEnd(*conn, 10s);
+    }
+    micros.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count());
+    if (reply.find("\"status\":\"disconnected\"") != std::string::npos) ++answered;
+  }
+  std::ranges::sort(micros);
+  const auto at = [&](double q) {
+    return micros.empty()
+               ? 0
+               : micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
+  };
+  std::cout << answered << ' ' << at(0.99) << ' ' << (micros.empty() ? 0 : micros.back()) << '\n';
+  return 0;
+}
+
+int Fuzz(const std::string& socket, int seconds) {
+  ::prctl(PR_SET_DUMPABLE, 0);
+  const std::vector<std::string> seeds = {
+      R"({"v":1,"op":"state"})",
+      R"({"v":1,"op":"vault","vault":{"set":{"k":"AQID"},"get":["k","x"]}})",
+      R"({"v":1,"op":"update","prefs":{"protocol":"auto","killSwitch":false}})",
+      R"({"v":1,"op":"nothing","x":{"a":[1,2,3],"b":{"c":"d"}},"country":"DE"})",
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::atomic<long> sent{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t) * 7919U + 1U);
+      while (std::chrono::steady_clock::now() < until) {
+        std::string request = seeds[random() % seeds.size()];
+        const int changes = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < changes && !request.empty(); ++i) {
+          const std::size_t at = random() % request.size();
+          switch (random() % 4) {
+            case 0:
+              request[at] = static_cast<char>(random() % 256);
+              break;
+            case 1:
+              request.erase(at, random() % 8);
+              break;
+            case 2:
+              request.insert(at, request.substr(at, random() % 64));
+              break;
+            default:
+              request.insert(at, std::string(random() % 4096, "[{\"0 "[random() % 5]));
+          }
+        }
+        if (request.size() > 65536) request.resize(65536);
+        std::erase(request, '\n');
+        auto conn = sys::Conn::Dial(socket);
+        if (!conn) continue;
+        conn->SetTimeout(5s);
+        (void)conn->WriteAll(request + "\n");
+        (void)ReadToEnd(*conn, 5s);
+        ++sent;
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  std::cout << sent.load() << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +294,10 @@ int main(int argc, char** argv) {
     return Race(args[1], args[2], args[3], std::stoi(args[4]));
   if (args.size() == 4 && args[0] == "hold")
     return Hold(args[1], std::stoi(args[2]), std::stoi(args[3]));
-  std::cerr << "usage: tolvo-e2e-hostile big|race|hold ...\n";
+  if (args.size() == 3 && args[0] == "storm") return Storm(args[1], std::stoi(args[2]));
+  if (args.size() == 3 && args[0] == "ask") return Ask(args[1], std::stoi(args[2]));
+  if (args.size() == 3 && args[0] == "fuzz") return Fuzz(args[1], std::stoi(args[2]));
+  if (args.size() == 3 && args[0] == "keep") return Keep(args[1], std::stoi(args[2]));
+  std::cerr << "usage: tolvo-e2e-hostile big|race|hold|storm|keep|ask|fuzz ...\n";
   return 2;
 }

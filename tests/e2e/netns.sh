@@ -30,3 +30,20 @@ private_world() {
   mkdir "$dir/etc"
   cp -a /etc/. "$dir/etc/" 2>/dev/null || true
 }
+
+# wait_listening LOG PID: waits for the event that the daemon PID has started to serve (its
+# "listening" line in LOG); fails at once when it ends first, and after two minutes (a bound
+# for a loaded machine and the sanitizer build, not a guess of the start's time).
+wait_listening() {
+  local log=$1 pid=$2 i
+  for i in $(seq 1 2400); do
+    grep -q '^listening ' "$log" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || {
+      echo "FAIL: the daemon ended before it listened"
+      return 1
+    }
+    sleep 0.05
+  done
+  echo "FAIL: the daemon did not listen within two minutes"
+  return 1
+}

@@ -8,7 +8,8 @@
 # stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50 per
 # transfer), TOLVO_BENCH_PUMPS (rounds of transfers, the median kept; 5),
 # TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build), TOLVO_BENCH_PARTS (which
-# rows: any of state, app, net; all by default).
+# rows: any of state, app, net, storm, fuzz; all by default), TOLVO_BENCH_HOSTILE (the programs that
+# storm the socket, default: built in build/asan, where the tests are).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 here=$src/tools/bench
@@ -16,7 +17,7 @@ runs=${1:-15}
 build=${TOLVO_BENCH_BUILD:-$src/build/release}
 mb=${TOLVO_BENCH_MB:-50}
 pumps=${TOLVO_BENCH_PUMPS:-5}
-parts=" ${TOLVO_BENCH_PARTS:-state app net} "
+parts=" ${TOLVO_BENCH_PARTS:-state app net storm fuzz} "
 part() { [[ $parts == *" $1 "* ]]; }
 targets=(tolvo-bench-state tolvo-bench-connect tolvo-helper)
 part app && targets+=(TolvoVPN tolvo-bench-bare-quick)
@@ -69,6 +70,60 @@ check = runs["BM_CallerCheck"]
 print(f"of which the caller check p50\t{check['p50_us']:.1f} us\t-\t-\t-")
 PY
 
+fi
+
+# ---- The application's calls while programs that are not it storm and hold the socket (the
+# end-to-end run of tests/e2e with this build's daemon; the caller that measures is the
+# hostile program's copy, in whichever build it comes from).
+if part storm; then
+echo "calls under a storm ..." >&2
+hostile=${TOLVO_BENCH_HOSTILE:-$src/build/asan/tests/e2e/tolvo-e2e-hostile}
+if [ ! -x "$hostile" ] && [ -d "$src/build/asan" ]; then
+  nice cmake --build "$src/build/asan" --target tolvo-e2e-hostile -j3 >/dev/null
+fi
+"$src/tests/e2e/daemon_storm.sh" "$bin" "$hostile" >"$dir/storm.out" ||
+  { echo "the storm run failed" >&2; cat "$dir/storm.out" >&2; exit 1; }
+for load in storm keep; do
+  p99=$(sed -n "s/^$load: .* p99 \([0-9]*\) ms.*/\1/p" "$dir/storm.out")
+  label="state call p99, same-user connect storm"
+  [ "$load" = keep ] && label="state call p99, 16 connections held"
+  row "$label" "$p99 ms" "-" "-" "< 100 ms"
+done
+lines=$(sed -n 's/^stranger storm: .*, \([0-9]*\) log lines/\1/p' "$dir/storm.out")
+row "log lines, 10 s storm of another user" "$lines" "-" "-" "< 1000 in 3 min"
+fi
+
+# ---- The daemon's resident memory idle, and 10 s after a minute of mutated requests from
+# the allowed application (the hostile program's copy), in namespaces of its own.
+if part fuzz; then
+echo "memory after a burst of mutated requests ..." >&2
+hostile=${TOLVO_BENCH_HOSTILE:-$src/build/asan/tests/e2e/tolvo-e2e-hostile}
+[ -x "$hostile" ] || nice cmake --build "$src/build/asan" --target tolvo-e2e-hostile -j3 >/dev/null
+mkdir -p "$dir/fuzz"
+cp "$hostile" "$dir/fuzz/app"
+cat >"$dir/fuzz/inside.sh" <<INSIDE
+set -eu
+. "$src/tests/e2e/netns.sh"
+mount -t tmpfs tmpfs /var/run
+"$bin" run -app "$dir/fuzz/app" >"$dir/fuzz/daemon.log" 2>&1 &
+pid=\$!
+wait_listening "$dir/fuzz/daemon.log" \$pid || exit 1
+sleep 10
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/fuzz/idle"
+"$dir/fuzz/app" fuzz /var/run/org.tolvo.helper.sock \${TOLVO_BENCH_FUZZ_SECONDS:-60} >"$dir/fuzz/sent"
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/fuzz/burst"
+sleep 10
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/fuzz/after"
+kill -TERM \$pid
+wait \$pid || true
+INSIDE
+timeout 300 unshare -m -n bash "$dir/fuzz/inside.sh" ||
+  { echo "the burst run failed" >&2; tail -20 "$dir/fuzz/daemon.log" >&2; exit 1; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+idle=$(cat "$dir/fuzz/idle"); burst=$(cat "$dir/fuzz/burst"); after=$(cat "$dir/fuzz/after")
+row "daemon resident memory, idle" "$(mb "$idle")" "-" "-" "-"
+row "... at the end of $(cat "$dir/fuzz/sent") mutated requests" "$(mb "$burst")" "-" "-" "-"
+row "... 10 s later, beyond idle" "$(mb $((after - idle)))" "-" "-" "<= 2 MB"
 fi
 
 # ---- The application against a bare Qt Quick window: start to first frame (until the

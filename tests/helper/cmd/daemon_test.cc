@@ -116,9 +116,13 @@ TEST_F(DaemonTest, AMissingGroupFailsWithItsName) {
 TEST_F(DaemonTest, ServesInOrderReArmsTheNoteAndShutsDownCleanly) {
   WriteConf();
   std::ofstream(paths.BlockNote()) << "501 4242\n";
+  // A vault write that a kill cut short.
+  std::filesystem::create_directories(paths.VaultDir());
+  std::ofstream(paths.VaultDir() / "501.json.new") << "";
   bool socket_seen = false;
   while_serving = [&] {
     socket_seen = std::filesystem::exists(paths.Socket());
+    EXPECT_FALSE(std::filesystem::exists(paths.VaultDir() / "501.json.new"));
     // The re-armed block stands while serving.
     EXPECT_TRUE(core->blocked);
     // The allowed-app check asks about the allowed executable: no such process here.

@@ -83,13 +83,20 @@ TEST_F(FileStoreTest, EntriesOfACrashedDaemonStayUntilThePurge) {
     // The daemon dies with its override set: no destructor, no clear.
     FileStore store(paths_.DynamicStore());
     auto* dns = new Dns(store);
-    ::_exit(dns->Set("utun20", "10.66.0.7", "10.66.0.6", {"10.66.0.1"}) ? 0 : 1);
+    const bool set = dns->Set("utun20", "10.66.0.7", "10.66.0.6", {"10.66.0.1"}).has_value();
+    // ... in the middle of its next rewrite.
+    std::ofstream(paths_.DynamicStore().string() + ".new") << "{";
+    ::_exit(set ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   FileStore store(paths_.DynamicStore());
+  const fs::path leftover = paths_.DynamicStore().string() + ".new";
+  ASSERT_TRUE(fs::exists(leftover));
+  store.RemoveLeftover();
+  EXPECT_FALSE(fs::exists(leftover));
   EXPECT_EQ(store.Entries().size(), 2u);
   Dns dns(store);
   // Like the real store, an add does not overwrite a key that is there.

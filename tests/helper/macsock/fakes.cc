@@ -102,8 +102,14 @@ int FakeIdentity::FileHashCalls() const {
 
 ipc::State RecordingHandler::Handle(const Caller& caller, const ipc::Request& request) {
   {
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     calls_.push_back({caller, request});
+    if (paused_ == caller.uid) {
+      ++waiting_;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return paused_ != caller.uid; });
+      --waiting_;
+    }
   }
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   ipc::State reply;
@@ -116,6 +122,22 @@ ipc::State RecordingHandler::Handle(const Caller& caller, const ipc::Request& re
 std::vector<RecordingHandler::Call> RecordingHandler::Calls() const {
   std::lock_guard lock(mu_);
   return calls_;
+}
+
+void RecordingHandler::Pause(std::uint32_t uid) {
+  std::lock_guard lock(mu_);
+  paused_ = uid;
+}
+
+void RecordingHandler::Resume() {
+  std::lock_guard lock(mu_);
+  paused_.reset();
+  changed_.notify_all();
+}
+
+bool RecordingHandler::Paused(std::size_t calls, std::chrono::milliseconds wait) const {
+  std::unique_lock lock(mu_);
+  return changed_.wait_for(lock, wait, [&] { return waiting_ >= calls; });
 }
 
 Serving::Serving(Listener& listener, Server& server)

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,7 +60,8 @@ class FakeIdentity final : public Identity {
   int file_hash_calls_ = 0;
 };
 
-// Records every call; answers as an idle session would, after an optional delay.
+// Records every call; answers as an idle session would, after an optional delay, and
+// for a paused user only once resumed.
 class RecordingHandler final : public Handler {
  public:
   struct Call {
@@ -71,9 +73,17 @@ class RecordingHandler final : public Handler {
   std::chrono::milliseconds delay{0};
   std::vector<Call> Calls() const;
 
+  void Pause(std::uint32_t uid);
+  void Resume();
+  // Waits up to `wait` until `calls` calls wait in Pause; true when they do.
+  bool Paused(std::size_t calls, std::chrono::milliseconds wait) const;
+
  private:
   mutable std::mutex mu_;
+  mutable std::condition_variable changed_;
   std::vector<Call> calls_;
+  std::optional<std::uint32_t> paused_;
+  std::size_t waiting_ = 0;
 };
 
 // Runs Serve on a thread of its own; on scope exit closes the listener, waits for Serve

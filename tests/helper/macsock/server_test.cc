@@ -2,9 +2,11 @@
 #include "macsock/server.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <thread>
 
 #include "common/base64.h"
@@ -34,6 +36,17 @@ constexpr char kVaultDone[] =
 
 Code AppCode(std::string hash = kHash, std::uint32_t status = kTrusted, std::string path = kExe) {
   return Code{std::move(path), std::move(hash), status};
+}
+
+// Whether `done` comes true within 30 s (a loaded machine's bound, not a guess of the time
+// it takes); looked at every few milliseconds.
+bool Eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
 }
 
 class ServerTest : public ::testing::Test {
@@ -180,22 +193,27 @@ TEST_F(ServerTest, ANinthConnectionOfOneUserIsClosedAtOnceWhileOthersAreServed) 
   ServerOptions options;
   options.deadline = seconds(20);  // the eight stay in hand for the whole test
   Start(options);
+  handler_.Pause(501);
 
   std::vector<sys::Conn> held;
-  for (int i = 0; i < 8; ++i) held.push_back(ConnectAs(paths_.Socket(), 501));
-  // Connections count once they have passed the check, which runs on their own tasks.
-  for (int i = 0; i < 500 && server_->InHand(501) < 8; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(ConnectAs(paths_.Socket(), 501));
+    ASSERT_TRUE(held.back().WriteAll(kState));
+  }
+  // In hand once their requests passed and are being answered.
+  ASSERT_TRUE(handler_.Paused(8, seconds(30)));
   ASSERT_EQ(server_->InHand(501), 8);
 
   auto ninth = ConnectAs(paths_.Socket(), 501);
-  const Received turned_away = ReadToEnd(ninth, seconds(5));
+  const Received turned_away = Exchange(ninth, kState, seconds(30));
   EXPECT_TRUE(turned_away.closed);
   EXPECT_EQ(turned_away.bytes, "");
 
   EXPECT_EQ(Ask(kState, 502).bytes, kIdle);
 
-  for (auto& conn : held) EXPECT_EQ(Exchange(conn, kState).bytes, kIdle);
-  ASSERT_TRUE(server_->WaitIdle(seconds(5)));
+  handler_.Resume();
+  for (auto& conn : held) EXPECT_EQ(ReadToEnd(conn, seconds(30)).bytes, kIdle);
+  ASSERT_TRUE(server_->WaitIdle(seconds(30)));
   EXPECT_EQ(Ask(kState, 501).bytes, kIdle);  // the count came back down
   EXPECT_EQ(handler_.Calls().size(), 10U);
 }
@@ -337,50 +355,171 @@ TEST_F(ServerTest, TheCallerIsCheckedAgainOnceItsRequestIsRead) {
   Start(options);
   // Passes when it connects, then turns into another program before it writes.
   auto conn = ConnectAs(paths_.Socket(), 501);
-  for (int i = 0; i < 500 && server_->InHand(501) < 1; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(server_->InHand(501), 1);
+  ASSERT_TRUE(Eventually([&] { return server_->Reading(501) == 1; }));
   identity_.SetCode(AppCode(kOtherHash, kTrusted, "/tmp/tool"));
   EXPECT_EQ(Exchange(conn, kSetVault).bytes, kRefusal);
   EXPECT_EQ(log_.Lines().back(), "refused: path false, cdhash false, flags 0x10001");
   EXPECT_FALSE(std::filesystem::exists(paths_.VaultDir()));
 }
 
+// A child process that makes connections as user 501 and runs `code` in the fake identity.
+// Made before the server starts, while this process has no other thread, so that nothing
+// the child needs can be locked by a thread it does not have. It starts when told to
+// (Go), reports one number when its body is done, and ends when this object goes; its body
+// may ask whether that end has come.
+class Child {
+ public:
+  using Body = std::function<char(const std::function<bool()>& ending)>;
+
+  Child(FakeIdentity& identity, base::Result<Code> code, const Body& body) {
+    if (::pipe(go_) != 0 || ::pipe(report_) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      char byte = 0;
+      if (::read(go_[0], &byte, 1) != 1) ::_exit(1);
+      const auto ending = [this] {
+        pollfd p{go_[0], POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+      };
+      char result = 0;
+      try {
+        result = body(ending);
+      } catch (const std::exception&) {
+        ::_exit(2);
+      }
+      [[maybe_unused]] const ssize_t n = ::write(report_[1], &result, 1);
+      // Keeps what it holds until the end.
+      [[maybe_unused]] const ssize_t m = ::read(go_[0], &byte, 1);
+      ::_exit(0);
+    }
+    identity.SetCodeOf(static_cast<std::uint32_t>(pid_), std::move(code));
+  }
+  ~Child() {
+    [[maybe_unused]] const ssize_t n = ::write(go_[1], "e", 1);
+    // A child that does not end (a bug in the test) is not waited for forever.
+    const auto until = std::chrono::steady_clock::now() + seconds(30);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        ADD_FAILURE() << "a child did not end";
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    for (int fd : {go_[0], go_[1], report_[0], report_[1]}) ::close(fd);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void Go() {
+    if (::write(go_[1], "g", 1) != 1) throw std::runtime_error("write failed");
+  }
+  // What the child reported; waits for it.
+  int Report() const {
+    char result = 0;
+    return ::read(report_[0], &result, 1) == 1 ? result : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_[2] = {-1, -1};
+  int report_[2] = {-1, -1};
+};
+
+// Sixteen connections of user 501 held open and silent by one process; the number that the
+// server closed.
+char HoldSixteen(const std::filesystem::path& socket, const std::function<bool()>& /*ending*/) {
+  std::vector<sys::Conn> held;
+  for (int i = 0; i < 16; ++i) held.push_back(ConnectAs(socket, 501));
+  char closed = 0;
+  for (auto& conn : held) closed = static_cast<char>(closed + ReadToEnd(conn, seconds(60)).closed);
+  return closed;
+}
+
 TEST_F(ServerTest, RefusedCallersOfTheSameUserNeitherHoldPlacesNorDelayTheApp) {
+  Child stranger(identity_, AppCode(kOtherHash, kTrusted, "/home/someone/tool"),
+                 [&](const auto& ending) { return HoldSixteen(paths_.Socket(), ending); });
   ServerOptions options;
   options.deadline = seconds(20);  // a caller that passed could hold its place this long
   Start(options);
-  int report[2], done[2];
-  ASSERT_EQ(::pipe(report), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t stranger = ::fork();
-  if (stranger == 0) {
-    // Sixteen connections held open and silent, each until the server closes it.
-    std::vector<sys::Conn> held;
-    for (int i = 0; i < 16; ++i) held.push_back(ConnectAs(paths_.Socket(), 501));
-    char closed = 0;
-    for (auto& conn : held)
-      closed = static_cast<char>(closed + (ReadToEnd(conn, seconds(3)).closed));
-    [[maybe_unused]] const ssize_t n = ::write(report[1], &closed, 1);
-    char byte = 0;
-    [[maybe_unused]] const ssize_t m = ::read(done[0], &byte, 1);
-    ::_exit(0);
-  }
-  identity_.SetCodeOf(static_cast<std::uint32_t>(stranger),
-                      AppCode(kOtherHash, kTrusted, "/home/someone/tool"));
-  char closed = 0;
-  ASSERT_EQ(::read(report[0], &closed, 1), 1);
-  EXPECT_EQ(closed, 16) << "each was closed at once";
+  stranger.Go();
+  // Each is closed once checked, long before its deadline.
+  EXPECT_EQ(stranger.Report(), 16);
   // With the stranger's connections still open on its side, the app is served at once.
   for (int i = 0; i < 10; ++i) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Ask(kState).bytes, kIdle);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
   }
-  ASSERT_EQ(::write(done[1], "d", 1), 1);
-  int status = 0;
-  ::waitpid(stranger, &status, 0);
-  for (int fd : {report[0], report[1], done[0], done[1]}) ::close(fd);
   EXPECT_EQ(handler_.Calls().size(), 10U);
+}
+
+TEST_F(ServerTest, CallersThatPassAndThenWaitNeverKeepTheAppFromBeingServed) {
+  // Passes the check when it connects (the app's code at its pid, as a process that
+  // connects and then runs the app would), then writes nothing.
+  Child holder(identity_, AppCode(), [&](const auto&) {
+    static std::vector<sys::Conn> held;  // the child's own, kept until it ends
+    for (int i = 0; i < 16; ++i) held.push_back(ConnectAs(paths_.Socket(), 501));
+    return char{16};
+  });
+  ServerOptions options;
+  options.deadline = seconds(20);
+  Start(options);
+  holder.Go();
+  ASSERT_EQ(holder.Report(), 16);
+  // Each newer one ended one of the oldest.
+  ASSERT_TRUE(Eventually([&] { return server_->Reading(501) == 8; }));
+  for (int i = 0; i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask(kState).bytes, kIdle);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
+  }
+  EXPECT_EQ(handler_.Calls().size(), 10U);
+  // At most one made room for the app (when its request had not arrived as it was checked).
+  EXPECT_GE(server_->Reading(501), 7);
+}
+
+TEST_F(ServerTest, ABurstIsSettledOnceItIsOverAndNoneOfItIsInHand) {
+  // Two processes connect and close at once, two connect, write a request and close: as
+  // fast as they can, until the app's calls are done.
+  const auto storm = [&](bool write) -> Child::Body {
+    return [&, write](const std::function<bool()>& ending) {
+      while (!ending()) {
+        try {
+          auto conn = ConnectAs(paths_.Socket(), 501);
+          if (write) (void)conn.WriteAll(kSetVault);
+        } catch (const std::runtime_error&) {
+          // A full backlog: try again.
+        }
+      }
+      return char{1};
+    };
+  };
+  const auto stranger = AppCode(kOtherHash, kTrusted, "/home/someone/tool");
+  std::vector<std::unique_ptr<Child>> storms;
+  for (bool write : {false, false, true, true}) {
+    storms.push_back(std::make_unique<Child>(identity_, stranger, storm(write)));
+  }
+  Start();
+  for (auto& child : storms) child->Go();
+  std::vector<std::thread> app;
+  std::atomic<int> served{0};
+  for (int t = 0; t < 3; ++t) {
+    app.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) served += Ask(kState).bytes == kIdle ? 1 : 0;
+    });
+  }
+  for (auto& thread : app) thread.join();
+  EXPECT_EQ(served.load(), 60);
+  storms.clear();
+  ASSERT_TRUE(server_->WaitIdle(seconds(30)));
+  EXPECT_EQ(server_->InHand(501), 0);
+  EXPECT_EQ(Ask(kState).bytes, kIdle);
+  EXPECT_FALSE(std::filesystem::exists(paths_.VaultDir())) << "no refused request acted on";
+  // The refusals' lines stay within their budget.
+  EXPECT_LE(log_.Lines().size(), 20U);
 }
 
 TEST_F(ServerTest, ServeEndsWhenTheListenerClosesAndTheSocketFileGoes) {

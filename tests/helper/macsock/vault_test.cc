@@ -227,5 +227,31 @@ TEST_F(VaultTest, ALeftOverNewFileIsReplacedAndNeverFollowed) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(File(501).string() + ".new")));
 }
 
+TEST_F(VaultTest, StartUpRemovesLeftOverNewFilesAndNothingElse) {
+  fs::create_directories(Dir());
+  WriteFile(File(501), R"({"a":"eA=="})");
+  WriteFile(File(501).string() + ".new", "");  // a write cut short
+  WriteFile(File(502).string() + ".new", R"({"b":"eA=="})");
+  WriteFile(File(503).string() + ".damaged", "x");
+  const fs::path outside = root_.Path() / "outside.new";
+  WriteFile(outside, "keep");
+  fs::create_symlink(outside, Dir() / "504.json.new");
+  fs::create_directory(Dir() / "folder.new");
+
+  vault_.RemoveLeftovers();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Dir())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(left);
+  EXPECT_EQ(left, (std::vector<std::string>{"501.json", "503.json.damaged", "folder.new"}));
+  EXPECT_EQ(ReadFile(outside), "keep");
+  EXPECT_EQ(*vault_.Do(501, All()), (Entries{{"a", "x"}}));
+
+  Vault missing(root_.Path() / "none");
+  missing.RemoveLeftovers();  // no folder yet: nothing to do, nothing made
+  EXPECT_FALSE(fs::exists(root_.Path() / "none"));
+}
+
 }  // namespace
 }  // namespace macsock::testing
