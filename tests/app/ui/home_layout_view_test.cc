@@ -122,9 +122,15 @@ class HomeLayoutView : public ::testing::TestWithParam<design::AppStyle> {
 
 TEST_P(HomeLayoutView, TheIndicatorFollowsAKeyboardFocusOnTheRingOnly) {
   load(900, 700);
-  // The list holds the first focus; Tab goes on to the ring.
+  // The list holds the first focus; Tab goes on to the sidebar's stealth switch at its foot,
+  // then to the ring.
   EXPECT_EQ(layout->focus(), MacFocus::Value::list);
   find("list")->forceActiveFocus();
+  QTest::keyClick(&window, Qt::Key_Tab);
+  QQuickItem* stealth = find("stealthSwitch");
+  ASSERT_NE(stealth, nullptr);
+  EXPECT_TRUE(stealth->hasActiveFocus());
+  EXPECT_FALSE(indicator->isVisible());
   QTest::keyClick(&window, Qt::Key_Tab);
   ASSERT_EQ(layout->focus(), MacFocus::Value::ring);
   EXPECT_TRUE(layout->tabbed());
