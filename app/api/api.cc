@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QPointer>
 #include <QStringDecoder>
 
 #include "core/json.h"
@@ -100,13 +101,16 @@ std::optional<qint64> signedInteger(QStringView text) {
   return value;
 }
 
-// Waits `pause` as counted by `clock`, in short timer steps so that time the
-// machine spends asleep counts too.
+// Waits `pause` as counted by `clock`, in short steps of `waits` so that time the
+// machine spends asleep counts too; ends early once `waits` is closed or gone.
 QCoro::Task<> sleepOn(std::function<std::chrono::nanoseconds()> clock,
-                      std::chrono::milliseconds pause) {
+                      std::chrono::milliseconds pause, QPointer<core::Waits> waits) {
   const auto end = clock() + pause;
   for (auto left = end - clock(); left > 0ns; left = end - clock()) {
-    co_await QCoro::sleepFor(std::min<std::chrono::nanoseconds>(left, 250ms));
+    if (!waits || waits->closed()) co_return;
+    const auto step = std::chrono::ceil<std::chrono::milliseconds>(
+        std::min<std::chrono::nanoseconds>(left, 250ms));
+    co_await waits->sleep(step);
   }
 }
 
@@ -141,11 +145,11 @@ API::Send API::through(const shared::HostChain& chain, shared::Transport transpo
   };
 }
 
-API::API(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
+API::API(Setup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)), waits_(new core::Waits(this)) {
   if (!setup_.sleep) {
-    setup_.sleep = [clock = setup_.clock](std::chrono::milliseconds pause) {
-      return sleepOn(clock, pause);
-    };
+    setup_.sleep = [clock = setup_.clock, waits = QPointer<core::Waits>(waits_)](
+                       std::chrono::milliseconds pause) { return sleepOn(clock, pause, waits); };
   }
 }
 
@@ -160,7 +164,11 @@ QCoro::Task<API::Reply> API::raw(QByteArray method, QString path, std::optional<
       setField(headers, "Authorization", "Bearer " + token->toUtf8());
   }
 
-  auto result = co_await setup_.send(path, method, body, headers, timeout, !resent);
+  const QPointer<API> self(this);
+  // The exchange may outlive the client: its function is held here, not in the client.
+  const Send send = setup_.send;
+  auto result = co_await send(path, method, body, headers, timeout, !resent);
+  if (!self) co_return std::unexpected(failure(APICode::Network));
   if (!result) {
     if (method == "GET" && !resent) {
       co_return co_await raw(std::move(method), std::move(path), std::move(body), auth, timeout,
@@ -183,6 +191,7 @@ QCoro::Task<API::Reply> API::raw(QByteArray method, QString path, std::optional<
   const QString code = decoded ? decoded->error.code : APICode::Internal;
   if (code == APICode::Unauthenticated && auth && !retried) {
     if (auto renewed = co_await refresh(); !renewed) co_return std::unexpected(renewed.error());
+    if (!self) co_return std::unexpected(failure(APICode::Network));
     co_return co_await raw(std::move(method), std::move(path), std::move(body), true, timeout,
                            std::move(headers), true, resent);
   }
@@ -203,9 +212,11 @@ QCoro::Task<API::Done> API::refresh() {
   // Published before the first suspension so that every later caller waits on it.
   auto flight = std::make_shared<RefreshFlight>();
   refreshing_ = flight;
+  const QPointer<API> self(this);
   flight->outcome = co_await renew();
   flight->done = true;
-  if (refreshing_ == flight) refreshing_.reset();
+  if (self && refreshing_ == flight) refreshing_.reset();
+  // Told also when the client went meanwhile: its waiters end with the outcome.
   Q_EMIT flight->finished();
   co_return flight->outcome;
 }
@@ -219,11 +230,14 @@ QCoro::Task<API::Done> API::renew() {
   const auto body = JSONEncoder::api().encode(RefreshBody{*token});
   if (!body) co_return std::unexpected(failure(APICode::Internal));
 
+  const QPointer<API> self(this);
+  const auto sleep = setup_.sleep;  // held here: the pause may outlive the client
   const auto start = setup_.clock();
   for (int attempt = 1;; ++attempt) {
     APIError error;
     auto reply =
         co_await raw("POST", QStringLiteral("/v1/auth/refresh"), *body, false, kShortTimeout);
+    if (!self) co_return std::unexpected(failure(APICode::Network));
     if (reply) {
       if (const auto tokens = JSONDecoder::api().decode<AuthTokens>(reply->body)) {
         store(*tokens);
@@ -236,7 +250,8 @@ QCoro::Task<API::Done> API::renew() {
     const bool again = error.code == APICode::Network && !error.retryAfter &&
                        attempt != kRefreshAttempts && setup_.clock() - start < kRefreshWindow;
     if (!again) co_return std::unexpected(error);
-    co_await setup_.sleep(kRefreshPause);
+    co_await sleep(kRefreshPause);
+    if (!self) co_return std::unexpected(failure(APICode::Network));
   }
 }
 

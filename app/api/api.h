@@ -28,6 +28,7 @@
 #include "core/location.h"
 #include "core/shield.h"
 #include "core/usage_report.h"
+#include "core/waits.h"
 #include "shared/api_hosts.h"
 #include "shared/connection_report.h"
 #include "shared/direct_routes.h"
@@ -67,7 +68,9 @@ std::chrono::nanoseconds bootClock();
 
 // The single client of the service. Lives on the UI thread with every callback;
 // only the host chain and the transport work elsewhere. Several requests may be in
-// flight at once; they share the vault's tokens and at most one token renewal.
+// flight at once; they share the vault's tokens and at most one token renewal. The
+// client may go while requests are in flight: each then ends with "NETWORK" without
+// touching it, and its default pauses end at once.
 class API final : public QObject {
   Q_OBJECT
 
@@ -86,7 +89,8 @@ class API final : public QObject {
     core::Defaults* defaults = nullptr;
     // Counts while the machine sleeps: bounds the renewal's 45 seconds.
     std::function<std::chrono::nanoseconds()> clock = bootClock;
-    // Waits between renewal attempts; by default measured on `clock`.
+    // Waits between renewal attempts; by default measured on `clock` and ended when
+    // the client goes.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // The interface language, read when a sign-in request is built. Required: the
@@ -210,6 +214,8 @@ class API final : public QObject {
 
   Setup setup_;
   std::shared_ptr<RefreshFlight> refreshing_;  // the renewal in flight, if any
+  // The default pauses; a child, so that they end after the client's QPointers read null.
+  core::Waits* waits_;
 };
 
 }  // namespace api

@@ -1,6 +1,7 @@
 // Locations, connection credentials, direct routes, the host list, notices, the update
 // offer and the shield.
 #include <QMap>
+#include <QPointer>
 
 #include "api/api.h"
 #include "api/api_endpoint.h"
@@ -69,9 +70,11 @@ shared::HeaderFields ifNoneMatch(const QString& tag) {
 QCoro::Task<API::Outcome<std::optional<LocationList>>> API::locations(bool conditional) {
   shared::HeaderFields headers;
   if (conditional && locationsETag) headers = ifNoneMatch(*locationsETag);
+  const QPointer<API> self(this);
   const auto reply =
       co_await raw("GET", QStringLiteral("/v1/locations"), std::nullopt, true, kTimeout, headers);
   if (!reply) co_return std::unexpected(reply.error());
+  if (!self) co_return std::unexpected(APIError{APICode::Network, std::nullopt});
   if (reply->response.status == 304) co_return std::optional<LocationList>();
   auto list = endpoint::decoded<std::optional<LocationList>>(reply->body);
   if (!list) co_return std::unexpected(list.error());
@@ -103,9 +106,11 @@ QCoro::Task<API::Outcome<std::optional<shared::DirectRoutes>>> API::directRoutes
   if (shared::DirectRoutes::stored(file)) {
     if (const auto tag = setup_.defaults->get(keys::directRoutesETag)) headers = ifNoneMatch(*tag);
   }
+  const QPointer<API> self(this);
   const auto reply = co_await raw("GET", QStringLiteral("/v1/direct-routes"), std::nullopt, false,
                                   kTimeout, headers);
   if (!reply) co_return std::unexpected(reply.error());
+  if (!self) co_return std::unexpected(APIError{APICode::Network, std::nullopt});
   if (reply->response.status != 200) co_return std::optional<shared::DirectRoutes>();
   auto routes = JSONDecoder::api().decode<shared::DirectRoutes>(reply->body);
   if (!routes || !routes->valid()) co_return std::optional<shared::DirectRoutes>();

@@ -1,5 +1,6 @@
 // Sign-in, sign-in codes for other devices, passwords and sign-out.
 #include <QMap>
+#include <QPointer>
 
 #include "api/api.h"
 #include "api/api_endpoint.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Sign-in bodies: a JSON object of texts; key order carries no meaning.
 using TextBody = QMap<QString, QString>;
-
-const QString kPlatform = QStringLiteral("macos");
 
 // The service writes its e-mails in Persian or English only.
 QString localeOf(const QString& lang) {
@@ -44,14 +43,16 @@ QCoro::Task<API::Outcome<User>> API::otpVerify(QString email, QString code,
   const auto text =
       endpoint::body(TextBody{{QStringLiteral("email"), email},
                               {QStringLiteral("code"), code},
-                              {QStringLiteral("platform"), kPlatform},
+                              {QStringLiteral("platform"), core::kPlatform},
                               {QStringLiteral("appVersion"), setup_.appVersion},
                               {QStringLiteral("locale"), localeOf(setup_.lang())},
                               {QStringLiteral("privacyAcceptedVersion"), privacyVersion}});
   if (!text) co_return std::unexpected(text.error());
+  const QPointer<API> self(this);
   const auto reply =
       co_await raw("POST", QStringLiteral("/v1/auth/otp/verify"), *text, false, kTimeout);
   if (!reply) co_return std::unexpected(reply.error());
+  if (!self) co_return std::unexpected(APIError{APICode::Network, std::nullopt});
   const auto tokens = endpoint::decoded<AuthTokens>(reply->body);
   if (!tokens) co_return std::unexpected(tokens.error());
   store(*tokens);
@@ -64,15 +65,17 @@ QCoro::Task<API::Outcome<User>> API::passwordSignIn(QString email, QString passw
   const auto text =
       endpoint::body(TextBody{{QStringLiteral("email"), email},
                               {QStringLiteral("password"), password},
-                              {QStringLiteral("platform"), kPlatform},
+                              {QStringLiteral("platform"), core::kPlatform},
                               {QStringLiteral("appVersion"), setup_.appVersion},
                               {QStringLiteral("locale"), localeOf(lang)},
                               {QStringLiteral("lang"), lang},
                               {QStringLiteral("privacyAcceptedVersion"), privacyVersion}});
   if (!text) co_return std::unexpected(text.error());
+  const QPointer<API> self(this);
   const auto reply =
       co_await raw("POST", QStringLiteral("/v1/auth/password"), *text, false, kTimeout);
   if (!reply) co_return std::unexpected(reply.error());
+  if (!self) co_return std::unexpected(APIError{APICode::Network, std::nullopt});
   const auto tokens = endpoint::decoded<AuthTokens>(reply->body);
   if (!tokens) co_return std::unexpected(tokens.error());
   store(*tokens);

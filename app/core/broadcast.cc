@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/device.h"
+
 namespace core {
 namespace {
 
@@ -21,10 +23,9 @@ void broadcastFields(Object& o, Record& b) {
 
 QList<Broadcast> Broadcast::visible(const QList<Broadcast>& list, const QString& country,
                                     const QSet<QString>& dismissed, const QDateTime& now) {
-  const QString platform = QStringLiteral("macos");
   QList<Broadcast> out;
   for (const Broadcast& b : list) {
-    const bool forPlatform = b.platforms.isEmpty() || b.platforms.contains(platform);
+    const bool forPlatform = b.platforms.isEmpty() || b.platforms.contains(kPlatform);
     const bool forCountry =
         b.countryCodes.isEmpty() || (country != u"ZZ" && b.countryCodes.contains(country));
     const bool current = b.startsAt <= now && now < b.endsAt;

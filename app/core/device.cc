@@ -30,7 +30,7 @@ void registeredFields(Object& o, Record& device) {
 }  // namespace
 
 QString Device::symbol() const {
-  if (platform == u"macos" || platform == u"windows") return QStringLiteral("laptopcomputer");
+  if (platform == kPlatform || platform == u"windows") return QStringLiteral("laptopcomputer");
   if (platform != u"ios") return QStringLiteral("smartphone");
   // The name decides even when a model is known but names no iPad.
   const bool ipad = (model && model->startsWith(u"iPad")) || name.startsWith(u"iPad");

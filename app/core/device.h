@@ -11,6 +11,10 @@
 
 namespace core {
 
+// The platform word this application goes by with the service: in its registrations and
+// sign-ins, and in the notices meant for it.
+inline const QString kPlatform = QStringLiteral("macos");
+
 // One device registered to the account; identified by `id`.
 struct Device {
   QString id;

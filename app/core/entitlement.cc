@@ -74,6 +74,12 @@ bool Entitlement::grantsAutoServerType() const {
   return features && features->autoServerType.value_or(false);
 }
 
+bool Entitlement::inCycle(const QDateTime& now) const { return cycleEnd && now < *cycleEnd; }
+
+bool Entitlement::stealthUsedUp(const QDateTime& now) const {
+  return stealth.exhausted && inCycle(now);
+}
+
 void readJSON(json::Object& o, NormalMeter& m) { normalFields(o, m); }
 void writeJSON(json::ObjectWriter& o, const NormalMeter& m) { normalFields(o, m); }
 void readJSON(json::Object& o, StealthMeter& m) { stealthFields(o, m); }

@@ -73,6 +73,10 @@ struct Entitlement {
   [[nodiscard]] std::optional<QDateTime> resets() const;
   // Only a present true grants the automatic choice between normal and stealth.
   [[nodiscard]] bool grantsAutoServerType() const;
+  // The meters speak for the current cycle only: one whose end is known and ahead of `now`.
+  [[nodiscard]] bool inCycle(const QDateTime& now) const;
+  // The stealth allowance is used up for the current cycle.
+  [[nodiscard]] bool stealthUsedUp(const QDateTime& now) const;
 
   bool operator==(const Entitlement&) const = default;
 };

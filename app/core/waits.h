@@ -37,6 +37,14 @@ class Waits final : public QObject {
   // `work` on the global thread pool; `closed` when closed before it returns.
   template <typename T>
   QCoro::Task<T> run(std::function<T()> work, T closed) {
+    if (closed_) return done(std::move(closed));
+    return await(QtConcurrent::run(QThreadPool::globalInstance(), std::move(work)),
+                 std::move(closed));
+  }
+
+  // The result of work already started; `closed` when closed before it is there.
+  template <typename T>
+  QCoro::Task<T> await(QFuture<T> future, T closed) {
     if (closed_) co_return closed;
     std::optional<T> result;
     auto* watcher = new QFutureWatcher<T>(this);
@@ -45,7 +53,7 @@ class Waits final : public QObject {
       result = watcher->result();
       resume(id);
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(work)));
+    watcher->setFuture(std::move(future));
     co_await Suspend{this, id, watcher};
     if (!result) co_return closed;
     co_return std::move(*result);
@@ -74,6 +82,10 @@ class Waits final : public QObject {
   };
 
   void resume(quint64 id);
+  template <typename T>
+  static QCoro::Task<T> done(T value) {
+    co_return value;
+  }
 
   std::map<quint64, Waiter> waiting_;  // by id: a close resumes them in the order made
   quint64 last_ = 0;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -75,7 +74,6 @@ HelperSetup::Environment HelperSetup::Environment::system() {
     return daemonclient::runAsAdmin(runner, adminCommand(kAdminTool, helper, arguments, prompt),
                                     std::move(verb));
   };
-  env.sleep = [](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); };
   // A new daemon keeps its own vault: the copy read from the old one is dropped.
   env.dropVaultCache = [] { Keychain::shared().dropCache(); };
   env.localize = [](const QString& key) { return core::L(key); };
@@ -83,7 +81,11 @@ HelperSetup::Environment HelperSetup::Environment::system() {
 }
 
 HelperSetup::HelperSetup(Environment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {}
+    : QObject(parent), env_(std::move(environment)), waits_(new core::Waits(this)) {
+  if (!env_.sleep) {
+    env_.sleep = [waits = waits_](std::chrono::milliseconds pause) { return waits->sleep(pause); };
+  }
+}
 
 HelperSetup& HelperSetup::shared() {
   Q_ASSERT(QCoreApplication::instance() != nullptr &&

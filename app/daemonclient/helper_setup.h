@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/waits.h"
 #include "daemonclient/helper_ipc.h"
 
 namespace daemonclient {
@@ -55,7 +56,7 @@ class HelperSetup : public QObject {
   static constexpr char16_t kPromptKey[] = u"mac.helper.install.prompt";
 
   // Everything the set-up reads of the world. Each function is a seam: tests pass
-  // fakes, system() the real thing. None may be empty.
+  // fakes, system() the real thing. None may be empty but `sleep`.
   struct Environment {
     QString bundlePath;          // the application bundle (its executable where there is none)
     QString applicationsFolder;  // the bundle must lie under it; ends with "/"
@@ -67,7 +68,7 @@ class HelperSetup : public QObject {
     // Runs the bundled daemon executable with these arguments as administrator,
     // under this prompt; true when it exited with status 0.
     std::function<QCoro::Task<bool>(QStringList, QString)> runAsAdmin;
-    // A pause between checks.
+    // A pause between checks; none: a pause of this object's own, ended when it goes.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
     // Forgets the in-memory copy of the vault, so the next access loads it afresh
     // from the daemon that now runs.
@@ -134,6 +135,8 @@ class HelperSetup : public QObject {
   void complain(const QString& complaint);
 
   Environment env_;
+  // The default pauses; a child, so that they end after this object's QPointers read null.
+  core::Waits* waits_;
   State state_ = State::Unknown;
   bool blocked_ = false;
   // From the installer's start to its last check: later callers join it.

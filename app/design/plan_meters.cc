@@ -21,8 +21,6 @@ double share(qint64 part, qint64 whole) {
   return std::min(static_cast<double>(part) / static_cast<double>(whole), 1.0);
 }
 
-bool ahead(const std::optional<QDateTime>& at, const QDateTime& now) { return at && now < *at; }
-
 QString daysLeft(const core::Entitlement& e, const QDateTime& now) {
   return core::L->plural(QStringLiteral("unit.days"), e.daysLeft(now));
 }
@@ -34,7 +32,7 @@ std::optional<PlanMeters::Meter> PlanMeters::fairUse(const core::Entitlement& e,
   if (!e.serving) return std::nullopt;
   const core::NormalMeter& normal = e.normal;
   // A slowdown whose cycle is over, or has no end, is no longer one.
-  if (normal.throttled && ahead(e.cycleEnd, now)) {
+  if (normal.throttled && e.inCycle(now)) {
     Meter meter{1.0, true, {}};
     meter.lines.append({core::L(QStringLiteral("home.fairUse.throttled"),
                                 {{QStringLiteral("mbps"), isolated(count(normal.throttleMbps))},
@@ -59,7 +57,7 @@ std::optional<PlanMeters::Meter> PlanMeters::stealth(const core::Entitlement& e,
   if (!e.serving) return std::nullopt;
   const core::StealthMeter& stealth = e.stealth;
   if (!stealthOn && stealth.usedBytes <= 0) return std::nullopt;
-  if (stealth.exhausted && ahead(e.cycleEnd, now)) {
+  if (e.stealthUsedUp(now)) {
     // Used up for good when the cycle ends with a plan that does not renew.
     const bool forGood = !e.autoRenew && e.periodEnd && *e.periodEnd == *e.cycleEnd;
     const QString key =

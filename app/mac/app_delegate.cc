@@ -210,7 +210,12 @@ void AppDelegate::connectionChanged() {
 }
 
 void AppDelegate::deliver(const NotificationRequest& request) {
-  if (!notifier_ || countsVisible(mainWindow_) || countsVisible(panel_)) return;
+  if (!notifier_) return;
+  if (countsVisible(mainWindow_) || countsVisible(panel_)) {
+    // Not shown while a window is in view; an older one of the same kind no longer holds.
+    notifier_->withdraw(request.identifier);
+    return;
+  }
   notifier_->post(request);
 }
 

@@ -41,9 +41,32 @@ void FreedesktopNotifier::setCategories(QList<NotificationCategory> categories) 
 void FreedesktopNotifier::post(const NotificationRequest& request) {
   if (const auto waiting = pending_.find(request.identifier); waiting != pending_.end()) {
     *waiting = request;
+    withdrawing_.remove(request.identifier);
     return;
   }
   send(request);
+}
+
+void FreedesktopNotifier::withdraw(const QString& identifier) {
+  if (const auto waiting = pending_.find(identifier); waiting != pending_.end()) {
+    // A request waiting for the id is never shown; the one in flight closes on its answer.
+    waiting->reset();
+    withdrawing_.insert(identifier);
+    return;
+  }
+  // Nothing posted, or no service took it: nothing stands in the list.
+  if (const auto shown = posted_.find(identifier); shown != posted_.end()) {
+    close(*shown);
+    posted_.erase(shown);
+  }
+}
+
+void FreedesktopNotifier::close(const Posted& posted) {
+  QDBusMessage call = QDBusMessage::createMethodCall(posted.service, kPath, kInterface,
+                                                     QStringLiteral("CloseNotification"));
+  call << posted.id;
+  // The answer says nothing of use: a notification already gone is no fault.
+  bus().asyncCall(call);
 }
 
 void FreedesktopNotifier::send(const NotificationRequest& request) {
@@ -69,11 +92,23 @@ void FreedesktopNotifier::send(const NotificationRequest& request) {
           [this, identifier = request.identifier](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
             const QDBusPendingReply<uint> reply = *finished;
-            if (reply.isValid())
-              posted_.insert(identifier, {reply.value(), reply.reply().service()});
+            if (reply.isValid()) {
+              const Posted now{reply.value(), reply.reply().service()};
+              // A service that did not replace the earlier one leaves two: the older goes.
+              if (const auto earlier = posted_.find(identifier);
+                  earlier != posted_.end() &&
+                  !(earlier->id == now.id && earlier->service == now.service)) {
+                close(*earlier);
+              }
+              posted_.insert(identifier, now);
+            }
             // No service: the notification is lost, as the platform would drop it.
             const auto next = pending_.take(identifier);
-            if (next) send(*next);
+            if (next) {
+              send(*next);
+            } else if (withdrawing_.remove(identifier)) {
+              withdraw(identifier);
+            }
           });
 }
 

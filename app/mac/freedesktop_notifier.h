@@ -8,13 +8,15 @@
 #include <QDBusMessage>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include "mac/notifier.h"
 
 namespace mac {
 
 // Speaks org.freedesktop.Notifications. Each identifier keeps the id the service gave
-// its last notification, so a new one replaces it. Answers count only for an id posted
+// its last notification, so a new one replaces it; a service that gives a new id
+// instead has the older one closed, and a withdrawal closes it. Answers count only for an id posted
 // here, from the bus name of the service that took it. Without a service nothing
 // shows and nothing is reported. The bus is opened at the first post: most runs post
 // nothing, and a bus connection costs a thread and memory from the start.
@@ -27,6 +29,7 @@ class FreedesktopNotifier final : public Notifier {
   FreedesktopNotifier(BusOpener openBus, QString appName, QObject* parent = nullptr);
 
   void post(const NotificationRequest& request) override;
+  void withdraw(const QString& identifier) override;
   void setCategories(QList<NotificationCategory> categories) override;
 
  private Q_SLOTS:
@@ -40,6 +43,8 @@ class FreedesktopNotifier final : public Notifier {
   };
 
   void send(const NotificationRequest& request);
+  // Asks the service that took `posted` to close it.
+  void close(const Posted& posted);
   // The bus, opened and listened to for answers on the first call.
   QDBusConnection& bus();
 
@@ -51,6 +56,8 @@ class FreedesktopNotifier final : public Notifier {
   // Identifiers whose notification awaits the service's id; a request made meanwhile
   // waits for it, so that it replaces the notification instead of adding one.
   QHash<QString, std::optional<NotificationRequest>> pending_;
+  // Identifiers withdrawn while their notification awaited its id: closed once it comes.
+  QSet<QString> withdrawing_;
 };
 
 }  // namespace mac

@@ -47,6 +47,9 @@ class Notifier : public QObject {
 
   // Shows the notification; a failure (no service, no permission) is not reported.
   virtual void post(const NotificationRequest& request) = 0;
+  // Takes the identifier's notification off the desktop's list, when one is there: a
+  // newer one that is not shown must not leave the older one standing.
+  virtual void withdraw(const QString& identifier) = 0;
   // Asks the user for permission to post notifications with alert and sound; the answer
   // is not used. Desktops that need no permission (freedesktop) do nothing.
   virtual void askPermission() {}

@@ -24,10 +24,6 @@ constexpr qint64 kStealthSnooze = 86'400;
 // The earliest time there is: no limit before it.
 QDateTime distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
 
-bool runs(const Conn& conn) {
-  return conn.is(Conn::Kind::connected) || conn.is(Conn::Kind::reasserting);
-}
-
 }  // namespace
 
 AppModel::AppModel(Environment environment, QObject* parent)
@@ -43,8 +39,6 @@ AppModel::AppModel(Environment environment, QObject* parent)
   if (!env_.sleep) env_.sleep = ownSleep;
   if (!env_.tick) env_.tick = ownSleep;
   // Starting values of the fields that are not stored.
-  autoNetworks_ = shared::AutoMemory::networks(d_);
-  clientCountry_ = d_.value(core::keys::clientCountry);
   updateNow_ = env_.now();
   blockedUntil_ = distantPast();
   ledger_.updateTriedAt = distantPast();
@@ -74,6 +68,9 @@ AppModel::AppModel(Environment environment, QObject* parent)
 }
 
 AppModel::~AppModel() {
+  // Vault work still running uses the stores, which outlive the model but not for long
+  // once it goes; a vault write ends within the daemon's timeout.
+  for (QFuture<void>& work : vaultWork_) work.waitForFinished();
   monitor_.reset();
   // The model's tasks waiting on the tunnel hold it, so it may outlive the model: it is
   // closed once the model's QPointers read null, and those tasks then end.
@@ -82,44 +79,64 @@ AppModel::~AppModel() {
 
 void AppModel::load() {
   namespace keys = core::keys;
-  onboarded_ = d_.value(keys::onboarded);
-  acceptedPrivacy_ = d_.get(keys::privacy);
-  user_ = d_.codable<core::User>(keys::user);
-  entitlement_ = d_.codable<core::Entitlement>(keys::entitlement);
-  entitlementAt_ = d_.get(keys::entitlementAt);
-  locations_ = d_.codable<QList<core::Location>>(keys::locations).value_or(QList<core::Location>());
-  plans_ = d_.codable<core::PlanList>(keys::plans);
-  if (const auto id = vault_.get(vault::kDeviceId)) deviceID_ = QString::fromUtf8(*id);
-  selections_ = d_.codable<QMap<QString, core::RowKey>>(keys::selection)
-                    .value_or(QMap<QString, core::RowKey>());
-  favorites_ = d_.codable<QList<core::RowKey>>(keys::favorites).value_or(QList<core::RowKey>());
-  recents_ = d_.codable<QList<core::RowKey>>(keys::recents).value_or(QList<core::RowKey>());
+  // Each through assign(), so that a second load tells the observers what changed; the
+  // store is only read here.
+  const auto take = [this](auto& field, auto value, void (AppModel::*changed)()) {
+    assign(field, std::move(value), changed);
+  };
+  take(onboarded_, d_.value(keys::onboarded), &AppModel::onboardedChanged);
+  take(acceptedPrivacy_, d_.get(keys::privacy), &AppModel::acceptedPrivacyChanged);
+  take(user_, d_.codable<core::User>(keys::user), &AppModel::userChanged);
+  take(entitlement_, d_.codable<core::Entitlement>(keys::entitlement),
+       &AppModel::entitlementChanged);
+  take(entitlementAt_, d_.get(keys::entitlementAt), &AppModel::entitlementAtChanged);
+  take(locations_,
+       d_.codable<QList<core::Location>>(keys::locations).value_or(QList<core::Location>()),
+       &AppModel::locationsChanged);
+  take(plans_, d_.codable<core::PlanList>(keys::plans), &AppModel::plansChanged);
+  std::optional<QString> device;
+  if (const auto id = vault_.get(vault::kDeviceId)) device = QString::fromUtf8(*id);
+  take(deviceID_, std::move(device), &AppModel::deviceIDChanged);
+  take(selections_,
+       d_.codable<QMap<QString, core::RowKey>>(keys::selection)
+           .value_or(QMap<QString, core::RowKey>()),
+       &AppModel::selectionsChanged);
+  take(favorites_, d_.codable<QList<core::RowKey>>(keys::favorites).value_or(QList<core::RowKey>()),
+       &AppModel::favoritesChanged);
+  take(recents_, d_.codable<QList<core::RowKey>>(keys::recents).value_or(QList<core::RowKey>()),
+       &AppModel::recentsChanged);
   // Only the two named protocols are a preference; anything else is the automatic
   // order, and the stored text is left as it is.
   const QString protocol = d_.value(keys::protocol);
-  protocolPref_ =
-      protocol == u"wireguard" || protocol == u"vless-reality" ? protocol : QStringLiteral("auto");
-  stealthOn_ = d_.value(keys::stealthOn);
-  tryNormalAfter_ = d_.get(keys::tryNormalAfter);
-  serverType_ = d_.value(keys::serverType);
-  switchBack_ = shared::AutoMemory::switchBack(d_);
-  switchDuring_ = shared::AutoMemory::switchDuring(d_);
-  notifyMoves_ = shared::AutoMemory::notify(d_);
-  killSwitch_ = d_.value(keys::killSwitch);
-  onDemand_ = shared::OnDemand::on(d_);
-  directSites_ = shared::DirectSites::on(d_);
-  showRecents_ = d_.value(keys::showRecents);
-  theme_ = d_.value(keys::theme);
-  vpnExplained_ = d_.value(keys::vpnExplained);
-  changeBlockedUntil_ = d_.get(keys::changeBlockedUntil);
-  shield_ = d_.codable<core::ShieldSettings>(keys::shield);
-  broadcasts_ =
-      d_.codable<QList<core::Broadcast>>(keys::broadcasts).value_or(QList<core::Broadcast>());
+  take(protocolPref_,
+       protocol == u"wireguard" || protocol == u"vless-reality" ? protocol : QStringLiteral("auto"),
+       &AppModel::protocolPrefChanged);
+  take(stealthOn_, d_.value(keys::stealthOn), &AppModel::stealthOnChanged);
+  take(tryNormalAfter_, d_.get(keys::tryNormalAfter), &AppModel::tryNormalAfterChanged);
+  take(serverType_, d_.value(keys::serverType), &AppModel::serverTypeChanged);
+  take(switchBack_, shared::AutoMemory::switchBack(d_), &AppModel::switchBackChanged);
+  take(switchDuring_, shared::AutoMemory::switchDuring(d_), &AppModel::switchDuringChanged);
+  take(notifyMoves_, shared::AutoMemory::notify(d_), &AppModel::notifyMovesChanged);
+  take(autoNetworks_, shared::AutoMemory::networks(d_), &AppModel::autoNetworksChanged);
+  take(killSwitch_, d_.value(keys::killSwitch), &AppModel::killSwitchChanged);
+  take(onDemand_, shared::OnDemand::on(d_), &AppModel::onDemandChanged);
+  take(directSites_, shared::DirectSites::on(d_), &AppModel::directSitesChanged);
+  take(clientCountry_, d_.value(keys::clientCountry), &AppModel::clientCountryChanged);
+  take(showRecents_, d_.value(keys::showRecents), &AppModel::showRecentsChanged);
+  take(theme_, d_.value(keys::theme), &AppModel::themeChanged);
+  take(vpnExplained_, d_.value(keys::vpnExplained), &AppModel::vpnExplainedChanged);
+  take(changeBlockedUntil_, d_.get(keys::changeBlockedUntil), &AppModel::changeBlockedUntilChanged);
+  take(shield_, d_.codable<core::ShieldSettings>(keys::shield), &AppModel::shieldChanged);
+  take(broadcasts_,
+       d_.codable<QList<core::Broadcast>>(keys::broadcasts).value_or(QList<core::Broadcast>()),
+       &AppModel::broadcastsChanged);
   const QStringList dismissed = d_.get(keys::broadcastsDismissed).value_or(QStringList());
-  dismissedBroadcasts_ = QSet<QString>(dismissed.begin(), dismissed.end());
+  take(dismissedBroadcasts_, QSet<QString>(dismissed.begin(), dismissed.end()),
+       &AppModel::dismissedBroadcastsChanged);
   // An update answer counts only for the build it was fetched for; the stored copy stays.
-  appUpdate_ = d_.codable<core::AppUpdate>(keys::appUpdate);
-  if (appUpdate_ && appUpdate_->build != env_.build) appUpdate_.reset();
+  std::optional<core::AppUpdate> update = d_.codable<core::AppUpdate>(keys::appUpdate);
+  if (update && update->build != env_.build) update.reset();
+  take(appUpdate_, std::move(update), &AppModel::appUpdateChanged);
 }
 
 void AppModel::reconcile() {
@@ -513,7 +530,7 @@ void AppModel::setKillSwitch(bool value) {
   assign(killSwitch_, value, &AppModel::killSwitchChanged);
   d_.set(core::keys::killSwitch, killSwitch_);
   if (was == value) return;
-  if (runs(conn_)) {
+  if (conn_.runs()) {
     // The running tunnel took the old setting: start the same row again with the new one.
     std::optional<core::RowKey> row = target_;
     if (result_) row = core::RowKey{result_->locationId, result_->kind};
@@ -546,7 +563,7 @@ void AppModel::setDirectSites(bool value) {
   assign(directSites_, value, &AppModel::directSitesChanged);
   d_.set(core::keys::directSites, directSites_);
   if (was == value) return;
-  if (runs(conn_)) {
+  if (conn_.runs()) {
     tunnel_->reapplyRoutes();
   } else if (conn_.is(Conn::Kind::connecting)) {
     ledger_.routesStale = true;
@@ -630,10 +647,6 @@ void AppModel::accountBlocked() {
 }
 
 // ---- Members that later work builds ----
-
-void AppModel::report(const QString& name, QVariantList args, std::function<void()> step) {
-  if (testHook_) testHook_(PendingCall{name, std::move(args), std::move(step)});
-}
 
 std::optional<core::Location> AppModel::fastestLocation(const QString& kind) const {
   return fastest(locations_, kind, latency_);

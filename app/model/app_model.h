@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QDateTime>
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -18,9 +19,11 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
+#include <QtConcurrentRun>
 
 #include "api/api.h"
 #include "core/account.h"
@@ -60,6 +63,9 @@
 namespace model {
 
 class ConnectFailuresTest;
+namespace testing {
+struct Inside;
+}  // namespace testing
 
 // The privacy terms in force; accepting them stores this version.
 inline const QString kCurrentPrivacyVersion = QStringLiteral("2026-11-23");
@@ -187,15 +193,6 @@ class AppModel final : public QObject,
     std::shared_ptr<core::Workspace> workspace;
   };
 
-  // A member whose body later work supplies. Until then its call is only reported
-  // here, with its arguments and, where it has one, the step it was handed.
-  struct PendingCall {
-    QString name;
-    QVariantList args;
-    std::function<void()> step;
-  };
-  using TestHook = std::function<void(const PendingCall&)>;
-
   // What one user tap shares among the attempts it leads to: a retry on the next
   // server or on the other kind keeps it, a new tap starts afresh.
   struct Tap {
@@ -246,8 +243,6 @@ class AppModel final : public QObject,
   [[nodiscard]] core::TunnelController& tunnel() const { return *tunnel_; }
   [[nodiscard]] core::Defaults& defaults() const { return d_; }
   [[nodiscard]] shared::SecretVault& vault() const { return vault_; }
-  [[nodiscard]] Ledger& ledger() { return ledger_; }
-  [[nodiscard]] const Ledger& ledger() const { return ledger_; }
   // The kind of the current network interface, "wifi" or "other"; tells nobody.
   [[nodiscard]] QString interfaceType() const { return interfaceType_; }
   // The model's clock; views that count down to a time of the model read it.
@@ -264,8 +259,6 @@ class AppModel final : public QObject,
   // then. Every task the model starts goes through here, so a task never runs
   // inside the assignment or call that asked for it.
   void later(std::function<QCoro::Task<>()> work);
-
-  void setTestHook(TestHook hook) { testHook_ = std::move(hook); }
 
   // ---- Fields ----
   [[nodiscard]] bool onboarded() const { return onboarded_; }
@@ -852,11 +845,16 @@ class AppModel final : public QObject,
   // the entitlement, the memory, the interface or its stored network.
   void effectiveKindChanged();
   void rowsChanged();
+  // A new tap began, toward `row`; none: the automatic choice. Sent before its first
+  // attempt starts.
+  void connectRequested(const std::optional<core::RowKey>& row);
   void selectionChanged();
 
  private:
   // Drives the failure handling the way a stopped tunnel and the status handling do.
   friend class ConnectFailuresTest;
+  // The bookkeeping, which no screen reads, for tests to look into.
+  friend struct testing::Inside;
 
   enum class Notify { onChange, always };
 
@@ -880,9 +878,10 @@ class AppModel final : public QObject,
     }
   }
   void storeTextSet(const core::Key<QStringList>& key, const QSet<QString>& value);
-  void report(const QString& name, QVariantList args = {}, std::function<void()> step = {});
 
   // Construction, step by step.
+  // Reads every field the shared defaults or the vault keep; run again after the wipe
+  // of an account deletion, so that screens, tunnel starts and the store agree.
   void load();
   void reconcile();
   void wire();
@@ -894,10 +893,33 @@ class AppModel final : public QObject,
 
   // The device id's field and its vault entry; whether the vault took it.
   bool storeDeviceID(std::optional<QString> value);
+  // Runs `work` with the vault and the shared defaults on the worker that carries the
+  // daemon's exchanges, and awaits it: a vault write blocks for as long as the daemon
+  // takes to answer. `closed` when the model goes first, which waits for the work to
+  // end: the stores are only lent to the model. Each is awaited before the next
+  // begins, so the writes keep their order.
+  //
+  // Callers name the work before they await it: a temporary in the awaited call's
+  // arguments would be destroyed twice by this compiler once the call suspends.
+  template <typename T>
+  using VaultWork = std::function<T(shared::SecretVault&, core::Defaults&)>;
+  template <typename T>
+  QCoro::Task<T> inVault(VaultWork<T> work, T closed) {
+    QFuture<T> running = QtConcurrent::run(
+        QThreadPool::globalInstance(), [vault = &vault_, defaults = &d_, work = std::move(work)] {
+          return work(*vault, *defaults);
+        });
+    vaultWork_.removeIf([](const QFuture<void>& f) { return f.isFinished(); });
+    vaultWork_.push_back(QFuture<void>(running));
+    return waits_->await(std::move(running), std::move(closed));
+  }
+  // The device id, its connect token and every kept answer go: the service has forgotten
+  // this device. False when the model went meanwhile.
+  QCoro::Task<bool> forgetDevice();
   // The registration's description of this computer with its WireGuard public key,
   // making and storing a new key pair when asked or when none usable is stored. None
   // when the key or the installation id cannot be kept: nothing may be sent then.
-  std::optional<QJsonObject> deviceBody(bool newKey);
+  QCoro::Task<std::optional<QJsonObject>> deviceBody(bool newKey);
   // One registration request, or a swap in the place of `replacing`.
   QCoro::Task<api::API::Outcome<core::RegisteredDevice>> sendRegistration(
       QJsonObject body, std::optional<QString> replacing);
@@ -949,13 +971,18 @@ class AppModel final : public QObject,
   // A server is full or unavailable; `fromStop`: reported by a tunnel that had been up,
   // which never moves by itself.
   QCoro::Task<> busy(QString code, core::RowKey failed, bool fromStop);
+  // Where a move to stealth from `failed` goes: the stealth location of the same id when
+  // usable, else the fastest usable stealth location; none when there is none.
+  [[nodiscard]] std::optional<core::RowKey> stealthTarget(const core::RowKey& failed) const;
   // The tunnel of the current attempt did not come up.
   void tunnelFailed();
   // The stealth suggestion after repeated normal failures, when it is due.
   void suggestStealth(const QDateTime& now);
   // Starts the kept normal configuration as a new attempt without the service.
   void connectStoredNormal();
-  QCoro::Task<> startStoredNormal(int attempt, core::ConnectResult result, QString ref);
+  // Keeps `data` under its normal row first, dated `now`, then starts it.
+  QCoro::Task<> startStoredNormal(int attempt, core::ConnectResult result, QByteArray data,
+                                  QDateTime now);
 
   // Fetches the signed host list and offers it to the kept one.
   QCoro::Task<> fetchApiHosts();
@@ -1007,8 +1034,9 @@ class AppModel final : public QObject,
   std::unique_ptr<PathMonitor> monitor_;
   std::unique_ptr<api::API> api_;
   std::shared_ptr<core::TunnelController> tunnel_;
-  TestHook testHook_;
   Ledger ledger_;
+  // The vault work begun and perhaps not yet ended; the model waits for it as it goes.
+  QList<QFuture<void>> vaultWork_;
   QString interfaceType_ = QStringLiteral("other");
 
   bool onboarded_ = false;

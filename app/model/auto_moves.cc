@@ -139,8 +139,7 @@ void AppModel::keepStealth() {
   std::optional<core::RowKey> row;
   if (result_) row = autoTarget(kStealth, core::RowKey{result_->locationId, result_->kind});
   const core::RowKey target = row.value_or(core::RowKey{QString(), kStealth});
-  if (conn_.is(Conn::Kind::connecting) || conn_.is(Conn::Kind::connected) ||
-      conn_.is(Conn::Kind::reasserting)) {
+  if (conn_.busy()) {
     const QPointer<AppModel> self(this);
     restart([self, target] {
       if (self) self->connectTo(target);

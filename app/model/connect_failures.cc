@@ -103,6 +103,10 @@ bool AppModel::goOn(const QString& code, const core::RowKey& failed) {
   if (mayFallBack && (code == u"SERVER_UNREACHABLE" || normalFirst)) {
     const shared::AutoGate g = gate(entitlement_, now);
     if (!g.serving || g.stealthExhausted) return false;
+    // A row of no kind would let the road restart the kind in force, normal here, so the
+    // move names its stealth location; with none listed there is nothing to move to.
+    const std::optional<core::RowKey> stealth = stealthTarget(failed);
+    if (!stealth) return false;
     if (normalFirst) {
       // Normal did not hold here: the network stays on stealth for a growing while.
       shared::AutoEntry entry =
@@ -110,17 +114,13 @@ bool AppModel::goOn(const QString& code, const core::RowKey& failed) {
               .value_or(shared::AutoEntry{
                   .network = tap.network, .kind = kStealth, .since = now, .usedAt = now});
       backOff(entry, now);
-      QList<shared::AutoEntry> list = shared::AutoMemory::networks(d_);
-      list.removeIf([&](const shared::AutoEntry& e) { return e.network == tap.network; });
-      list.prepend(entry);
-      d_.setCodable(core::keys::serverTypeNetworks, shared::AutoRules::pruned(list, now));
-      reloadAuto();
+      remember(entry, now);
     }
     ledger_.tap.stealthLeg = true;
     ledger_.tap.automatic = true;
     ledger_.tap.cut = std::nullopt;
     setTryingStealth(true);
-    go(autoTarget(kStealth, failed));
+    go(stealth);
     return true;
   }
 
@@ -156,16 +156,7 @@ QCoro::Task<> AppModel::busy(QString code, core::RowKey failed, bool fromStop) {
   }
 
   if (failed.kind == kNormal) {
-    std::optional<core::RowKey> t = autoTarget(kStealth, failed);
-    if (!t) {
-      QList<core::Location> stealth;
-      for (const core::Location& l : locations_) {
-        if (l.kind == kStealth && usable(l)) stealth.push_back(l);
-      }
-      if (const auto pick = fastest(stealth, kStealth, latency_)) {
-        t = core::RowKey{pick->locationId, pick->kind};
-      }
-    }
+    const std::optional<core::RowKey> t = stealthTarget(failed);
     const QDateTime now = env_.now();
     const QString network = ledger_.tap.network.isEmpty()
                                 ? shared::AutoMemory::networkKey(interfaceType_, d_)
@@ -190,6 +181,18 @@ QCoro::Task<> AppModel::busy(QString code, core::RowKey failed, bool fromStop) {
     }
   }
   fail(u"local.ALL_BUSY"_s);
+}
+
+std::optional<core::RowKey> AppModel::stealthTarget(const core::RowKey& failed) const {
+  if (auto twin = autoTarget(kStealth, failed)) return twin;
+  QList<core::Location> stealth;
+  for (const core::Location& l : locations_) {
+    if (l.kind == kStealth && usable(l)) stealth.push_back(l);
+  }
+  if (const auto pick = fastest(stealth, kStealth, latency_)) {
+    return core::RowKey{pick->locationId, pick->kind};
+  }
+  return std::nullopt;
 }
 
 std::optional<ConnectOffer> AppModel::busyOffer(const core::RowKey& failed,
@@ -248,8 +251,7 @@ void AppModel::tunnelFailed() {
 
 void AppModel::suggestStealth(const QDateTime& now) {
   if (stealthOn_ || !entitlement_ || !entitlement_->serving) return;
-  const core::StealthMeter& meter = entitlement_->stealth;
-  if (meter.exhausted && entitlement_->cycleEnd && now < *entitlement_->cycleEnd) return;
+  if (entitlement_->stealthUsedUp(now)) return;
   const QList<QDateTime>& failures = ledger_.normalFailures;
   if (failures.size() < 2) return;
   if (const auto refused = d_.get(core::keys::stealthSuggestNotNowAt);

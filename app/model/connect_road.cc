@@ -50,9 +50,7 @@ void AppModel::tapRing() {
 }
 
 void AppModel::connectTo(std::optional<core::RowKey> row) {
-  QVariantList args;
-  if (row) args = {row->id, row->kind};
-  report(u"connectTo"_s, args);  // callers' tests follow the user's requests
+  Q_EMIT connectRequested(row);
   ledger_.tap = Tap{};
   setBusyMovedFrom(std::nullopt);
   setTryingStealth(false);
@@ -253,8 +251,7 @@ void AppModel::select(std::optional<core::RowKey> row) {
   if (serverNotice_ && serverNotice_->kind() == ServerNotice::Kind::toNormal) {
     setServerNotice(std::nullopt);
   }
-  if (conn_.is(Conn::Kind::connected) || conn_.is(Conn::Kind::reasserting) ||
-      conn_.is(Conn::Kind::connecting)) {
+  if (conn_.busy()) {
     const QPointer<AppModel> self(this);
     restart([self] {
       if (self) self->connectTo(std::nullopt);
@@ -280,10 +277,8 @@ shared::AutoGate AppModel::gate(const std::optional<core::Entitlement>& entitlem
   if (!entitlement) return g;
   g.serving = entitlement->serving;
   // The meters speak only for a cycle that has not ended.
-  if (entitlement->cycleEnd && now < *entitlement->cycleEnd) {
-    g.normalThrottled = entitlement->normal.throttled;
-    g.stealthExhausted = entitlement->stealth.exhausted;
-  }
+  g.normalThrottled = entitlement->normal.throttled && entitlement->inCycle(now);
+  g.stealthExhausted = entitlement->stealthUsedUp(now);
   return g;
 }
 

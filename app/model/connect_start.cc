@@ -57,9 +57,7 @@ QCoro::Task<api::API::Outcome<api::API::Connection>> AppModel::requestConfig(int
     // The service has forgotten this device: nothing of it may be used again.
     co_await tunnel->disarm();
     if (!self) co_return answer;
-    setDeviceID(std::nullopt);
-    vault_.set(vault::kConnectToken, std::nullopt);
-    shared::ConfigStore::dropAll(vault_, d_);
+    if (!co_await forgetDevice()) co_return answer;
     const bool registered = co_await registerDevice(std::nullopt);
     if (!self) co_return answer;
     if (!registered) co_return std::unexpected(api::APIError{kNeedsUser, std::nullopt});
@@ -105,8 +103,14 @@ QCoro::Task<> AppModel::fetchAndStart(int attempt, core::Location place, QString
 
   // Kept under the answer's own location and kind, byte for byte: the tunnel side reads
   // it from there, and so do later starts without the service.
-  const core::ConnectResult& result = answer->result;
-  if (!shared::ConfigStore::store(vault_, result.locationId, result.kind, answer->body, now, d_)) {
+  const core::ConnectResult result = answer->result;
+  const VaultWork<bool> keep = [id = result.locationId, kind = result.kind, body = answer->body,
+                                now](shared::SecretVault& vault, core::Defaults& defaults) {
+    return shared::ConfigStore::store(vault, id, kind, body, now, defaults).has_value();
+  };
+  const bool stored = co_await inVault(keep, false);
+  if (stale(self, attempt)) co_return;
+  if (!stored) {
     // The daemon could not read what it is asked to start.
     fail(u"connect.generic"_s);
     co_return;

@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 
 const QString kRegistrationPath = u"/v1/me/devices"_s;
 constexpr double kRegistrationTimeout = 10;  // seconds
-const QString kPlatform = u"macos"_s;
 // A replacement this soon after the device-limit tap resumes the interrupted connect.
 constexpr qint64 kResumeWindow = 120;
 
@@ -54,11 +53,6 @@ QString filled(const QString& text, const QList<std::pair<QString, QString>>& va
   return out;
 }
 
-bool tunnelBusy(const Conn& conn) {
-  return conn.is(Conn::Kind::connecting) || conn.is(Conn::Kind::connected) ||
-         conn.is(Conn::Kind::reasserting);
-}
-
 }  // namespace
 
 // ---- Registration ----
@@ -68,7 +62,8 @@ QCoro::Task<bool> AppModel::registerDevice(std::optional<QString> replacing) {
   // A second attempt only when the service already knows the key: then with a new one.
   for (int round = 0; round < 2; ++round) {
     const bool newKey = round == 1;
-    const auto body = deviceBody(newKey);
+    const auto body = co_await deviceBody(newKey);
+    if (!self) co_return false;
     if (!body) co_return false;
     auto answer = co_await sendRegistration(*body, replacing);
     if (!self) co_return false;
@@ -78,21 +73,26 @@ QCoro::Task<bool> AppModel::registerDevice(std::optional<QString> replacing) {
       co_return false;
     }
 
-    // The device counts only once the vault holds both of its secrets.
-    const std::optional<QString> before = deviceID_;
-    if (!storeDeviceID(answer->id)) {
-      assign(deviceID_, before, &AppModel::deviceIDChanged);  // as the vault still has it
-      setToast(genericError());
-      co_return false;
-    }
-    if (!vault_.set(vault::kConnectToken, answer->connectToken.toUtf8())) {
+    // The device counts only once the vault holds both of its secrets, in this order.
+    enum class Kept { none, id, both };
+    const VaultWork<Kept> keep = [id = answer->id.toUtf8(), token = answer->connectToken.toUtf8()](
+                                     shared::SecretVault& vault, core::Defaults&) {
+      if (!vault.set(vault::kDeviceId, id)) return Kept::none;
+      return vault.set(vault::kConnectToken, token) ? Kept::both : Kept::id;
+    };
+    const Kept kept = co_await inVault(keep, Kept::none);
+    if (!self) co_return false;
+    // The field follows the vault.
+    if (kept != Kept::none)
+      assign(deviceID_, std::optional(answer->id), &AppModel::deviceIDChanged);
+    if (kept != Kept::both) {
       setToast(genericError());
       co_return false;
     }
     if (sheet_ == SheetKind::deviceLimit) setSheet(std::nullopt);
     co_await refreshEntitlement(true);
     if (!self) co_return true;
-    if (replacing && autoOn() && active_ && !tunnelBusy(conn_) && ledger_.fixTapAt) {
+    if (replacing && autoOn() && active_ && !conn_.busy() && ledger_.fixTapAt) {
       const QDateTime now = env_.now();
       const QDateTime& tap = *ledger_.fixTapAt;
       if (now >= tap && now <= tap.addSecs(kResumeWindow)) connectTo(std::nullopt);
@@ -103,34 +103,46 @@ QCoro::Task<bool> AppModel::registerDevice(std::optional<QString> replacing) {
   co_return false;
 }
 
-std::optional<QJsonObject> AppModel::deviceBody(bool newKey) {
-  const auto installation = vault_.installationId();
-  if (!installation) return std::nullopt;
-
-  std::optional<QByteArray> publicKey;
-  if (!newKey) {
-    if (const auto stored = vault_.get(vault::kPrivateKey)) {
-      publicKey = shared::WireGuardKey::publicKey(*stored);
+QCoro::Task<std::optional<QJsonObject>> AppModel::deviceBody(bool newKey) {
+  struct Keys {
+    QString installation;
+    QByteArray publicKey;
+  };
+  const VaultWork<std::optional<Keys>> read = [newKey](shared::SecretVault& vault,
+                                                       core::Defaults&) -> std::optional<Keys> {
+    const auto installation = vault.installationId();
+    if (!installation) return std::nullopt;
+    std::optional<QByteArray> publicKey;
+    if (!newKey) {
+      if (const auto stored = vault.get(vault::kPrivateKey)) {
+        publicKey = shared::WireGuardKey::publicKey(*stored);
+      }
     }
-  }
-  if (!publicKey) {
-    // Kept before anything is sent: the service must never hold a public key whose
-    // private half is lost.
-    const auto fresh = shared::WireGuardKey::generate();
-    if (!fresh || !vault_.set(vault::kPrivateKey, *fresh)) return std::nullopt;
-    publicKey = shared::WireGuardKey::publicKey(*fresh);
-    if (!publicKey) return std::nullopt;
-  }
+    if (!publicKey) {
+      // Kept before anything is sent: the service must never hold a public key whose
+      // private half is lost.
+      const auto fresh = shared::WireGuardKey::generate();
+      if (!fresh || !vault.set(vault::kPrivateKey, *fresh)) return std::nullopt;
+      publicKey = shared::WireGuardKey::publicKey(*fresh);
+      if (!publicKey) return std::nullopt;
+    }
+    return Keys{*installation, *publicKey};
+  };
+  const std::optional<Keys> none;
+  const auto keys = co_await inVault(read, none);
+  if (!keys) co_return std::nullopt;
+  const QString& installation = keys->installation;
+  const QByteArray& publicKey = keys->publicKey;
 
   const QString identifier = MacModel::identifier();
-  return QJsonObject{
-      {u"installationId"_s, *installation},
+  co_return QJsonObject{
+      {u"installationId"_s, installation},
       {u"name"_s, DeviceModel::name(identifier)},
-      {u"platform"_s, kPlatform},
+      {u"platform"_s, core::kPlatform},
       {u"model"_s, identifier},
       {u"osVersion"_s, core::UIDevice::systemVersion()},
       {u"appVersion"_s, core::AppInfo::version()},
-      {u"wgPublicKey"_s, QString::fromLatin1(publicKey->toBase64())},
+      {u"wgPublicKey"_s, QString::fromLatin1(publicKey.toBase64())},
   };
 }
 
@@ -177,17 +189,35 @@ QCoro::Task<bool> AppModel::reissueConnectToken(QString deviceID) {
   const QPointer<AppModel> self(this);
   const auto token = co_await api_->reissueConnectToken(deviceID);
   if (!self) co_return false;
-  if (token) co_return vault_.set(vault::kConnectToken, token->connectToken.toUtf8());
+  if (token) {
+    const VaultWork<bool> keep = [value = token->connectToken.toUtf8()](shared::SecretVault& vault,
+                                                                        core::Defaults&) {
+      return vault.set(vault::kConnectToken, value);
+    };
+    co_return co_await inVault(keep, false);
+  }
   if (token.error().code != kRevoked && token.error().code != kNotFound) co_return false;
 
   // The service has forgotten the device: nothing of it may be used again.
   const auto tunnel = tunnel_;
   co_await tunnel->disarm();
   if (!self) co_return false;
-  setDeviceID(std::nullopt);
-  vault_.set(vault::kConnectToken, std::nullopt);
-  shared::ConfigStore::dropAll(vault_, d_);
+  if (!co_await forgetDevice()) co_return false;
   co_return co_await registerDevice(std::nullopt);
+}
+
+QCoro::Task<bool> AppModel::forgetDevice() {
+  const QPointer<AppModel> self(this);
+  // The field first: nothing started meanwhile may use the old id.
+  assign(deviceID_, std::optional<QString>(), &AppModel::deviceIDChanged);
+  const VaultWork<bool> forget = [](shared::SecretVault& vault, core::Defaults& defaults) {
+    vault.set(vault::kDeviceId, std::nullopt);
+    vault.set(vault::kConnectToken, std::nullopt);
+    shared::ConfigStore::dropAll(vault, defaults);
+    return true;
+  };
+  co_await inVault(forget, false);
+  co_return static_cast<bool>(self);
 }
 
 // ---- The device list ----

@@ -23,10 +23,6 @@ constexpr qint64 kBackToStealth = 2'592'000;
 // A tunnel must have held this long before it is offered a move.
 constexpr qint64 kStable = 180;
 
-bool runs(const Conn& conn) {
-  return conn.is(Conn::Kind::connected) || conn.is(Conn::Kind::reasserting);
-}
-
 QString rowText(const QString& id, const QString& kind) { return id + u'|' + kind; }
 
 std::optional<core::ConnectResult> decoded(const std::optional<QByteArray>& data) {
@@ -36,15 +32,10 @@ std::optional<core::ConnectResult> decoded(const std::optional<QByteArray>& data
   return std::move(*result);
 }
 
-// A meter speaks only within a cycle that has not ended.
-bool inCycle(const core::Entitlement& e, const QDateTime& now) {
-  return e.cycleEnd && now < *e.cycleEnd;
-}
-
 }  // namespace
 
 void AppModel::refreshNormalTry(const QDateTime& now) {
-  const bool tryRuns = runs(conn_) && d_.get(core::keys::tunnelTrying).value_or(false);
+  const bool tryRuns = conn_.runs() && d_.get(core::keys::tunnelTrying).value_or(false);
   if (tryRuns != trying_) setTrying(tryRuns);
 
   // What the tunnel runs; a try does not move the row until it is kept.
@@ -80,11 +71,11 @@ void AppModel::refreshNormalTry(const QDateTime& now) {
 bool AppModel::normalTryDue(const QDateTime& now) const {
   if (!stealthOn_ || !entitlement_) return false;
   const core::Entitlement& e = *entitlement_;
-  if (e.stealth.exhausted && inCycle(e, now)) return false;
+  if (e.stealthUsedUp(now)) return false;
   if (!conn_.is(Conn::Kind::connected) || !result_ || result_->kind != kStealth) return false;
   const auto stable = d_.get(core::keys::tunnelStableSince);
   if (!stable || stable->secsTo(now) < kStable) return false;
-  if (!e.serving || (e.normal.throttled && inCycle(e, now))) return false;
+  if (!e.serving || (e.normal.throttled && e.inCycle(now))) return false;
   if (!tryNormalAfter_ || now < *tryNormalAfter_) return false;
   const UpdateState update = updateState();
   return !trying_ && !alert_ && update != UpdateState::required && update != UpdateState::osTooOld;
@@ -114,7 +105,7 @@ void AppModel::takeTryOutcome() {
     return;
   }
   // A success is answered on the connection it made; a failure once the tunnel holds.
-  if (outcome->outcome == u"worked" && !runs(conn_)) return;
+  if (outcome->outcome == u"worked" && !conn_.runs()) return;
   if (outcome->outcome == u"failed" && conn_.is(Conn::Kind::reasserting)) return;
   d_.remove(core::keys::tunnelTryOutcome);
 
@@ -127,7 +118,7 @@ void AppModel::takeTryOutcome() {
     if (!normal) return;
     setResult(normal);
     // Without stealth left this cycle there is nothing to ask.
-    if (entitlement_ && entitlement_->stealth.exhausted && inCycle(*entitlement_, now)) return;
+    if (entitlement_ && entitlement_->stealthUsedUp(now)) return;
     const QPointer<AppModel> self(this);
     const QString back = outcome->back;
     setAlert(AlertInfo(core::L(u"stealth.tryNormal.offTitle"_s),
@@ -140,10 +131,10 @@ void AppModel::takeTryOutcome() {
                                             if (self) self->backToStealth(back);
                                           }}}));
   } else if (outcome->outcome == u"notFetched") {
-    if (runs(conn_)) setToast(core::L(u"stealth.tryNormal.failed"_s));
+    if (conn_.runs()) setToast(core::L(u"stealth.tryNormal.failed"_s));
   } else if (outcome->outcome == u"failed") {
     snoozeTry(kFailed);
-    if (runs(conn_)) setToast(core::L(u"stealth.tryNormal.failed"_s));
+    if (conn_.runs()) setToast(core::L(u"stealth.tryNormal.failed"_s));
   }
 }
 
@@ -162,7 +153,7 @@ void AppModel::keepNormal(const core::ConnectResult& result) {
     later([this, result, ref] { return keepTunnel(result, ref); });
     return;
   }
-  if (wasNormal && (runs(conn_) || conn_.is(Conn::Kind::connecting))) {
+  if (wasNormal && (conn_.runs() || conn_.is(Conn::Kind::connecting))) {
     core::RowKey row{QString(), kNormal};
     if (const auto l = location(core::RowKey{result.locationId, result.kind})) row = l->id();
     const QPointer<AppModel> self(this);

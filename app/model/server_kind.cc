@@ -51,10 +51,7 @@ bool AppModel::stealthSetting() const {
 
 QString AppModel::effectiveKind() const {
   if (!stealthSetting()) return kNormal;
-  if (entitlement_ && entitlement_->stealth.exhausted && entitlement_->cycleEnd &&
-      env_.now() < *entitlement_->cycleEnd) {
-    return kNormal;  // this cycle's stealth allowance is used up
-  }
+  if (entitlement_ && entitlement_->stealthUsedUp(env_.now())) return kNormal;
   return kStealth;
 }
 
@@ -79,7 +76,7 @@ void AppModel::kindChanged(const QString& from) {
   later([this] { return loadLocations(true); });
   const QString now = effectiveKind();
   if (now == from) return;
-  const bool up = conn_.is(Conn::Kind::connected) || conn_.is(Conn::Kind::reasserting);
+  const bool up = conn_.runs();
   if (!up && !conn_.is(Conn::Kind::connecting)) {
     disarm();
     return;

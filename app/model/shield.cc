@@ -41,8 +41,7 @@ QCoro::Task<> AppModel::setShield(QString id, bool on) {
   const auto row = std::ranges::find(rows, id, &core::ShieldSettings::Category::id);
   if (row == rows.end() || row->lock) co_return;
   // While the service is out of reach only a running tunnel may get through to it.
-  const bool tunnelRuns = conn_.is(Conn::Kind::connected) || conn_.is(Conn::Kind::reasserting);
-  if (shieldUnreachable_ && !tunnelRuns) co_return;
+  if (shieldUnreachable_ && !conn_.runs()) co_return;
   if (shieldPending_.contains(id)) co_return;
   QSet<QString> pending = shieldPending_;
   pending.insert(id);

@@ -106,6 +106,9 @@ QCoro::Task<api::API::Done> AppModel::deleteAccount(QString code) {
   setOnDemand(false);
   setBroadcasts({});
   setDismissedBroadcasts({});
+  // The settings the session wipe keeps are gone from the store now: every other field
+  // follows it, or a new account here would start tunnels with the old choices.
+  load();
   setDeletion(std::move(*answer));
   co_return {};
 }

@@ -14,11 +14,6 @@ namespace {
 constexpr qint64 kEntitlementFreshMs = 10'000;
 constexpr qint64 kDirectRoutesDaySecs = 86'400;
 
-bool tunnelBusy(const Conn& conn) {
-  return conn.is(Conn::Kind::connected) || conn.is(Conn::Kind::reasserting) ||
-         conn.is(Conn::Kind::connecting);
-}
-
 }  // namespace
 
 QCoro::Task<> AppModel::start() {
@@ -65,7 +60,7 @@ QCoro::Task<> AppModel::foreground() {
   takeTunnelNotice();
   takeTryOutcome();
   takeAutoNotice();
-  if (!tunnelBusy(conn_)) {
+  if (!conn_.busy()) {
     if (auto code = takeStopReason()) {
       later([this, code = std::move(*code)] { return handleStopReason(code); });
     }
@@ -162,7 +157,7 @@ void AppModel::notificationAction(const QString& identifier) {
   if (!user_ || stage() != Stage::home) return;
   if (identifier == u"keepStealth") {
     keepStealth();
-  } else if (identifier == u"reconnect" && !tunnelBusy(conn_)) {
+  } else if (identifier == u"reconnect" && !conn_.busy()) {
     connectTo(std::nullopt);
   }
 }

@@ -50,8 +50,7 @@ std::optional<QString> StopNotices::next(const std::optional<QString>& reason, c
     return std::nullopt;
   }
   if (reason == told) return std::nullopt;
-  const bool wasUp = old.is(Conn::Kind::connected) || old.is(Conn::Kind::reasserting) ||
-                     (old.is(Conn::Kind::connecting) && armed);
+  const bool wasUp = old.runs() || (old.is(Conn::Kind::connecting) && armed);
   if (!wasUp) return std::nullopt;
   told = reason;
   return reason;

@@ -32,7 +32,11 @@ QCoro::Task<> AppModel::prefetchNormal() {
   const auto answer = co_await api_->connect(*deviceID_, place->locationId, kNormal);
   // Kept whatever happened meanwhile: it serves a later start, not this connection.
   if (!self || !answer) co_return;
-  (void)shared::ConfigStore::storePrefetch(vault_, answer->body, env_.now(), d_);
+  const VaultWork<bool> keep = [body = answer->body, now = env_.now()](shared::SecretVault& vault,
+                                                                       core::Defaults& d) {
+    return shared::ConfigStore::storePrefetch(vault, body, now, d).has_value();
+  };
+  co_await inVault(keep, false);
 }
 
 void AppModel::connectStoredNormal() {
@@ -49,12 +53,6 @@ void AppModel::connectStoredNormal() {
     return;
   }
   const core::ConnectResult result = std::move(*decoded);
-  const QString id = result.locationId;
-  // Kept where the tunnel side reads it, dated like any answer of the connect road.
-  if (!shared::ConfigStore::store(vault_, id, kNormal, *data, now, d_)) {
-    fail(u"local.API_UNREACHABLE"_s);
-    return;
-  }
 
   const int n = ++ledger_.attempt;
   setConn(Conn::connecting());
@@ -65,15 +63,26 @@ void AppModel::connectStoredNormal() {
   ledger_.attemptKind = kNormal;
   setTarget(core::RowKey{result.locationId, result.kind});
   setTargetIsFastest(false);
-  later([this, n, result, ref = shared::ConfigStore::vaultKey(id, kNormal)] {
-    return startStoredNormal(n, result, ref);
-  });
+  later([this, n, result, data = *data, now] { return startStoredNormal(n, result, data, now); });
 }
 
-QCoro::Task<> AppModel::startStoredNormal(int attempt, core::ConnectResult result, QString ref) {
+QCoro::Task<> AppModel::startStoredNormal(int attempt, core::ConnectResult result, QByteArray data,
+                                          QDateTime now) {
   const QPointer<AppModel> self(this);
   const auto tunnel = tunnel_;
   const auto sleep = env_.sleep;
+  // Kept where the tunnel side reads it, dated like any answer of the connect road.
+  const VaultWork<bool> keep = [id = result.locationId, data = std::move(data), now](
+                                   shared::SecretVault& vault, core::Defaults& defaults) {
+    return shared::ConfigStore::store(vault, id, kNormal, data, now, defaults).has_value();
+  };
+  const bool stored = co_await inVault(keep, false);
+  if (stale(self, attempt)) co_return;
+  if (!stored) {
+    fail(u"local.API_UNREACHABLE"_s);
+    co_return;
+  }
+  const QString ref = shared::ConfigStore::vaultKey(result.locationId, kNormal);
   if (!tunnel->installed()) {
     const auto installed = co_await tunnel->install();
     if (!installed) {

@@ -20,10 +20,6 @@ constexpr qsizetype kRecents = 3;
 constexpr int kRefreshTurns = 60;
 constexpr std::chrono::milliseconds kTurn = 1s;
 
-bool runs(const Conn& conn) {
-  return conn.is(Conn::Kind::connected) || conn.is(Conn::Kind::reasserting);
-}
-
 }  // namespace
 
 void AppModel::tunnelChanged(core::TunnelStatus status) {
@@ -59,7 +55,7 @@ void AppModel::tunnelChanged(core::TunnelStatus status) {
       }
       return;
     case TunnelStatus::disconnecting:
-      if (runs(conn_)) setConn(Conn::disconnecting());
+      if (conn_.runs()) setConn(Conn::disconnecting());
       return;
     case TunnelStatus::disconnected:
       tunnelDown();
@@ -188,7 +184,7 @@ QCoro::Task<> AppModel::statsLoop(int run) {
   const QPointer<AppModel> self(this);
   const auto tick = env_.tick;
   int turns = 0;
-  while (self && ledger_.statsRun == run && runs(conn_)) {
+  while (self && ledger_.statsRun == run && conn_.runs()) {
     refreshNormalTry(env_.now());
     if (!active_) {
       // Nothing to show: the next visible sample starts afresh.

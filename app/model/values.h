@@ -77,6 +77,10 @@ class Conn {
   // The error's code; empty for every other case.
   [[nodiscard]] QString code() const { return code_; }
   [[nodiscard]] bool is(Kind kind) const { return kind_ == kind; }
+  // The tunnel runs: connected, or reasserting a connection it had.
+  [[nodiscard]] bool runs() const { return is(Kind::connected) || is(Kind::reasserting); }
+  // The tunnel runs or is coming up.
+  [[nodiscard]] bool busy() const { return runs() || is(Kind::connecting); }
 
   bool operator==(const Conn&) const = default;
 

@@ -13,7 +13,7 @@ QString deviceKindKey(const core::Device& device) {
   if (device.symbol() == u"ipad"_s) return u"devices.kind.ipad"_s;
   if (device.platform == u"ios"_s) return u"devices.kind.iphone"_s;
   if (device.platform == u"android"_s) return u"devices.kind.android"_s;
-  if (device.platform == u"macos"_s) return u"devices.kind.mac"_s;
+  if (device.platform == core::kPlatform) return u"devices.kind.mac"_s;
   if (device.platform == u"windows"_s) return u"devices.kind.windows"_s;
   return u"devices.kind.other"_s;
 }

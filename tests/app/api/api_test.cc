@@ -10,6 +10,7 @@
 #include <QCoroTimer>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "api/api.h"
 #include "app/api/api_fakes.h"
@@ -367,6 +368,95 @@ TEST_F(APITest, UploadsReports) {
   chain.answer = [](const Call&) { return answer(403, errorBody("ACCOUNT_BLOCKED")); };
   EXPECT_EQ(QCoro::waitFor(api.sendReports({})),
             std::unexpected(APIError{APICode::AccountBlocked, std::nullopt}));
+}
+
+// How a request the test started ended: the error, or none for success.
+using Ending = std::optional<std::optional<APIError>>;
+
+template <typename T>
+QCoro::Task<> endingOf(QCoro::Task<API::Outcome<T>> task, Ending& ending) {
+  const auto outcome = co_await std::move(task);
+  ending = outcome ? std::optional<APIError>() : std::optional(outcome.error());
+}
+
+// The client goes while its request is in flight: the request ends with "NETWORK" and
+// touches nothing of the client (the sanitizer would tell), in the middle of an
+// exchange and in the renewal's own pause alike, which then ends at once.
+TEST(APIGoingMidRequest, EachRequestEndsWithoutTheClient) {
+  const QString whoAmI = QStringLiteral("/v1/me");
+  const struct {
+    const char* name;
+    QString goesAt;  // the client goes as this path is answered; empty: in the pause
+    std::function<QCoro::Task<>(API&, Ending&)> start;
+  } cases[] = {
+      {"a request", whoAmI,
+       [&](API& api, Ending& e) {
+         return endingOf(api.raw("GET", whoAmI, std::nullopt, true, 30), e);
+       }},
+      {"the location list", QStringLiteral("/v1/locations"),
+       [](API& api, Ending& e) { return endingOf(api.locations(false), e); }},
+      {"the direct routes", QStringLiteral("/v1/direct-routes"),
+       [](API& api, Ending& e) { return endingOf(api.directRoutes(), e); }},
+      {"a sign-in", QStringLiteral("/v1/auth/otp/verify"),
+       [](API& api, Ending& e) {
+         return endingOf(api.otpVerify(QStringLiteral("a@b.test"), QStringLiteral("123456"),
+                                       QStringLiteral("2026-11-23")),
+                         e);
+       }},
+      {"a renewal", kRefreshPath,
+       [&](API& api, Ending& e) {
+         return endingOf(api.raw("GET", whoAmI, std::nullopt, true, 30), e);
+       }},
+      {"the renewal's pause", QString(),
+       [&](API& api, Ending& e) {
+         return endingOf(api.raw("GET", whoAmI, std::nullopt, true, 30), e);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    Defaults defaults{dir.path()};
+    MemoryVault vault;
+    vault.values.insert(kAccessTokenKey, "old-access");
+    vault.values.insert(kRefreshTokenKey, "old-refresh");
+    FakeChain chain;
+    // The default pauses: the client's own.
+    auto api = std::make_unique<API>(API::Setup{
+        .send = chain.send(),
+        .vault = &vault,
+        .defaults = &defaults,
+        .lang = [] { return QStringLiteral("en"); },
+        .directRoutesFile = dir.filePath(QStringLiteral("routes.json")),
+    });
+    int noted = 0;
+    api->onSuccess = [&noted](std::optional<qint64>) { ++noted; };
+    const bool renews = c.goesAt == kRefreshPath || c.goesAt.isEmpty();
+    chain.answer = [&](const Call& call) -> Result {
+      if (call.path == c.goesAt) api.reset();
+      if (renews && call.path == whoAmI) return answer(401, errorBody("UNAUTHENTICATED"));
+      if (call.path == kRefreshPath) return noAnswer();
+      if (call.path == QStringLiteral("/v1/auth/otp/verify")) {
+        return answer(200, tokensBody(QStringLiteral("new-access"), QStringLiteral("new-refresh")));
+      }
+      return answer(200, "{}", {{"ETag", "\"e1\""}});
+    };
+    Ending ending;
+    auto task = c.start(*api, ending);
+    if (c.goesAt.isEmpty()) {
+      // In the two seconds' pause after the first renewal found no answer.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return chain.count(kRefreshPath) == 1; }, 5000));
+      QTest::qWait(20);
+      EXPECT_FALSE(ending);
+      api.reset();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.has_value(); }, 500));
+    EXPECT_EQ(*ending, (APIError{APICode::Network, std::nullopt}));
+    EXPECT_FALSE(api);
+    EXPECT_EQ(noted, 0);
+    EXPECT_EQ(chain.count(kRefreshPath), renews ? 1 : 0);
+    EXPECT_EQ(vault.values.value(kAccessTokenKey), "old-access");
+    EXPECT_FALSE(defaults.contains(QStringLiteral("directRoutesETag")));
+  }
 }
 
 TEST(APIThroughHostChain, ResendClosesTheResolverRoad) {

@@ -629,6 +629,28 @@ TEST(HelperSetupWaitReady, OnlyWaitsWhileAnInstallationRuns) {
   EXPECT_EQ(world.cacheDrops, 2);  // one for the installation, one for the wait
 }
 
+// Its own pauses end when the set-up goes, and the poll then ends without touching it.
+TEST(HelperSetupWaitReady, AGoneSetUpEndsItsPauseAtOnce) {
+  World world;
+  world.replies.set({daemonReply(kOld)});
+  auto env = world.environment();
+  env.sleep = nullptr;
+  auto setup = std::make_unique<HelperSetup>(std::move(env));
+  bool done = false;
+  auto poll = [](QCoro::Task<> wait, bool& ended) -> QCoro::Task<> {
+    co_await std::move(wait);
+    ended = true;
+  }(setup->waitReady(), done);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return world.answered == 1; }, 5000));
+  QTest::qWait(20);
+  EXPECT_FALSE(done);  // in the second's pause
+  setup.reset();
+  // Well before the second is over.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 300));
+  EXPECT_EQ(world.requests.size(), 1);
+  EXPECT_EQ(world.cacheDrops, 0);
+}
+
 TEST(HelperSetupState, ClearBusyAndNotifications) {
   for (State s : {State::Unknown, State::Ready, State::NeedsInstall, State::Installing,
                   State::NotInApplications, State::OtherVPN, State::Failed, State::Busy}) {
@@ -689,8 +711,10 @@ TEST(HelperSetupSystem, TheBuildsValuesAndEverySeam) {
   EXPECT_EQ(env.bundlePath, QCoreApplication::applicationFilePath());
   EXPECT_EQ(env.applicationsFolder, QStringLiteral("/Applications/"));
   EXPECT_EQ(env.expectedBuild, QString::fromUtf8(tolvo::kHelperBuild));
-  EXPECT_TRUE(env.send && env.otherVPNConnected && env.runAsAdmin && env.sleep &&
-              env.dropVaultCache && env.localize);
+  EXPECT_TRUE(env.send && env.otherVPNConnected && env.runAsAdmin && env.dropVaultCache &&
+              env.localize);
+  // The pauses are the set-up's own, so that they end when it goes.
+  EXPECT_FALSE(env.sleep);
   // Linux lists no VPN services.
   EXPECT_FALSE(QCoro::waitFor(env.otherVPNConnected()));
 

@@ -26,6 +26,7 @@ class FakeShell final : public Shell {
 class FakeNotifier final : public Notifier {
  public:
   void post(const NotificationRequest& request) override { posted.append(request); }
+  void withdraw(const QString& identifier) override { withdrawn.append(identifier); }
   void setCategories(QList<NotificationCategory> value) override {
     categories = std::move(value);
     ++registrations;
@@ -36,6 +37,7 @@ class FakeNotifier final : public Notifier {
   }
 
   QList<NotificationRequest> posted;
+  QStringList withdrawn;
   QList<NotificationCategory> categories;
   int registrations = 0;
 };

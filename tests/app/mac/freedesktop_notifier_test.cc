@@ -71,7 +71,8 @@ class PrivateBus {
   QStringList names_;
 };
 
-// The notification service: records each Notify call and gives ids from 1 up.
+// The notification service: records each Notify call and gives ids from 1 up, and each
+// CloseNotification; `replaces` off, it gives a new id even when asked to replace.
 class NotificationService : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -87,14 +88,17 @@ class NotificationService : public QObject {
     int timeout;
   };
   QList<Call> calls;
+  QList<uint> closed;
+  bool replaces = true;
 
  public Q_SLOTS:
   uint Notify(const QString& appName, uint replacesId, const QString& /*icon*/,
               const QString& summary, const QString& body, const QStringList& actions,
               const QVariantMap& hints, int timeout) {
     calls.append({appName, replacesId, summary, body, actions, hints, timeout});
-    return replacesId != 0 ? replacesId : ++lastId_;
+    return replacesId != 0 && replaces ? replacesId : ++lastId_;
   }
+  void CloseNotification(uint id) { closed.append(id); }
 
  private:
   uint lastId_ = 0;
@@ -191,6 +195,46 @@ TEST_F(FreedesktopNotifierTest, TwoPostsBeforeTheFirstAnswerStillReplace) {
   // The last one waiting replaces the first; the one in between is never shown.
   EXPECT_EQ(service.calls[1].body, u"three"_qs);
   EXPECT_EQ(service.calls[1].replacesId, 1U);
+}
+
+TEST_F(FreedesktopNotifierTest, AWithdrawalClosesTheIdentifiersNotificationOnly) {
+  // Nothing posted yet: nothing to close.
+  notifier.withdraw(u"stopped"_qs);
+  post({u"stopped"_qs, u"T"_qs, u"B"_qs, true, std::nullopt});
+  post({u"serverType"_qs, u"T"_qs, u"B"_qs, false, std::nullopt});
+  notifier.withdraw(u"stopped"_qs);
+  ASSERT_TRUE(spinUntil([&] { return !service.closed.isEmpty(); }));
+  spinFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(service.closed, QList<uint>{1});
+  // Closed once; the next one of that identifier is a new notification.
+  notifier.withdraw(u"stopped"_qs);
+  post({u"stopped"_qs, u"T"_qs, u"Again"_qs, true, std::nullopt});
+  EXPECT_EQ(service.calls.back().replacesId, 0U);
+  EXPECT_EQ(service.closed, QList<uint>{1});
+}
+
+TEST_F(FreedesktopNotifierTest, AWithdrawalBeforeTheAnswerClosesWhatTheAnswerNames) {
+  notifier.post({u"stopped"_qs, u"T"_qs, u"one"_qs, true, std::nullopt});
+  notifier.post({u"stopped"_qs, u"T"_qs, u"two"_qs, true, std::nullopt});
+  notifier.withdraw(u"stopped"_qs);
+  ASSERT_TRUE(spinUntil([&] { return !service.closed.isEmpty(); }));
+  spinFor(std::chrono::milliseconds(50));
+  // The waiting one is never shown, and the one in flight goes once it has its id.
+  EXPECT_EQ(service.calls.size(), 1);
+  EXPECT_EQ(service.closed, QList<uint>{1});
+}
+
+TEST_F(FreedesktopNotifierTest, AServiceThatDoesNotReplaceHasTheOlderOneClosed) {
+  service.replaces = false;
+  post({u"stopped"_qs, u"T"_qs, u"one"_qs, true, std::nullopt});
+  post({u"stopped"_qs, u"T"_qs, u"two"_qs, true, std::nullopt});
+  EXPECT_EQ(service.calls.back().replacesId, 1U);
+  ASSERT_TRUE(spinUntil([&] { return !service.closed.isEmpty(); }));
+  EXPECT_EQ(service.closed, QList<uint>{1});
+  // The one standing now is the one a later withdrawal closes.
+  notifier.withdraw(u"stopped"_qs);
+  ASSERT_TRUE(spinUntil([&] { return service.closed.size() == 2; }));
+  EXPECT_EQ(service.closed, (QList<uint>{1, 2}));
 }
 
 TEST_F(FreedesktopNotifierTest, OnlyTheServiceAnswersForOurNotifications) {

@@ -174,12 +174,15 @@ TEST_F(NotificationsTest, NothingIsSentWhileAWindowIsInView) {
   delegate->mainWindowAppeared(&window);
   delegate->postStopped(u"stopped by the tunnel side"_qs);
   EXPECT_TRUE(notifier.posted.isEmpty());
+  // An older stop notification in the desktop's list no longer holds.
+  EXPECT_EQ(notifier.withdrawn, QStringList{u"stopped"_qs});
   window.setWindowStates(Qt::WindowMinimized);
   spinFor(std::chrono::milliseconds(20));
   delegate->postStopped(u"stopped by the tunnel side"_qs);
   ASSERT_EQ(notifier.posted.size(), 1);
   EXPECT_EQ(notifier.posted.front(),
             stopNotification(u"stopped by the tunnel side"_qs, std::nullopt));
+  EXPECT_EQ(notifier.withdrawn, QStringList{u"stopped"_qs});
 }
 
 TEST_F(NotificationsTest, AMoveBackToANormalServerNamesItsCity) {

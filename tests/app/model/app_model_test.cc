@@ -65,9 +65,9 @@ TEST_F(AppModelTest, AnEmptyStoreGivesEveryDefault) {
   EXPECT_FALSE(m->appUpdate());
   EXPECT_EQ(m->updateNow(), bench.now);
   EXPECT_LT(m->blockedUntil(), bench.now.addYears(-1000));
-  EXPECT_EQ(m->ledger().attempt, 0);
-  EXPECT_EQ(m->ledger().tunnelCameUp, -1);
-  EXPECT_EQ(m->ledger().attemptKind, QStringLiteral("normal"));
+  EXPECT_EQ(::model::testing::ledger(*m).attempt, 0);
+  EXPECT_EQ(::model::testing::ledger(*m).tunnelCameUp, -1);
+  EXPECT_EQ(::model::testing::ledger(*m).attemptKind, QStringLiteral("normal"));
   EXPECT_EQ(m->stage(), Stage::onboarding);
   // A first run has nothing new to show, and records its build.
   EXPECT_FALSE(m->whatsNewPending());
@@ -506,7 +506,7 @@ TEST_F(AppModelTest, TheKillSwitchWhileConnectingDisarmsAndResendsThePreferences
   bench.calls.clear();
   m->setKillSwitch(true);
   EXPECT_TRUE(bench.calls.empty());  // no restart
-  EXPECT_TRUE(m->ledger().routesStale);
+  EXPECT_TRUE(::model::testing::ledger(*m).routesStale);
   EXPECT_EQ(bench.tunnel->disarms, 0);  // not inside the assignment
   drainEvents();
   EXPECT_EQ(bench.tunnel->disarms, 1);
@@ -517,7 +517,7 @@ TEST_F(AppModelTest, TheKillSwitchWhileDisconnectedOnlyDisarms) {
   m->setKillSwitch(true);
   drainEvents();
   EXPECT_EQ(bench.tunnel->disarms, 1);
-  EXPECT_FALSE(m->ledger().routesStale);
+  EXPECT_FALSE(::model::testing::ledger(*m).routesStale);
 }
 
 TEST_F(AppModelTest, DirectSitesReachTheTunnelByConnectionState) {
@@ -538,7 +538,7 @@ TEST_F(AppModelTest, DirectSitesReachTheTunnelByConnectionState) {
     EXPECT_EQ(bench.tunnel->reapplies, 0);
     m->setDirectSites(!m->directSites());
     EXPECT_EQ(bench.tunnel->reapplies, c.reapplies) << c.conn.code().toStdString();
-    EXPECT_EQ(m->ledger().routesStale, c.stale);
+    EXPECT_EQ(::model::testing::ledger(*m).routesStale, c.stale);
   }
 }
 
@@ -592,7 +592,7 @@ TEST_F(AppModelTest, AnAttemptIsStaleOnceANewerOneBeganOrTheModelIsGone) {
   auto m = bench.make();
   const QPointer<AppModel> weak(m.get());
   EXPECT_FALSE(AppModel::stale(weak, 0));
-  m->ledger().attempt = 1;
+  ::model::testing::ledger(*m).attempt = 1;
   EXPECT_TRUE(AppModel::stale(weak, 0));
   EXPECT_FALSE(AppModel::stale(weak, 1));
   m.reset();

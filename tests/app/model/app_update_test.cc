@@ -95,7 +95,7 @@ TEST_F(AppUpdateTest, AFirstCheckAsksAtOnceWithoutAnnouncementOrAccount) {
   EXPECT_EQ(d().codable<core::AppUpdate>(u"appUpdate"_qs), offered);
   EXPECT_EQ(d().date(u"appUpdateAt"_qs), start);
   EXPECT_EQ(d().integer(u"appUpdateFetchedV"_qs), 0);
-  EXPECT_FALSE(m->ledger().updateFetching);
+  EXPECT_FALSE(::model::testing::ledger(*m).updateFetching);
 }
 
 TEST_F(AppUpdateTest, NothingIsAskedWithoutTheCurrentTerms) {
@@ -120,7 +120,7 @@ TEST_F(AppUpdateTest, AnAnnouncedUpdateIsAskedForAMinuteAfterTheLastAttempt) {
   const int failed = checks();
   ASSERT_GE(failed, 1);
   EXPECT_EQ(bench.service.calls.last().path, kCheck + u"&v=12"_qs);
-  EXPECT_EQ(m->ledger().updateTriedAt, first);
+  EXPECT_EQ(::model::testing::ledger(*m).updateTriedAt, first);
 
   bench.now = first.addSecs(30);
   check(*m);
@@ -169,11 +169,11 @@ TEST_F(AppUpdateTest, OneCheckAtATime) {
   const auto m = model();
   auto first = m->loadAppUpdate();
   auto second = m->loadAppUpdate();  // the first is still waiting for the service
-  EXPECT_TRUE(m->ledger().updateFetching);
+  EXPECT_TRUE(::model::testing::ledger(*m).updateFetching);
   QCoro::waitFor(std::move(first));
   QCoro::waitFor(std::move(second));
   EXPECT_EQ(checks(), 1);
-  EXPECT_FALSE(m->ledger().updateFetching);
+  EXPECT_FALSE(::model::testing::ledger(*m).updateFetching);
 }
 
 TEST_F(AppUpdateTest, AFailedCheckKeepsTheAnswerAndTriesAgainAtTheNextCycle) {
@@ -209,7 +209,7 @@ TEST_F(AppUpdateTest, AFailedCheckKeepsTheAnswerAndTriesAgainAtTheNextCycle) {
     EXPECT_EQ(m->appUpdate(), kept) << c.name;
     EXPECT_EQ(d().codable<core::AppUpdate>(u"appUpdate"_qs), kept) << c.name;
     EXPECT_EQ(d().date(u"appUpdateAt"_qs), start) << c.name;
-    EXPECT_FALSE(m->ledger().updateFetching) << c.name;
+    EXPECT_FALSE(::model::testing::ledger(*m).updateFetching) << c.name;
   }
 }
 
@@ -227,7 +227,7 @@ TEST_F(AppUpdateTest, AnAnswerWithoutReleaseIsAdoptedAndOffersNothing) {
     EXPECT_FALSE(m->appUpdate()->latest);
     EXPECT_EQ(m->updateState(), UpdateState::available);
     EXPECT_EQ(m->sheet(), std::nullopt);
-    EXPECT_FALSE(m->ledger().updateSheetShown);
+    EXPECT_FALSE(::model::testing::ledger(*m).updateSheetShown);
   }
 }
 
@@ -295,7 +295,7 @@ TEST_F(AppUpdateTest, ABlockingStateClosesWhateverSheetIsUp) {
       m->setSheet(sheet);
       m->presentUpdate(bench.now);
       EXPECT_EQ(m->sheet(), std::nullopt) << minOs << " " << rawValue(sheet).toStdString();
-      EXPECT_FALSE(m->ledger().updateSheetShown);
+      EXPECT_FALSE(::model::testing::ledger(*m).updateSheetShown);
     }
   }
 }
@@ -307,7 +307,7 @@ TEST_F(AppUpdateTest, TheOfferComesOncePerRunAndNeverOverAnotherSheet) {
   m->setSheet(SheetKind::details);
   m->presentUpdate(bench.now);
   EXPECT_EQ(m->sheet(), SheetKind::details);
-  EXPECT_FALSE(m->ledger().updateSheetShown);
+  EXPECT_FALSE(::model::testing::ledger(*m).updateSheetShown);
 
   m->setSheet(std::nullopt);
   m->presentUpdate(bench.now);

@@ -245,7 +245,7 @@ TEST_F(ReportsTest, SuccessfulCallsSendAtMostOnceAMinute) {
   EXPECT_EQ(body.keys(), QStringList{u"reports"_s});
   EXPECT_EQ(body.value(u"reports"_s).toArray().size(), 3);
   EXPECT_EQ(queued(), 3);  // not reached: kept
-  EXPECT_FALSE(m->ledger().sendingReports);
+  EXPECT_FALSE(::model::testing::ledger(*m).sendingReports);
 
   bench.now = start.addSecs(30);
   m->afterSuccess(std::nullopt);
@@ -301,7 +301,7 @@ TEST_F(ReportsTest, TheAnswerDecidesWhetherTheBatchLeavesTheQueue) {
     const auto m = make();
     QCoro::waitFor(m->sendReports());
     EXPECT_EQ(queued(), c.left);
-    EXPECT_FALSE(m->ledger().sendingReports);
+    EXPECT_FALSE(::model::testing::ledger(*m).sendingReports);
     const Call& sent = bench.service.calls.back();
     EXPECT_EQ(QJsonDocument::fromJson(sent.body.value_or(""))
                   .object()
@@ -319,12 +319,12 @@ TEST_F(ReportsTest, OneSendAtATime) {
   const auto m = make();
   auto first = m->sendReports();
   auto second = m->sendReports();
-  EXPECT_TRUE(m->ledger().sendingReports);
+  EXPECT_TRUE(::model::testing::ledger(*m).sendingReports);
   QCoro::waitFor(std::move(first));
   QCoro::waitFor(std::move(second));
   EXPECT_EQ(bench.service.count(kReportsPath), 1);
   EXPECT_EQ(queued(), 20);
-  EXPECT_FALSE(m->ledger().sendingReports);
+  EXPECT_FALSE(::model::testing::ledger(*m).sendingReports);
   QCoro::waitFor(m->sendReports());
   EXPECT_EQ(bench.service.count(kReportsPath), 2);
   EXPECT_EQ(queued(), 0);

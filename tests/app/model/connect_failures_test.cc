@@ -143,7 +143,7 @@ class ConnectFailuresTest : public ::testing::Test {
   QCoro::Task<> busy(QString code, core::RowKey failed, bool fromStop) {
     return model_->busy(std::move(code), std::move(failed), fromStop);
   }
-  AppModel::Tap& tap() { return model_->ledger().tap; }
+  AppModel::Tap& tap() { return ::model::testing::ledger(*model_).tap; }
 
   std::optional<shared::AutoEntry> remembered() {
     return shared::AutoMemory::entry(kNetwork, bench.now, d());
@@ -372,6 +372,37 @@ TEST_F(ConnectFailuresTest, ANormalPlanMovesToStealthOnlyWhenItMayFallBack) {
   }
 }
 
+// A failed normal location with no stealth twin moves to the fastest stealth location,
+// under either plan that may fall back, never to a normal server again.
+TEST_F(ConnectFailuresTest, AMoveToStealthWithoutATwinGoesToTheFastestStealthLocation) {
+  auto due = entry("stealth", bench.now.addDays(-40));
+  due.nextNormalTry = bench.now.addSecs(-1);
+  const struct {
+    const char* name;
+    shared::AutoEntry remembered;
+  } cases[] = {
+      {"normal with fallback", entry("normal", bench.now.addDays(-10))},
+      {"normal first", due},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.service.calls.clear();
+    bench.tunnel->starts.clear();
+    d().setCodable(core::keys::serverTypeNetworks, QList<shared::AutoEntry>{c.remembered});
+    const auto m = model(autoEntitlement(), testing::locations({{"nl-ams", "normal", 0.2},
+                                                                {"de-fra", "normal", 0.6},
+                                                                {"se-sto", "stealth", 0.4},
+                                                                {"tr-ist", "stealth", 0.1}}));
+    onlyStealthComesUp(*m);
+    m->connectTo(std::nullopt);
+    ASSERT_TRUE(settled(*m));
+    EXPECT_EQ(connects(),
+              (QList<core::RowKey>{rowKey("nl-ams", "normal"), rowKey("tr-ist", "stealth")}));
+    EXPECT_EQ(m->conn(), Conn::connected());
+    EXPECT_TRUE(m->tryingStealth());
+  }
+}
+
 TEST_F(ConnectFailuresTest, AVoidStartFailsAtOnceAndTheFlagGoes) {
   for (const bool voided : {false, true}) {
     SCOPED_TRACE(voided);
@@ -521,7 +552,7 @@ TEST_F(ConnectFailuresTest, TwoQuickNormalFailuresSuggestStealthUntilTheUserDecl
   const auto failAt = [&](qint64 seconds) {
     bench.now = start.addSecs(seconds);
     m->setAlert(std::nullopt);
-    m->ledger().attemptKind = u"normal"_s;
+    ::model::testing::ledger(*m).attemptKind = u"normal"_s;
     tunnelFailed();
     return m->alert().has_value();
   };
@@ -532,12 +563,12 @@ TEST_F(ConnectFailuresTest, TwoQuickNormalFailuresSuggestStealthUntilTheUserDecl
   ASSERT_EQ(m->alert()->actions.size(), 2);
   EXPECT_EQ(m->alert()->actions[0].label, core::L(u"common.yes"_s));
   EXPECT_EQ(m->alert()->actions[1].label, core::L(u"privacy.notNow"_s));
-  EXPECT_TRUE(m->ledger().normalFailures.isEmpty());
+  EXPECT_TRUE(::model::testing::ledger(*m).normalFailures.isEmpty());
 
   // 601 s apart: nothing, and a third replaces the older one.
   EXPECT_FALSE(failAt(1'000));
   EXPECT_FALSE(failAt(1'601));
-  EXPECT_EQ(m->ledger().normalFailures,
+  EXPECT_EQ(::model::testing::ledger(*m).normalFailures,
             (QList<QDateTime>{start.addSecs(1'000), start.addSecs(1'601)}));
   EXPECT_TRUE(failAt(1'700));
 
@@ -555,7 +586,7 @@ TEST_F(ConnectFailuresTest, TakingTheSuggestionTurnsStealthOnAndConnects) {
   const auto m = model();
   for (const qint64 at : {0, 10}) {
     bench.now = bench.now.addSecs(at);
-    m->ledger().attemptKind = u"normal"_s;
+    ::model::testing::ledger(*m).attemptKind = u"normal"_s;
     tunnelFailed();
   }
   ASSERT_TRUE(m->alert());
@@ -586,7 +617,7 @@ TEST_F(ConnectFailuresTest, NoSuggestionWhileStealthIsNoChoice) {
     c.set(*m, e);
     m->setEntitlement(e);
     for (int i = 0; i < 2; ++i) {
-      m->ledger().attemptKind = u"normal"_s;
+      ::model::testing::ledger(*m).attemptKind = u"normal"_s;
       tunnelFailed();
     }
     EXPECT_FALSE(m->alert());
@@ -619,8 +650,8 @@ TEST_F(ConnectFailuresTest, AFailedOfflineStealthStartOffersAKeptNormalConfigura
                                              bench.now.addDays(-*c.normalDaysAgo), d()));
     }
     const auto m = model();
-    m->ledger().offlineAttempt = m->ledger().attempt;
-    m->ledger().attemptKind = u"stealth"_s;
+    ::model::testing::ledger(*m).offlineAttempt = ::model::testing::ledger(*m).attempt;
+    ::model::testing::ledger(*m).attemptKind = u"stealth"_s;
     tunnelFailed();
     EXPECT_EQ(m->conn(), Conn::error(u"local.API_UNREACHABLE"_s));
     EXPECT_EQ(m->offer(),
@@ -710,7 +741,7 @@ TEST_F(ConnectFailuresTest, TheKeptNormalConfigurationStartsWithoutTheService) {
     }
     EXPECT_EQ(m->target(), (core::RowKey{*c.started, u"normal"_s}));
     EXPECT_FALSE(m->targetIsFastest());
-    EXPECT_EQ(m->ledger().offlineAttempt, m->ledger().attempt);
+    EXPECT_EQ(::model::testing::ledger(*m).offlineAttempt, ::model::testing::ledger(*m).attempt);
     // Never comes up: given up after 20 s, with nothing further tried.
     ASSERT_TRUE(settled(*m));
     ASSERT_EQ(bench.tunnel->starts.size(), 1);

@@ -148,11 +148,11 @@ TEST_F(ConnectRoadTest, TheRingConnectsDisconnectsAndKeepsStillWhileDisconnectin
   EXPECT_EQ(m->conn(), Conn::disconnecting());
   EXPECT_EQ(bench.tunnel->stops, 1);
 
-  const int attempt = m->ledger().attempt;
+  const int attempt = ::model::testing::ledger(*m).attempt;
   m->tapRing();
   spinFor(20ms);
   EXPECT_EQ(m->conn(), Conn::disconnecting());
-  EXPECT_EQ(m->ledger().attempt, attempt);
+  EXPECT_EQ(::model::testing::ledger(*m).attempt, attempt);
   EXPECT_EQ(bench.tunnel->stops, 1);
   EXPECT_EQ(bench.tunnel->starts.size(), 1);
 }
@@ -174,11 +174,11 @@ TEST_F(ConnectRoadTest, OfflineTheRingOnlySaysSo) {
     const auto m = model();
     m->setConn(from);
     m->setOnline(false);
-    const int attempt = m->ledger().attempt;
+    const int attempt = ::model::testing::ledger(*m).attempt;
     m->tapRing();
     EXPECT_EQ(m->toast(), core::L(u"home.offline"_s));
     EXPECT_EQ(m->conn(), from);
-    EXPECT_EQ(m->ledger().attempt, attempt);
+    EXPECT_EQ(::model::testing::ledger(*m).attempt, attempt);
     spinFor(10ms);
     EXPECT_TRUE(bench.service.calls.isEmpty());
   }
@@ -285,7 +285,7 @@ TEST_F(ConnectRoadTest, TheAutomaticPlanFollowsTheNetworksMemory) {
     startsComeUp(*m);
     m->connectTo(std::nullopt);
     ASSERT_TRUE(settles(*m, bench));
-    const AppModel::Tap& tap = m->ledger().tap;
+    const AppModel::Tap& tap = ::model::testing::ledger(*m).tap;
     EXPECT_EQ(tap.plan, c.plan);
     EXPECT_EQ(tap.network, kNetwork);
     const bool normalFirst = c.plan.kind() == Kind::normalFirst;
@@ -293,7 +293,7 @@ TEST_F(ConnectRoadTest, TheAutomaticPlanFollowsTheNetworksMemory) {
     EXPECT_EQ(tap.cut, normalFirst ? std::optional(13.0) : std::nullopt);
     ASSERT_EQ(connects().size(), 1);
     EXPECT_EQ(connects()[0].value(u"kind"_s).toString(), c.plan.serverKind());
-    EXPECT_EQ(m->ledger().attemptKind, c.plan.serverKind());
+    EXPECT_EQ(::model::testing::ledger(*m).attemptKind, c.plan.serverKind());
   }
 }
 
@@ -306,7 +306,7 @@ TEST_F(ConnectRoadTest, UsedUpStealthPlansNormalWithoutFallback) {
   const auto m = model(e);
   m->connectTo(std::nullopt);
   ASSERT_TRUE(settles(*m, bench));
-  EXPECT_EQ(m->ledger().tap.plan, shared::AutoPlan::normal(false));
+  EXPECT_EQ(::model::testing::ledger(*m).tap.plan, shared::AutoPlan::normal(false));
   EXPECT_EQ(connects().value(0).value(u"kind"_s).toString(), u"normal"_s);
 }
 
@@ -317,14 +317,14 @@ TEST_F(ConnectRoadTest, OnlyTheTapsFirstRequestPlansAndOnlyWithTheAutomaticType)
     const auto m = model(autoEntitlement());
     m->connectTo(std::nullopt);
     ASSERT_TRUE(settles(*m, bench));
-    ASSERT_EQ(m->ledger().tap.calls, 1);
+    ASSERT_EQ(::model::testing::ledger(*m).tap.calls, 1);
     // A retry within the tap keeps its plan and plans nothing.
-    m->ledger().tap.plan = shared::AutoPlan::normal(true);
+    ::model::testing::ledger(*m).tap.plan = shared::AutoPlan::normal(true);
     bench.tunnel->starts.clear();
     m->go(std::nullopt);
     ASSERT_TRUE(settles(*m, bench));
-    EXPECT_EQ(m->ledger().tap.plan, shared::AutoPlan::normal(true));
-    EXPECT_EQ(m->ledger().tap.calls, 2);
+    EXPECT_EQ(::model::testing::ledger(*m).tap.plan, shared::AutoPlan::normal(true));
+    EXPECT_EQ(::model::testing::ledger(*m).tap.calls, 2);
     EXPECT_EQ(connects().value(1).value(u"kind"_s).toString(), u"stealth"_s);  // the kind in force
   }
   for (const auto& [serverType, autoOffered] : {std::pair{"stealth", true}, {"auto", false}}) {
@@ -337,7 +337,7 @@ TEST_F(ConnectRoadTest, OnlyTheTapsFirstRequestPlansAndOnlyWithTheAutomaticType)
     m->connectTo(std::nullopt);
     ASSERT_TRUE(settles(*m, bench));
     ASSERT_EQ(bench.tunnel->starts.size(), 1);
-    EXPECT_FALSE(m->ledger().tap.plan);
+    EXPECT_FALSE(::model::testing::ledger(*m).tap.plan);
   }
 }
 
@@ -438,7 +438,8 @@ TEST_F(ConnectRoadTest, ARefusedRegistrationStopsTheTapAndMarksItWhenTheSheetSho
     ASSERT_TRUE(spinUntil([&] { return !m->conn().is(Conn::Kind::connecting); }));
     EXPECT_EQ(m->conn(), Conn::disconnected());
     EXPECT_EQ(m->sheet().has_value(), c.sheet);
-    EXPECT_EQ(m->ledger().fixTapAt, c.sheet ? std::optional(bench.now) : std::nullopt);
+    EXPECT_EQ(::model::testing::ledger(*m).fixTapAt,
+              c.sheet ? std::optional(bench.now) : std::nullopt);
     EXPECT_TRUE(connects().isEmpty());
   }
 }
@@ -664,6 +665,42 @@ TEST_F(ConnectRoadTest, ARevokedDeviceIsRegisteredAgainOnceAndATimeOutResentOnce
   }
 }
 
+// A slow daemon must not hold the window: the connect road's vault writes run off the
+// application's thread, one after another, and the start waits for them.
+TEST_F(ConnectRoadTest, TheRoadsVaultWritesRunOffTheAppThreadInOrder) {
+  onRegister = [](const Call&) { return okAnswer(core::RegisteredDevice{u"dev-2"_s, u"tok"_s}); };
+  entitlementAnswer = servingEntitlement();
+  int sent = 0;
+  onConnect = [&sent](const Call&) {
+    if (sent++ == 0) return refused(409, "DEVICE_REVOKED");
+    return api::fake::answer(200, answerBody(u"nl-ams"_s, u"normal"_s));
+  };
+  const auto m = model();
+  bench.vault.log.clear();
+  std::optional<QByteArray> keptAtStart;
+  bench.tunnel->onStart = [&] {
+    keptAtStart = bench.vault.values.value(u"connect-nl-ams-normal"_s);
+  };
+  m->connectTo(std::nullopt);
+  ASSERT_TRUE(settles(*m, bench));
+  ASSERT_EQ(bench.tunnel->starts.size(), 1);
+  EXPECT_EQ(keptAtStart, answerBody(u"nl-ams"_s, u"normal"_s));
+
+  using Write = shared::testing::MemoryVault::Write;
+  const QList<Write> expected{
+      {vault::kDeviceId, false},
+      {vault::kConnectToken, false},
+      {u"connect-prefetch-normal"_s, false},
+      {vault::kPrivateKey, false},
+      {vault::kDeviceId, false},
+      {vault::kConnectToken, false},
+      {u"connect-nl-ams-normal"_s, false},
+  };
+  EXPECT_EQ(bench.vault.log, expected);
+  EXPECT_EQ(m->deviceID(), u"dev-2"_s);
+  EXPECT_EQ(bench.vault.values.value(vault::kConnectToken), QByteArray("tok"));
+}
+
 TEST_F(ConnectRoadTest, AFailedRegistrationAfterARevocationNeedsTheUser) {
   onRegister = [](const Call&) { return refused(500, "INTERNAL"); };
   onConnect = [](const Call&) { return refused(403, "DEVICE_REVOKED"); };
@@ -714,7 +751,7 @@ TEST_F(ConnectRoadTest, AStoredAnswerStartsWithoutTheServiceWhileThePlanAllowsIt
     if (c.started) {
       ASSERT_EQ(bench.tunnel->starts.size(), 1);
       EXPECT_EQ(bench.tunnel->starts[0].configRef, *c.started);
-      EXPECT_EQ(m->ledger().offlineAttempt, m->ledger().attempt);
+      EXPECT_EQ(::model::testing::ledger(*m).offlineAttempt, ::model::testing::ledger(*m).attempt);
       // Nothing is written on this road.
       EXPECT_EQ(d().get(core::keys::configAt(u"nl-ams"_s, u"normal"_s)), now.addDays(-1));
     } else {
@@ -797,7 +834,7 @@ TEST_F(ConnectRoadTest, TakingTheOfferConnectsAsOffered) {
     EXPECT_FALSE(m->offer());
     ASSERT_TRUE(settles(*m, bench));
     EXPECT_EQ(m->target(), c.target);
-    EXPECT_EQ(m->ledger().tap.stealthBusy, c.stealthBusy);
+    EXPECT_EQ(::model::testing::ledger(*m).tap.stealthBusy, c.stealthBusy);
   }
 }
 
@@ -844,9 +881,9 @@ TEST_F(ConnectRoadTest, DisconnectEndsTheAttemptAndKeepsOnlyTheStealthNotice) {
     m->setBusyMovedFrom(u"Amsterdam"_s);
     m->setServerNotice(c.notice);
     bench.tunnel->state = core::TunnelStatus::connected;
-    const int attempt = m->ledger().attempt;
+    const int attempt = ::model::testing::ledger(*m).attempt;
     m->disconnect();
-    EXPECT_EQ(m->ledger().attempt, attempt + 1);
+    EXPECT_EQ(::model::testing::ledger(*m).attempt, attempt + 1);
     EXPECT_EQ(m->conn(), Conn::disconnecting());
     EXPECT_FALSE(m->stillTrying());
     EXPECT_FALSE(m->tryingStealth());

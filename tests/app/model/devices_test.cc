@@ -201,7 +201,7 @@ TEST_F(DevicesTest, ASuccessStoresTheIdAndTokenClosesTheSheetAndRefreshesTheEnti
   m->setEntitlement(servingEntitlement());
   m->setEntitlementAt(bench.now);
   m->setSheet(SheetKind::deviceLimit);
-  m->ledger().fixTapAt = bench.now;
+  ::model::testing::ledger(*m).fixTapAt = bench.now;
 
   EXPECT_TRUE(QCoro::waitFor(m->registerDevice(std::nullopt)));
   EXPECT_EQ(m->deviceID(), u"dev-7"_s);
@@ -209,7 +209,7 @@ TEST_F(DevicesTest, ASuccessStoresTheIdAndTokenClosesTheSheetAndRefreshesTheEnti
   EXPECT_EQ(bench.vault.values.value(u"connect-token"_s), "tok-7");
   EXPECT_EQ(m->sheet(), std::nullopt);
   EXPECT_EQ(bench.service.count(kEntitlement), 1);
-  EXPECT_FALSE(m->ledger().fixTapAt);
+  EXPECT_FALSE(::model::testing::ledger(*m).fixTapAt);
   EXPECT_FALSE(m->toast());
   // No replacement: nothing resumes.
   EXPECT_THAT(bench.callNames(), ::testing::Not(::testing::Contains(u"connectTo"_s)));
@@ -376,7 +376,7 @@ TEST_F(DevicesTest, AReplacementSoonAfterTheTapResumesTheConnect) {
     m->setActive(c.active);
     m->setConn(c.conn);
     m->setSheet(SheetKind::deviceLimit);
-    m->ledger().fixTapAt = bench.now.addSecs(-c.afterTap);
+    ::model::testing::ledger(*m).fixTapAt = bench.now.addSecs(-c.afterTap);
     bench.calls.clear();
 
     EXPECT_TRUE(QCoro::waitFor(m->registerDevice(u"old-1"_s)));
@@ -387,7 +387,7 @@ TEST_F(DevicesTest, AReplacementSoonAfterTheTapResumesTheConnect) {
     EXPECT_EQ(m->deviceID(), u"dev-8"_s);
     EXPECT_EQ(m->sheet(), std::nullopt);
     EXPECT_EQ(bench.callNames().contains(u"connectTo"_s), c.resumes);
-    EXPECT_FALSE(m->ledger().fixTapAt);
+    EXPECT_FALSE(::model::testing::ledger(*m).fixTapAt);
   }
 }
 

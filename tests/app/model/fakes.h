@@ -249,6 +249,12 @@ class FakeWorkspace final : public core::Workspace {
   void terminate() override { ++terminations; }
 };
 
+// The model's bookkeeping, which no screen reads.
+struct Inside {
+  static AppModel::Ledger& ledger(AppModel& model) { return model.ledger_; }
+};
+inline AppModel::Ledger& ledger(AppModel& model) { return Inside::ledger(model); }
+
 // Everything a model is made of, kept by the test so that it can look inside.
 struct ModelBench {
   static constexpr qint64 kBuild = 42;
@@ -288,7 +294,13 @@ struct ModelBench {
   QString lang = QStringLiteral("en");
   // The keys a signed host list must verify under.
   shared::ApiHosts::Keys hostKeys = shared::ApiHosts::keys();
-  std::vector<AppModel::PendingCall> calls;
+  // What the model was asked to do, in order: each tap ("connectTo", with its row's id and
+  // kind) and, when watched, each presentation of the update state.
+  struct Call {
+    QString name;
+    QVariantList args;
+  };
+  std::vector<Call> calls;
   // The update download's road and desktop; by default the road finds no host.
   std::function<QCoro::Task<shared::Result>(QString, shared::FileSink)> fetchFile =
       [](QString, shared::FileSink) -> QCoro::Task<shared::Result> {
@@ -360,7 +372,12 @@ struct ModelBench {
     env.updateFolder = updateFolder();
     env.workspace = workspace;
     auto model = std::make_unique<AppModel>(std::move(env));
-    model->setTestHook([this](const AppModel::PendingCall& call) { calls.push_back(call); });
+    QObject::connect(model.get(), &AppModel::connectRequested,
+                     [this](const std::optional<core::RowKey>& row) {
+                       QVariantList args;
+                       if (row) args = {row->id, row->kind};
+                       calls.push_back({QStringLiteral("connectTo"), args});
+                     });
     return model;
   }
 
@@ -369,7 +386,7 @@ struct ModelBench {
   void watchPresentations(AppModel& model) {
     now = now.addMSecs(1);
     QObject::connect(&model, &AppModel::updateNowChanged, &model, [this, &model] {
-      calls.push_back({QStringLiteral("presentUpdate"), {model.updateNow()}, {}});
+      calls.push_back({QStringLiteral("presentUpdate"), {model.updateNow()}});
       now = now.addMSecs(1);
     });
   }
@@ -380,14 +397,8 @@ struct ModelBench {
     return names;
   }
 
-  // The later members called, without the bookkeeping after each answer and the
-  // update check, which runs on a turn of its own.
-  [[nodiscard]] QStringList steps() const {
-    QStringList names = callNames();
-    names.removeAll(QStringLiteral("afterSuccess"));
-    names.removeAll(QStringLiteral("loadAppUpdate"));
-    return names;
-  }
+  // The names of what the model was asked to do.
+  [[nodiscard]] QStringList steps() const { return callNames(); }
 };
 
 // A location of the list: listed, available, unlocked, not recommended, with a probe

@@ -136,7 +136,7 @@ TEST_F(LocationsTest, ProbesRunOnlyWhileNoTunnelIsUpOrChanging) {
     QCoro::waitFor(m->probeLatency());
     EXPECT_EQ(probes, 0) << static_cast<int>(conn.kind());
   }
-  EXPECT_TRUE(m->ledger().latencyAt.isEmpty());
+  EXPECT_TRUE(::model::testing::ledger(*m).latencyAt.isEmpty());
   m->setConn(Conn::error(QStringLiteral("local.SERVER_UNREACHABLE")));
   QCoro::waitFor(m->probeLatency());
   EXPECT_EQ(probes, 1);
@@ -176,14 +176,14 @@ TEST_F(LocationsTest, DueRowsAreProbedInWavesOfSixAndAnsweredInCompletionOrder) 
   EXPECT_EQ(m->latency().size(), 11);
   EXPECT_EQ(m->latency().value(rowKey("x-0", "normal")), 100);
   EXPECT_FALSE(m->latency().contains(rowKey("x-3", "normal")));
-  EXPECT_FALSE(m->ledger().latencyAt.contains(rowKey("no-probe", "normal")));
+  EXPECT_FALSE(::model::testing::ledger(*m).latencyAt.contains(rowKey("no-probe", "normal")));
 
   // A row is due again only more than 300 s after its last probe began.
   answered.clear();
   bench.now = bench.now.addSecs(300);
   QCoro::waitFor(m->probeLatency());
   EXPECT_TRUE(answered.isEmpty());
-  m->ledger().latencyAt[rowKey("x-1", "normal")] = bench.now.addSecs(-301);
+  ::model::testing::ledger(*m).latencyAt[rowKey("x-1", "normal")] = bench.now.addSecs(-301);
   QCoro::waitFor(m->probeLatency());
   EXPECT_EQ(answered, QStringList{u"h1"_s});
 }

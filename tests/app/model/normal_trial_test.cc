@@ -108,8 +108,8 @@ class NormalTrialTest : public ::testing::Test {
   // An automatic connection of a tap planned as `plan` came up on `kind`.
   void cameUp(AppModel& m, shared::AutoPlan plan, const char* kind,
               const QString& network = kNetwork) {
-    m.ledger().tap.plan = plan;
-    m.ledger().tap.network = network;
+    ::model::testing::ledger(m).tap.plan = plan;
+    ::model::testing::ledger(m).tap.network = network;
     m.setResult(result("nl-ams", kind));
     m.autoCameUp();
   }
@@ -463,10 +463,10 @@ TEST_F(NormalTrialTest, WhatLeavesTheMemoryOrTheNoticeAlone) {
   {
     // After a busy move: told as such, in any mode, and nothing remembered.
     const auto m = model();
-    m->ledger().tap.busyStealth = true;
+    ::model::testing::ledger(*m).tap.busyStealth = true;
     cameUp(*m, shared::AutoPlan::normal(true), "stealth");
     EXPECT_EQ(m->serverNotice(), ServerNotice::busyStealth(rowKey("nl-ams", "stealth")));
-    EXPECT_FALSE(m->ledger().tap.busyStealth);
+    EXPECT_FALSE(::model::testing::ledger(*m).tap.busyStealth);
     EXPECT_FALSE(remembered());
   }
 }

@@ -231,10 +231,10 @@ TEST_F(ServerKindTest, TurningStealthOffWhileConnectedRestartsOnTheSameLocation)
     m->setResult(running("nl-ams", "stealth"));
     bench.tunnel->state = core::TunnelStatus::connected;
     bench.tunnel->onStop = [&] { bench.tunnel->state = core::TunnelStatus::disconnected; };
-    const int attempt = m->ledger().attempt;
+    const int attempt = ::model::testing::ledger(*m).attempt;
     m->setStealth(false);
     EXPECT_EQ(m->conn(), Conn::connecting()) << c.name;
-    EXPECT_EQ(m->ledger().attempt, attempt + 1) << c.name;
+    EXPECT_EQ(::model::testing::ledger(*m).attempt, attempt + 1) << c.name;
     EXPECT_EQ(bench.tunnel->stops, 1) << c.name;
     drainEvents();
     EXPECT_EQ(connects(), QList<QVariantList>{c.connectsTo}) << c.name;

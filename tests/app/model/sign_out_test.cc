@@ -157,13 +157,13 @@ TEST_F(SignOutTest, TheServiceHearsOfTheRemovalOnlyWithADeviceIdAndTheWipeNeverW
 }
 
 TEST_F(SignOutTest, TheWipeTakesTheAccountAndLeavesThisComputersSettings) {
-  const int attempt = m->ledger().attempt;
+  const int attempt = ::model::testing::ledger(*m).attempt;
   const int announced = bench.vault.announced;
   const int writes = bench.vault.writes;
   const core::Defaults& d = *bench.defaults;
   QCoro::waitFor(m->signOut(false));
 
-  EXPECT_EQ(m->ledger().attempt, attempt + 1);
+  EXPECT_EQ(::model::testing::ledger(*m).attempt, attempt + 1);
   EXPECT_EQ(removalsSince(announced, writes), 1);
   EXPECT_EQ(QStringList(bench.vault.values.keys()),
             (QStringList{vault::kInstallationId, vault::kPrivateKey}));
@@ -317,6 +317,62 @@ TEST_F(SignOutTest, AnAcceptedDeletionLeavesTheFirstRunBehind) {
   EXPECT_TRUE(m->deletion());
   EXPECT_EQ(deletions, 1);
   EXPECT_EQ(m->stage(), Stage::deleted);
+}
+
+// The session wipe keeps this computer's settings, but a deletion wipes the store: a new
+// account in the same run starts with the defaults the screens show, not the old choices.
+TEST_F(SignOutTest, AfterADeletionANewAccountStartsWithTheDefaults) {
+  m->setProtocolPref(u"wireguard"_s);
+  m->setDirectSites(false);
+  m->setSwitchBack(false);
+  m->setNotifyMoves(false);
+  m->setShowRecents(false);
+  m->setConn(Conn::disconnected());
+  serviceAnswer = [](const Call& call) {
+    if (call.path != u"/v1/connect") return api::fake::answer(200, "{}");
+    const QJsonObject body = QJsonDocument::fromJson(call.body.value()).object();
+    return api::fake::answer(
+        200,
+        u"{\"machineId\":\"m-1\",\"locationId\":\"%1\",\"kind\":\"%2\","
+        u"\"countryCode\":\"NL\",\"city\":{\"en\":\"Amsterdam\"},\"issuedAt\":\"2026-12-01T10:00:"
+        u"00Z\","
+        u"\"wireguard\":{\"address\":\"10.66.0.7/32\"}}"_s
+            .arg(body.value(u"locationId"_s).toString(), body.value(u"kind"_s).toString())
+            .toUtf8());
+  };
+  ASSERT_TRUE(QCoro::waitFor(m->deleteAccount(u"123456"_s)));
+
+  // Signing up again, as the screens do it.
+  m->setDeletion(std::nullopt);
+  m->setOnboarded(true);
+  m->setAcceptedPrivacy(kCurrentPrivacyVersion);
+  m->setUser(someUser());
+  m->setEntitlement(testing::servingEntitlement());
+  m->setEntitlementAt(bench.now);
+  m->setLocations(testing::locations({{"nl-ams", "normal"}, {"nl-ams", "stealth"}}));
+  m->setDeviceID(u"dev-2"_s);
+  bench.tunnel->ready = true;
+  m->connectTo(std::nullopt);
+  ASSERT_TRUE(testing::spinUntil([&] { return !bench.tunnel->starts.isEmpty(); }));
+
+  const auto& start = bench.tunnel->starts.back();
+  EXPECT_FALSE(start.killSwitch);
+  EXPECT_EQ(start.result.kind, u"normal"_s);
+
+  // The model reads as a model made afresh over the same store.
+  const auto fresh = bench.make();
+  EXPECT_EQ(m->protocolPref(), fresh->protocolPref());
+  EXPECT_EQ(m->protocolPref(), u"auto"_s);
+  EXPECT_EQ(m->directSites(), fresh->directSites());
+  EXPECT_TRUE(m->directSites());
+  EXPECT_EQ(m->killSwitch(), fresh->killSwitch());
+  EXPECT_EQ(m->serverType(), fresh->serverType());
+  EXPECT_EQ(m->stealthOn(), fresh->stealthOn());
+  EXPECT_EQ(m->switchBack(), fresh->switchBack());
+  EXPECT_EQ(m->notifyMoves(), fresh->notifyMoves());
+  EXPECT_EQ(m->showRecents(), fresh->showRecents());
+  EXPECT_EQ(m->theme(), fresh->theme());
+  EXPECT_EQ(m->clientCountry(), fresh->clientCountry());
 }
 
 }  // namespace

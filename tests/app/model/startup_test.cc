@@ -70,14 +70,14 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   spinFor(std::chrono::milliseconds(100));
   // Nothing after the wait while the daemon needs installing.
   EXPECT_EQ(bench.setup->state(), daemonclient::HelperSetup::State::NeedsInstall);
-  EXPECT_FALSE(m->ledger().started);
+  EXPECT_FALSE(::model::testing::ledger(*m).started);
   EXPECT_EQ(bench.vault.reads, reads);
   EXPECT_EQ(m->deviceID(), u"dev-1"_qs);
   EXPECT_TRUE(bench.calls.empty());
   EXPECT_TRUE(bench.service.calls.isEmpty());
 
   bench.daemonReady = true;
-  ASSERT_TRUE(spinUntil([&] { return m->ledger().started; }));
+  ASSERT_TRUE(spinUntil([&] { return ::model::testing::ledger(*m).started; }));
   EXPECT_EQ(m->deviceID(), u"dev-2"_qs);
   // The running tunnel is a fresh connection.
   EXPECT_EQ(m->conn(), Conn::connected());
@@ -91,14 +91,14 @@ TEST_F(StartupTest, StartWaitsForTheDaemonThenRereadsTheDeviceAndTakesOverTheTun
   EXPECT_EQ(bench.service.count(kRoutesPath), 1);
   EXPECT_EQ(bench.defaults->date(u"directRoutesFetchedAt"_qs), bench.now);
   // The check ends before the test does, so that no request is left waiting at exit.
-  EXPECT_TRUE(spinUntil([&] { return !m->ledger().updateFetching; }));
+  EXPECT_TRUE(spinUntil([&] { return !::model::testing::ledger(*m).updateFetching; }));
 }
 
 TEST_F(StartupTest, AStoppedTunnelIsNotReportedAtStart) {
   bench.daemonReady = true;
   const auto m = bench.make();
   QCoro::waitFor(m->start());
-  EXPECT_TRUE(m->ledger().started);
+  EXPECT_TRUE(::model::testing::ledger(*m).started);
   EXPECT_TRUE(bench.defaults->contains(u"tunnel.notice.onDemand"_qs));
   EXPECT_EQ(m->conn(), Conn::disconnected());
   EXPECT_FALSE(m->connectedAt());
@@ -112,25 +112,21 @@ TEST_F(StartupTest, OfTwoActionsBeforeTheFirstRefreshOnlyTheLaterRunsAfterIt) {
   EXPECT_TRUE(bench.calls.empty());
   // After the refresh: the last step of the refresh, the targets, is done by then.
   bool targetsFirst = false;
-  m->setTestHook([&](const AppModel::PendingCall& call) {
-    bench.calls.push_back(call);
-    if (call.name == u"connectTo") {
-      targetsFirst = bench.defaults->contains(u"serverType.targets"_qs);
-    }
-  });
+  QObject::connect(m.get(), &AppModel::connectRequested,
+                   [&] { targetsFirst = bench.defaults->contains(u"serverType.targets"_qs); });
   QCoro::waitFor(m->start());
   const QStringList names = bench.steps();
   EXPECT_THAT(names, Not(Contains(u"keepStealth"_qs)));
   ASSERT_EQ(names.count(u"connectTo"_qs), 1);
   EXPECT_TRUE(targetsFirst);
-  EXPECT_FALSE(m->ledger().pendingAction);
+  EXPECT_FALSE(::model::testing::ledger(*m).pendingAction);
   // Requests still in flight would outlive the model's client.
   spinFor(std::chrono::milliseconds(50));
 }
 
 TEST_F(StartupTest, TheKeepStealthActionPinsTheNetworkAndConnectsOnStealth) {
   const auto m = homeModel();
-  m->ledger().started = true;
+  ::model::testing::ledger(*m).started = true;
   const QDateTime before = bench.now;  // the presentations move the clock on
   m->notificationAction(u"keepStealth"_qs);
   const auto entry = shared::AutoMemory::entry(u"other|none"_qs, bench.now, *bench.defaults);
@@ -150,7 +146,7 @@ TEST_F(StartupTest, AnActionQueuedBeforeASignedOutStartIsDropped) {
   m->notificationAction(u"reconnect"_qs);
   QCoro::waitFor(m->start());
   EXPECT_THAT(bench.callNames(), Not(Contains(u"connectTo"_qs)));
-  EXPECT_FALSE(m->ledger().pendingAction);
+  EXPECT_FALSE(::model::testing::ledger(*m).pendingAction);
 }
 
 TEST_F(StartupTest, AnActionRunsOnlyAtHomeWithAUserAndReconnectsOnlyWhenNothingRuns) {
@@ -178,7 +174,7 @@ TEST_F(StartupTest, AnActionRunsOnlyAtHomeWithAUserAndReconnectsOnlyWhenNothingR
     if (!c.signedIn) m->setUser(std::nullopt);
     if (!c.atHome) m->setOnboarded(false);
     m->setConn(c.conn);
-    m->ledger().started = true;
+    ::model::testing::ledger(*m).started = true;
     bench.calls.clear();
     m->notificationAction(QString::fromUtf8(c.action));
     if (c.call == nullptr) {
@@ -312,7 +308,7 @@ TEST_F(StartupTest, OnlyASuccessfulDirectRouteFetchCountsForTheDay) {
     QCoro::waitFor(m->loadDirectRoutes(bench.now));
     EXPECT_EQ(bench.defaults->date(u"directRoutesFetchedAt"_qs),
               c.stamped ? std::optional(bench.now) : std::nullopt);
-    EXPECT_FALSE(m->ledger().directRoutesFetching);
+    EXPECT_FALSE(::model::testing::ledger(*m).directRoutesFetching);
   }
   // The new list was kept.
   EXPECT_TRUE(QFile::exists(bench.keptRoutes()));

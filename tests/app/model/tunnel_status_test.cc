@@ -713,14 +713,14 @@ TEST_F(TunnelStatusTest, ABusyServerFromARunningTunnelOffersAndConnectsNothing) 
   const auto m = model();
   m->setConn(Conn::disconnected());
   d().set(core::keys::tunnelStopRow, u"nl-ams|normal"_s);
-  m->ledger().tap.busyStealth = true;  // the old tap ends with the stop
+  ::model::testing::ledger(*m).tap.busyStealth = true;  // the old tap ends with the stop
   QCoro::waitFor(m->handleStopReason(u"MACHINE_FULL"_s));
   ASSERT_TRUE(spinUntil([&] { return m->conn().is(Conn::Kind::error); }));
   spinFor(3ms);
   EXPECT_EQ(m->conn(), Conn::error(u"MACHINE_FULL"_s));
   EXPECT_EQ(m->offer(), ConnectOffer::connectTo(rowKey("de-fra", "normal")));
   EXPECT_EQ(connects(), 0);
-  EXPECT_FALSE(m->ledger().tap.busyStealth);
+  EXPECT_FALSE(::model::testing::ledger(*m).tap.busyStealth);
   // The stop row stays for a later code.
   EXPECT_TRUE(d().contains(core::keys::tunnelStopRow));
 }

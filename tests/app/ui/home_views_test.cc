@@ -167,11 +167,11 @@ TEST_F(HomeViews, TheCaptionsCancelEndsTheModelsAttempt) {
   ASSERT_NE(caption, nullptr);
   auto* cancel = caption->findChild<QQuickItem*>(u"cancel"_s);
   ASSERT_TRUE(cancel && cancel->isVisible());
-  const int attempt = appModel->ledger().attempt;
+  const int attempt = ::model::testing::ledger(*appModel).attempt;
   const QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
   QTest::mouseClick(qobject_cast<QQuickWindow*>(view.root()), Qt::LeftButton, {}, centre.toPoint());
   EXPECT_EQ(appModel->conn(), model::Conn::disconnected());
-  EXPECT_EQ(appModel->ledger().attempt, attempt + 1);
+  EXPECT_EQ(::model::testing::ledger(*appModel).attempt, attempt + 1);
 }
 
 // Items made by a repeater hang only in the visual tree.
