@@ -287,6 +287,19 @@ Window {
       ADD_FAILURE() << "cannot write " << path.toStdString();
     return QUrl::fromLocalFile(path);
   }
+  // The update sheet alone, at its size.
+  QUrl sheetWindow() {
+    return window(
+        uR"(property alias sheet: sheet
+  UpdateSheet { id: sheet; anchors.fill: parent })"_s,
+        420, 560);
+  }
+  // The sheet's body text, or null when the view or the sheet did not load.
+  static QQuickItem* sheetBody(const harness::QmlView& view) {
+    if (view.root() == nullptr) return nullptr;
+    auto* sheet = view.root()->property("sheet").value<QQuickItem*>();
+    return sheet == nullptr ? nullptr : find(sheet, u"body"_s);
+  }
   static QQuickItem* find(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : root->childItems()) {
       if (child->objectName() == name) return child;
@@ -373,14 +386,8 @@ TEST_F(UpdateButtonsView, TheSheetsBodyIsPlainTextWithTheVersionInItsOwnFace) {
   core::AppUpdate update = offer(core::LocalizedText{{u"en"_s, u"- Line 1"_s}});
   update.latest->version = u"<b>2</b>"_s;
   model_->setAppUpdate(update);
-  harness::QmlView view(
-      window(uR"(property alias sheet: sheet
-  UpdateSheet { id: sheet; anchors.fill: parent })"_s,
-             420, 560));
-  ASSERT_NE(view.root(), nullptr);
-  auto* sheet = view.root()->property("sheet").value<QQuickItem*>();
-  ASSERT_NE(sheet, nullptr);
-  QQuickItem* body = find(sheet, u"body"_s);
+  harness::QmlView view(sheetWindow());
+  QQuickItem* body = sheetBody(view);
   ASSERT_NE(body, nullptr);
   const QString text = body->property("text").toString();
   const QString version = kLRI + u"<b>2</b>"_s + kPDI;
@@ -402,14 +409,8 @@ TEST_F(UpdateButtonsView, TheSheetsBodyIsPlainTextWithTheVersionInItsOwnFace) {
 // text size grows.
 TEST_F(UpdateButtonsView, TheSheetsBodyKeepsItsLineHeightAndTheVersionItsSize) {
   model_->setAppUpdate(offer(core::LocalizedText{{u"en"_s, u"- Line 1"_s}}));
-  harness::QmlView view(
-      window(uR"(property alias sheet: sheet
-  UpdateSheet { id: sheet; anchors.fill: parent })"_s,
-             420, 560));
-  ASSERT_NE(view.root(), nullptr);
-  auto* sheet = view.root()->property("sheet").value<QQuickItem*>();
-  ASSERT_NE(sheet, nullptr);
-  QQuickItem* body = find(sheet, u"body"_s);
+  harness::QmlView view(sheetWindow());
+  QQuickItem* body = sheetBody(view);
   ASSERT_NE(body, nullptr);
   auto* document = body->property("textDocument").value<QQuickTextDocument*>();
   ASSERT_NE(document, nullptr);
