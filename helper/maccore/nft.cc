@@ -126,6 +126,9 @@ base::Result<void> Nft::Set(const Filters& f) {
   if (script.empty()) {
     (void)Load(NftReleaseScript());
     now_.clear();
+    // Sessions are far apart: the library and its cache of the rules would stay in the
+    // daemon's memory between them for nothing.
+    if (library_) library_->Unload();
     return {};
   }
   // The gate's rules do not name the tunnel.

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -367,6 +369,14 @@ TEST_F(NftKernel, TheTunnelsTrafficIsNotTracked) {
   }
 }
 
+// Whether a file whose name holds `name` is mapped into this process.
+bool Mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find(name) != std::string::npos;
+}
+
 // Counts the programs it was asked to run and runs none.
 class NoPrograms final : public sys::Runner {
  public:
@@ -408,8 +418,15 @@ TEST_F(NftKernel, TheLibraryLoadsTheSameRulesInProcess) {
                                                           {Probe::kTcp, kOutside, false, false},
                                                           {Probe::kTcp, kOutside, true, true},
                                                       });
+  EXPECT_TRUE(Mapped("libnftables"));
   ASSERT_TRUE(in_client({}));
   EXPECT_EQ(Tables().find("table inet tolvo"), std::string::npos);
+  EXPECT_EQ(none.calls, 0);
+  // With no rules wanted the library leaves the process, and comes back when needed.
+  EXPECT_FALSE(Mapped("libnftables"));
+  ASSERT_TRUE(in_client({.block = true, .gid = kDaemonGroup}));
+  EXPECT_NE(Tables().find("table inet tolvo"), std::string::npos);
+  ASSERT_TRUE(in_client({}));
   EXPECT_EQ(none.calls, 0);
 }
 
