@@ -13,6 +13,7 @@
 # transfer), TOLVO_BENCH_ROUNDS (rounds of the "state" round trip and of the transfers; 5,
 # or TOLVO_BENCH_PUMPS), TOLVO_BENCH_CORES and TOLVO_BENCH_PEER_CORES (taskset lists for the
 # measured side and for the server side; by default the two halves of this machine's cores),
+# TOLVO_BENCH_KEEP (set: the run's files, such as the daemon's smaps, are kept),
 # TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build), TOLVO_BENCH_PARTS (which
 # rows: any of state, app, net, storm, fuzz; all by default), TOLVO_BENCH_HOSTILE (the programs that
 # storm the socket, default: built in build/asan, where the tests are).
@@ -49,7 +50,7 @@ cleanup() {
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   ip netns del "$client_ns" 2>/dev/null || true
   ip netns del "$peer_ns" 2>/dev/null || true
-  rm -rf "$dir"
+  if [ -n "${TOLVO_BENCH_KEEP:-}" ]; then echo "the run's files are kept in $dir" >&2; else rm -rf "$dir"; fi
 }
 trap cleanup EXIT
 rows=$dir/rows.tsv
