@@ -29,8 +29,9 @@ constexpr std::size_t kWorkersKept = 4;
 // backlog, not a thread per connection, holds what waits.
 constexpr int kVerifiers = 2;
 // A verifier that served its caller goes back to checking while fewer than this many do:
-// one spare, so that a caller passed while the others wait needs no thread woken for it.
-constexpr int kVerifiersAtMost = kVerifiers + 1;
+// spares, so that a caller passed while the others wait needs no thread woken for it, even
+// when the next caller comes before the last one's verifier is back.
+constexpr int kVerifiersAtMost = kVerifiers + 2;
 // How long a verifier waits for a caller before it looks whether a summary of refusals is
 // due.
 constexpr std::chrono::milliseconds kVerifierWait{1000};
@@ -126,16 +127,25 @@ struct Server::Shared {
 
   // A connection came since the allocator's free memory was last handed back.
   std::atomic<bool> worked{false};
+  // When the last connection came, in the steady clock's ticks.
+  std::atomic<std::chrono::steady_clock::rep> last_opened{0};
 
   void Opened() {
     worked.store(true);
+    last_opened.store(std::chrono::steady_clock::now().time_since_epoch().count());
     std::lock_guard lock(count_mu);
     ++open;
   }
 
   // Once a burst is over, the memory it took goes back to the system instead of staying
-  // with the daemon for good (each worker thread's arena keeps what it freed).
+  // with the daemon for good (each worker thread's arena keeps what it freed). A verifier
+  // may wait idle while others take every caller: only a server that had no caller for a
+  // whole wait is settled, as handing memory back holds up the allocator meanwhile.
   void Settle() {
+    const auto since = std::chrono::steady_clock::now() -
+                       std::chrono::steady_clock::time_point(
+                           std::chrono::steady_clock::duration(last_opened.load()));
+    if (since < kVerifierWait) return;
     {
       std::lock_guard lock(count_mu);
       if (open != 0) return;
@@ -288,7 +298,7 @@ void Server::Serve() {
 }
 
 void Server::Verify(const std::shared_ptr<Shared>& shared, std::optional<Acceptor> acceptor) {
-  if (!shared->EnterVerifier(kVerifiers)) return;
+  if (!shared->EnterVerifier(kVerifiersAtMost)) return;
   Listener& listener = shared->listener;
   while (!listener.Closed()) {
     if (!acceptor) {
