@@ -78,13 +78,12 @@ else
   cores=${TOLVO_BENCH_CORES:-0-$((ncpu - 1))}
   peer_cores=${TOLVO_BENCH_PEER_CORES:-$cores}
 fi
+# pinned <command>: runs it on the measured side's cores.
 if command -v taskset >/dev/null; then
   pinned() { taskset -c "$cores" "$@"; }
-  peer_pinned() { taskset -c "$peer_cores" "$@"; }
 else
-  pinned() { "$@"; }
-  peer_pinned() { "$@"; }
-  echo "no taskset here: the sides are not pinned to cores" >>"$notes"
+  echo "taskset is needed to pin both sides of a comparison to the same cores" >&2
+  exit 1
 fi
 
 # ---- "state" round trip against a bare Unix-socket server answering a new connection.
