@@ -29,9 +29,10 @@ constexpr std::size_t kWorkersKept = 4;
 // backlog, not a thread per connection, holds what waits.
 constexpr int kVerifiers = 2;
 // A verifier that served its caller goes back to checking while fewer than this many do:
-// spares, so that a caller passed while the others wait needs no thread woken for it, even
-// when the next caller comes before the last one's verifier is back.
-constexpr int kVerifiersAtMost = kVerifiers + 2;
+// one spare, so that a caller passed while the others wait needs no thread woken for it.
+// (More spares did not spare more wake-ups: with each of them another thread that a caller
+// may wake, the slowest calls came out slower.)
+constexpr int kVerifiersAtMost = kVerifiers + 1;
 // How long a verifier waits for a caller before it looks whether a summary of refusals is
 // due.
 constexpr std::chrono::milliseconds kVerifierWait{1000};
