@@ -39,10 +39,10 @@ struct Chains {
   }
 };
 
-std::string Chain(std::string_view name, std::string_view hook, const std::string& rules) {
-  return fmt::format(
-      "\tchain {} {{\n\t\ttype filter hook {} priority filter; policy accept;\n{}\t}}\n", name,
-      hook, rules);
+std::string Chain(std::string_view name, std::string_view hook, const std::string& rules,
+                  std::string_view priority = "filter") {
+  return fmt::format("\tchain {} {{\n\t\ttype filter hook {} priority {}; policy accept;\n{}\t}}\n",
+                     name, hook, priority, rules);
 }
 
 }  // namespace
@@ -64,17 +64,24 @@ bool ValidInterfaceName(std::string_view name) {
 std::string NftScript(const Filters& f) {
   if (f.Empty()) return "";
   Chains c;
+  const bool tunnel = !f.gate && !f.tun.empty();
   c.In("iifname \"lo\" accept");
   c.Out("oifname \"lo\" accept");
+  if (tunnel) {
+    // Everything on the tunnel passes, so its packets need no state: they are accepted
+    // before the state is looked at and never tracked (the raw chains below).
+    c.In(fmt::format("iifname \"{}\" accept", f.tun));
+    c.Out(fmt::format("oifname \"{}\" accept", f.tun));
+  }
   // pf keeps state for what it lets out: the answers to allowed connections come back in.
-  c.In("ct state established,related accept");
+  // Without the kill switch the tunnel's input lets everything in, and no state is needed,
+  // so nothing at all is tracked (the engine's own packets included).
+  if (!tunnel || f.kill_switch) c.In("ct state established,related accept");
   // The daemon's own sockets, so both engines and its service calls, always pass.
   c.Out(fmt::format("meta l4proto {{ tcp, udp }} meta skgid {} accept", f.gid));
   if (f.gate) {
     c.LocalServices();
-  } else if (!f.tun.empty()) {
-    c.In(fmt::format("iifname \"{}\" accept", f.tun));
-    c.Out(fmt::format("oifname \"{}\" accept", f.tun));
+  } else if (tunnel) {
     c.NoDnsOff();
     if (f.kill_switch) {
       c.LocalNetworks();
@@ -88,7 +95,16 @@ std::string NftScript(const Filters& f) {
     c.LocalNetworks();
   }
   if (f.gate || f.tun.empty() || f.kill_switch) c.Both("drop");
-  return NftReleaseScript() + fmt::format("table inet {} {{\n{}{}}}\n", kNftTable,
+  std::string untracked;
+  if (tunnel) {
+    // The tunnel's bulk traffic skips connection tracking altogether, before the tracker
+    // sees it (raw priority comes first).
+    untracked =
+        Chain("untracked_in", "prerouting", fmt::format("\t\tiifname \"{}\" notrack\n", f.tun),
+              "raw") +
+        Chain("untracked_out", "output", fmt::format("\t\toifname \"{}\" notrack\n", f.tun), "raw");
+  }
+  return NftReleaseScript() + fmt::format("table inet {} {{\n{}{}{}}}\n", kNftTable, untracked,
                                           Chain("input", "input", c.in),
                                           Chain("output", "output", c.out));
 }
@@ -110,6 +126,9 @@ base::Result<void> Nft::Set(const Filters& f) {
   if (script.empty()) {
     (void)Load(NftReleaseScript());
     now_.clear();
+    // Sessions are far apart: the library and its cache of the rules would stay in the
+    // daemon's memory between them for nothing.
+    if (library_) library_->Unload();
     return {};
   }
   // The gate's rules do not name the tunnel.

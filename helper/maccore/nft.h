@@ -20,7 +20,9 @@ inline constexpr char kNft[] = "/usr/sbin/nft";
 // chains for the directions it covers, in the same order ("lo0" is "lo"). pf's kept state
 // becomes an input rule for established connections: answers come in, while every packet
 // going out is judged by the rules, so a connection made before a block sends nothing more.
-// Forwarded traffic is not filtered: the machine is the client, not a router.
+// Where no rule needs that state, nothing pays for it: the tunnel's packets are never
+// tracked, and without the kill switch nothing is. Forwarded traffic is not filtered: the
+// machine is the client, not a router.
 std::string NftScript(const Filters& f);
 
 // The script that deletes our table, and does nothing when there is none.

@@ -72,6 +72,12 @@ base::Result<NftLibrary::Api*> NftLibrary::Load() {
   return api_.get();
 }
 
+void NftLibrary::Unload() {
+  std::lock_guard lock(mu_);
+  api_.reset();
+  tried_ = false;
+}
+
 base::Result<void> NftLibrary::Run(const std::string& script) {
   std::lock_guard lock(mu_);
   auto loaded = Load();

@@ -25,6 +25,10 @@ class NftLibrary {
   // Runs `script` as `nft -f -` would; the library's error text when it refuses it.
   base::Result<void> Run(const std::string& script);
 
+  // Frees the context and unloads the library (and what it loaded with it), to be loaded
+  // again by the next Run: for when no rules are wanted for a long while.
+  void Unload();
+
  private:
   struct Api;
   base::Result<Api*> Load();  // mu_ held

@@ -28,6 +28,11 @@ constexpr std::size_t kWorkersKept = 4;
 // microseconds, so a few keep up with any storm the machine can make, and the kernel's
 // backlog, not a thread per connection, holds what waits.
 constexpr int kVerifiers = 2;
+// A verifier that served its caller goes back to checking while fewer than this many do:
+// one spare, so that a caller passed while the others wait needs no thread woken for it.
+// (More spares did not spare more wake-ups: with each of them another thread that a caller
+// may wake, the slowest calls came out slower.)
+constexpr int kVerifiersAtMost = kVerifiers + 1;
 // How long a verifier waits for a caller before it looks whether a summary of refusals is
 // due.
 constexpr std::chrono::milliseconds kVerifierWait{1000};
@@ -97,31 +102,51 @@ struct Server::Shared {
   int verifying = 0;    // verifiers inside the listener's calls
   bool closed = false;  // a verifier saw the listener closed: none enters it again
 
-  bool EnterVerifier() {
+  // False when the listener is closed or `at_most` verifiers are in already.
+  bool EnterVerifier(int at_most) {
     std::lock_guard lock(verify_mu);
-    if (closed) return false;
+    if (closed || verifying >= at_most) return false;
     ++verifying;
     return true;
+  }
+  // Leaves to serve a caller; true when fewer than kVerifiers go on checking, so a fresh
+  // one must take this one's place.
+  bool LeaveToServe() {
+    std::lock_guard lock(verify_mu);
+    --verifying;
+    if (closed && verifying == 0) verify_cv.notify_all();
+    return verifying < kVerifiers;
   }
   void LeaveVerifier(bool saw_closed) {
     std::lock_guard lock(verify_mu);
     --verifying;
     if (saw_closed) closed = true;
-    verify_cv.notify_all();
+    // Only Serve waits, and only for the last one out after the close: waking it on every
+    // caller would put a thread switch on each request's path.
+    if (closed && verifying == 0) verify_cv.notify_all();
   }
 
   // A connection came since the allocator's free memory was last handed back.
   std::atomic<bool> worked{false};
+  // When the last connection came, in the steady clock's ticks.
+  std::atomic<std::chrono::steady_clock::rep> last_opened{0};
 
   void Opened() {
     worked.store(true);
+    last_opened.store(std::chrono::steady_clock::now().time_since_epoch().count());
     std::lock_guard lock(count_mu);
     ++open;
   }
 
   // Once a burst is over, the memory it took goes back to the system instead of staying
-  // with the daemon for good (each worker thread's arena keeps what it freed).
+  // with the daemon for good (each worker thread's arena keeps what it freed). A verifier
+  // may wait idle while others take every caller: only a server that had no caller for a
+  // whole wait is settled, as handing memory back holds up the allocator meanwhile.
   void Settle() {
+    const auto since = std::chrono::steady_clock::now() -
+                       std::chrono::steady_clock::time_point(
+                           std::chrono::steady_clock::duration(last_opened.load()));
+    if (since < kVerifierWait) return;
     {
       std::lock_guard lock(count_mu);
       if (open != 0) return;
@@ -274,7 +299,7 @@ void Server::Serve() {
 }
 
 void Server::Verify(const std::shared_ptr<Shared>& shared, std::optional<Acceptor> acceptor) {
-  if (!shared->EnterVerifier()) return;
+  if (!shared->EnterVerifier(kVerifiersAtMost)) return;
   Listener& listener = shared->listener;
   while (!listener.Closed()) {
     if (!acceptor) {
@@ -295,17 +320,19 @@ void Server::Verify(const std::shared_ptr<Shared>& shared, std::optional<Accepto
     if (conn) {
       auto job = Check(shared, std::move(*conn));
       if (!job) continue;
-      // A fresh verifier takes this one's place, with its wait set; this thread serves.
-      Shared& s = *shared;
-      if (!s.workers.Run([shared, next = std::move(acceptor)]() mutable {
-            Verify(shared, std::move(next));
-          })) {
-        acceptor.reset();  // went with the task that did not start
-        continue;          // no thread: the caller is dropped, and this one goes on accepting
+      // This thread serves. When too few others go on checking meanwhile, a fresh verifier
+      // takes its place first; otherwise none is woken, as a spare already waits.
+      if (shared->LeaveToServe() &&
+          !shared->workers.Run([shared] { Verify(shared, std::nullopt); })) {
+        // No thread: the caller is dropped, and this one goes on accepting.
+        if (!shared->EnterVerifier(kVerifiersAtMost)) return;
+        continue;
       }
-      shared->LeaveVerifier(false);
       Task(*shared, *job);
-      return;
+      job.reset();
+      // Back to checking, as the spare, unless enough verifiers wait already.
+      if (!shared->EnterVerifier(kVerifiersAtMost)) return;
+      continue;
     }
     if (listener.Closed()) break;
     if (conn.error().text == kErrIdle) {

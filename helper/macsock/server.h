@@ -62,7 +62,8 @@ struct ServerOptions {
 // Callers are checked as they are accepted, in order, by a fixed few threads (verifiers),
 // without a wait and without a limit that could turn a caller away before its check: a
 // refused caller costs the time of its check and holds no place. A verifier that passes a
-// caller serves it, and a fresh verifier takes its place.
+// caller serves it, while at least the fixed few others go on checking (a fresh one takes
+// its place when they would not), and then checks again if a place is free.
 class Server {
  public:
   // listener, handler, vault and identity must outlive every connection task (WaitIdle).
@@ -87,8 +88,9 @@ class Server {
  private:
   struct Shared;
   struct Job;
-  // Accepts and checks callers until the listener closes, or until it passes one: then it
-  // starts another verifier with its wait set and serves that caller.
+  // Accepts and checks callers until the listener closes. A caller that passes it serves
+  // itself, first starting another verifier when too few others wait, and then goes on
+  // accepting unless enough verifiers wait already.
   static void Verify(const std::shared_ptr<Shared>& shared, std::optional<Acceptor> acceptor);
   // The caller's check; its job when it passed, none when it was refused or dropped.
   static std::unique_ptr<Job> Check(const std::shared_ptr<Shared>& shared, sys::Conn conn);

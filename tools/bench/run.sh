@@ -3,10 +3,17 @@
 # measure against its baseline in the same run, and prints a table of ratios. Not part of
 # the tests. Traffic stays on this machine: Unix sockets and namespaces of the run's own,
 # each transfer bounded in size and time.
+# Each ratio is the median of rounds in which the baseline and the project run in turn (the
+# first of the two alternating from round to round), each side pinned to the same cores; the
+# table gives its spread (min-max over the rounds) and the number of rounds, and a note below
+# it says which figures spread wider than their goal's margin.
 # Usage: tools/bench/run.sh [runs, default 15]
 # Environment: TOLVO_BENCH_BUILD (default build/release), TOLVO_BENCH_PEER (the VPN server
 # stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50 per
-# transfer), TOLVO_BENCH_PUMPS (rounds of transfers, the median kept; 5),
+# transfer), TOLVO_BENCH_ROUNDS (rounds of the "state" round trip and of the transfers; 5,
+# or TOLVO_BENCH_PUMPS), TOLVO_BENCH_CORES and TOLVO_BENCH_PEER_CORES (taskset lists for the
+# measured side and for the server side; by default the two halves of this machine's cores),
+# TOLVO_BENCH_KEEP (set: the run's files, such as the daemon's smaps, are kept),
 # TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build), TOLVO_BENCH_PARTS (which
 # rows: any of state, app, net, storm, fuzz; all by default), TOLVO_BENCH_HOSTILE (the programs that
 # storm the socket, default: built in build/asan, where the tests are).
@@ -16,7 +23,7 @@ here=$src/tools/bench
 runs=${1:-15}
 build=${TOLVO_BENCH_BUILD:-$src/build/release}
 mb=${TOLVO_BENCH_MB:-50}
-pumps=${TOLVO_BENCH_PUMPS:-5}
+rounds=${TOLVO_BENCH_ROUNDS:-${TOLVO_BENCH_PUMPS:-5}}
 parts=" ${TOLVO_BENCH_PARTS:-state app net storm fuzz} "
 part() { [[ $parts == *" $1 "* ]]; }
 targets=(tolvo-bench-state tolvo-bench-connect tolvo-helper)
@@ -25,12 +32,12 @@ part app && targets+=(TolvoVPN tolvo-bench-bare-quick)
 echo "building (release) ..." >&2
 cmake --preset release -S "$src" -B "$build" -DTOLVO_BUILD_BENCH=ON \
   -DCMAKE_CXX_FLAGS="${TOLVO_BENCH_CXXFLAGS:-}" >/dev/null
-nice cmake --build "$build" --target "${targets[@]}" -j4 >/dev/null
+nice cmake --build "$build" --target "${targets[@]}" -j3 >/dev/null
 bin=$build/helper/tolvo-helper
 client=$build/tools/bench/tolvo-bench-connect
 peer=${TOLVO_BENCH_PEER:-$src/build/asan/tests/e2e/tolvo-e2e-peer}
 if [ ! -x "$peer" ] && [ -d "$src/build/asan" ]; then
-  nice cmake --build "$src/build/asan" --target tolvo-e2e-peer -j4 >/dev/null
+  nice cmake --build "$src/build/asan" --target tolvo-e2e-peer -j3 >/dev/null
 fi
 
 id=$$
@@ -43,31 +50,79 @@ cleanup() {
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   ip netns del "$client_ns" 2>/dev/null || true
   ip netns del "$peer_ns" 2>/dev/null || true
-  rm -rf "$dir"
+  if [ -n "${TOLVO_BENCH_KEEP:-}" ]; then echo "the run's files are kept in $dir" >&2; else rm -rf "$dir"; fi
 }
 trap cleanup EXIT
 rows=$dir/rows.tsv
+notes=$dir/notes
 : >"$rows"
-row() { printf '%s\t%s\t%s\t%s\t%s\n' "$@" >>"$rows"; }
+: >"$notes"
+# row <measure> <value> <baseline> <ratio> <goal> [<spread min-max> <rounds>]
+row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" "${6:--}" "${7:--}" >>"$rows"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# Rounds: in round i the baseline runs first when i is odd, the project when it is even, so
+# that neither side always meets the machine warmed (or loaded) by the other.
+base_first() { (($1 % 2 == 1)); }
+# figure <measure> <unit> <goal> <project file> <baseline file> <baseline name>: a table row
+# from the two files' rounds, line i of each from round i (see figure.py).
+figure() { python3 "$here/figure.py" "$rows" "$notes" "$@"; }
+
+# Both sides of a comparison run on the same cores, and the server stand-in on others.
+ncpu=$(nproc)
+if ((ncpu >= 4)); then
+  cores=${TOLVO_BENCH_CORES:-0-$((ncpu / 2 - 1))}
+  peer_cores=${TOLVO_BENCH_PEER_CORES:-$((ncpu / 2))-$((ncpu - 1))}
+else
+  cores=${TOLVO_BENCH_CORES:-0-$((ncpu - 1))}
+  peer_cores=${TOLVO_BENCH_PEER_CORES:-$cores}
+fi
+# pinned <command>: runs it on the measured side's cores.
+if command -v taskset >/dev/null; then
+  pinned() { taskset -c "$cores" "$@"; }
+else
+  echo "taskset is needed to pin both sides of a comparison to the same cores" >&2
+  exit 1
+fi
 
 # ---- "state" round trip against a bare Unix-socket server answering a new connection.
 if part state; then
 echo "state round trips ..." >&2
-"$build/tools/bench/tolvo-bench-state" --benchmark_format=json >"$dir/state.json" 2>/dev/null
+state_bench=$build/tools/bench/tolvo-bench-state
+# One case of the state benchmark alone; its p50 and p99 in microseconds on one line.
+state_case() {
+  pinned "$state_bench" --benchmark_filter="$1" --benchmark_format=json 2>/dev/null |
+    python3 -c 'import json, sys
+b = json.load(sys.stdin)["benchmarks"][0]
+print(b["p50_us"], b["p99_us"])'
+}
+for i in $(seq 1 "$rounds"); do
+  if base_first "$i"; then
+    state_case '^BM_BareEcho/' >>"$dir/state-echo"
+    state_case '^BM_State/' >>"$dir/state-mine"
+  else
+    state_case '^BM_State/' >>"$dir/state-mine"
+    state_case '^BM_BareEcho/' >>"$dir/state-echo"
+  fi
+done
+for q in 1 2; do
+  name=p50; [ $q = 2 ] && name=p99
+  cut -d' ' -f$q "$dir/state-mine" >"$dir/state-mine-$name"
+  cut -d' ' -f$q "$dir/state-echo" >"$dir/state-echo-$name"
+  figure "state round trip, check cached $name" us "<= 3.00" "$dir/state-mine-$name" \
+    "$dir/state-echo-$name" echo
+done
+# Where the time goes, once: the check without its kept hashes, and the check alone.
+pinned "$state_bench" --benchmark_filter='^BM_StateUncached/|^BM_CallerCheck/' \
+  --benchmark_format=json >"$dir/state.json" 2>/dev/null
 python3 - "$dir/state.json" >>"$rows" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-echo = runs["BM_BareEcho"]
-for name, label, goal in (("BM_State", "state round trip, check cached", "<= 3.00"),
-                          ("BM_StateUncached", "state round trip, hashing each time", "-")):
-    b = runs[name]
-    for q in ("p50", "p99"):
-        mine, base = b[q + "_us"], echo[q + "_us"]
-        print(f"{label} {q}\t{mine:.1f} us\techo {base:.1f} us\t{mine / base:.2f}\t{goal}")
+b = runs["BM_StateUncached"]
+print(f"state round trip, hashing each time p50\t{b['p50_us']:.1f} us\t-\t-\t-\t-\t1")
 check = runs["BM_CallerCheck"]
-print(f"of which the caller check p50\t{check['p50_us']:.1f} us\t-\t-\t-")
+print(f"of which the caller check p50\t{check['p50_us']:.1f} us\t-\t-\t-\t-\t1")
 PY
 
 fi
@@ -186,9 +241,10 @@ else
   joined_hosts "$client_ns" "$peer_ns" "bc$id" "bp$id" 10.203.0
 
   host=api.tolvo.test
-  ip netns exec "$peer_ns" "$peer" "$dir" "tb$id" "$host" 10.203.0.2:51820 >"$dir/peer.log" 2>&1 &
+  ip netns exec "$peer_ns" taskset -c "$peer_cores" "$peer" "$dir" "tb$id" "$host" 10.203.0.2:51820 \
+    >"$dir/peer.log" 2>&1 &
   pids+=($!)
-  ip netns exec "$peer_ns" python3 "$here/pump.py" sink 5201 >/dev/null 2>&1 &
+  ip netns exec "$peer_ns" taskset -c "$peer_cores" python3 "$here/pump.py" sink 5201 >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do [ -e "$dir/ready" ] && break; sleep 0.1; done
   [ -e "$dir/ready" ] || { echo "the server stand-in did not start" >&2; cat "$dir/peer.log" >&2; exit 1; }
@@ -231,26 +287,34 @@ cp /proc/\$pid/smaps "$dir/smaps-idle"
 "$client" "\$sock" "$dir/start.json" 1 >/dev/null  # warms the caller check
 sleep 2
 awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-after"
-# Connecting, one run of each in turn: bare wireguard-go with the same record and probe
-# (the second of two runs, the first warming its process as the daemon's is), then the
-# daemon.
-for i in \$(seq 1 $runs); do
+cp /proc/\$pid/smaps "$dir/smaps-after"
+# Connecting, in pairs: bare wireguard-go with the same record and probe (the second of two
+# runs, the first warming its process as the daemon's is) and the daemon, the first of the
+# two alternating from pair to pair.
+bare_connect() {
   python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 2 | tail -1 >>"$dir/connect-bare"
+}
+for i in \$(seq 1 $runs); do
+  if ((i % 2 == 1)); then bare_connect; fi
   "$client" "\$sock" "$dir/start.json" 1 >>"$dir/connect-daemon"
+  if ((i % 2 == 0)); then bare_connect; fi
 done
 
 # Throughput in rounds, each tunnel once a round, so that a load that comes and goes on the
-# machine weighs on all of them alike; each figure is the median over the rounds. The
-# daemon's CPU time is summed over its own rounds.
+# machine weighs on all of them alike; each ratio is the median of the rounds' ratios, bare
+# wireguard-go first in odd rounds and last in even ones. The daemon's CPU time is summed
+# over its own rounds.
 cpu() { awk '{ print \$14 + \$15 }' /proc/\$pid/stat; }
-for round in \$(seq 1 $pumps); do
+bare_round() { held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 hold; }
+for round in \$(seq 1 $rounds); do
   python3 "$here/pump.py" send 10.203.0.2 5201 "$mb" up >>"$dir/up-veth"
   python3 "$here/pump.py" send 10.203.0.2 5201 "$mb" down >>"$dir/down-veth"
-  held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 hold
+  if ((round % 2 == 1)); then bare_round; fi
   echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
   held daemon "$client" "\$sock" "$dir/start.json" 1 hold
   echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
   held killswitch "$client" "\$sock" "$dir/start-killswitch.json" 1 hold
+  if ((round % 2 == 0)); then bare_round; fi
 done
 INSIDE
   # The connected figure: a session held while the memory is read.
@@ -268,20 +332,19 @@ kill -TERM \$pid
 wait \$pid || true
 INSIDE
   echo "namespace runs ..." >&2
-  timeout 600 ip netns exec "$client_ns" unshare -m bash "$dir/inside.sh" ||
+  # The measured side (the daemon and its engine, bare wireguard-go, the senders) on its cores.
+  timeout 900 ip netns exec "$client_ns" taskset -c "$cores" unshare -m bash "$dir/inside.sh" ||
     { echo "the namespace run failed" >&2; tail -20 "$dir/daemon.log" >&2; exit 1; }
 
-  bare=$(median <"$dir/connect-bare")
-  mine=$(median <"$dir/connect-daemon")
-  row "connect p50 (spawn to probed)" "$mine ms" "bare wireguard-go $bare ms" "$(ratio "$mine" "$bare")" "<= 1.50"
+  figure "connect p50 (spawn to probed)" ms "<= 1.50" "$dir/connect-daemon" "$dir/connect-bare" \
+    "bare wireguard-go"
   for way in up down; do
     veth=$(median <"$dir/$way-veth")
-    b=$(median <"$dir/$way-bare")
     for name in daemon killswitch; do
-      m=$(median <"$dir/$way-$name")
       label="throughput $way"; [ "$name" = killswitch ] && label="$label, kill switch"
-      row "$label" "$m Mbit/s" "wireguard-go $b, veth $veth" "$(ratio "$m" "$b")" ">= 0.95"
+      figure "$label" Mbit/s ">= 0.95" "$dir/$way-$name" "$dir/$way-bare" "wireguard-go"
     done
+    row "throughput $way, bare veth (for scale)" "$veth Mbit/s" "-" "-" "-" "-" "$(wc -l <"$dir/$way-veth")"
   done
   # Lines of "ticks seconds", in pairs around each daemon round.
   used=$(awk -v hz="$(getconf CLK_TCK)" 'NR % 2 { a = $1; t = $2; next }
@@ -290,15 +353,21 @@ INSIDE
   row "daemon CPU while the tunnel carries traffic" "$used" "-" "-" "-"
   idle=$(cat "$dir/rss-idle")
   conn=$(cat "$dir/rss-connected")
-  row "daemon resident memory, idle" "$(awk -v k="$idle" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "< 10 MB"
-  row "daemon resident memory, idle after a session" "$(awk -v k="$(cat "$dir/rss-after")" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-"
-  row "daemon resident memory, connected" "$(awk -v k="$conn" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-"
+  row "daemon resident memory, idle" "$(awk -v k="$idle" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "< 10 MB" "-" 1
+  row "daemon resident memory, idle after a session" "$(awk -v k="$(cat "$dir/rss-after")" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "< 11 MB" "-" 1
+  row "daemon resident memory, connected" "$(awk -v k="$conn" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-" "-" 1
 fi
 
-printf '%-42s %-16s %-34s %-6s %s\n' "measure" "value" "baseline" "ratio" "goal"
-while IFS=$'\t' read -r name value base r goal; do
-  printf '%-42s %-16s %-34s %-6s %s\n' "$name" "$value" "$base" "$r" "$goal"
+echo "measured side on cores $cores, server stand-in on cores $peer_cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-44s %-16s %-30s %-6s %-11s %-6s %s\n' "measure" "value" "baseline" "ratio" "spread" "rounds" "goal"
+while IFS=$'\t' read -r name value base r goal spread n; do
+  printf '%-44s %-16s %-30s %-6s %-11s %-6s %s\n' "$name" "$value" "$base" "$r" "${spread:--}" "${n:--}" "$goal"
 done <"$rows"
+if [ -s "$notes" ]; then
+  echo
+  echo "notes:"
+  sed 's/^/  /' "$notes"
+fi
 
 by_mapping() {  # resident kB per mapped file of an smaps file
   awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6) ? $6 : "[anonymous]" }
@@ -317,7 +386,13 @@ fi
 if [ -s "$dir/smaps-idle" ]; then
   echo
   echo "idle daemon's resident memory by mapping (kB):"
-  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6) ? $6 : "[anonymous]" }
-       /^Rss:/ { rss[name] += $2 }
-       END { for (n in rss) printf "%8d  %s\n", rss[n], n }' "$dir/smaps-idle" | sort -rn | head -12
+  by_mapping "$dir/smaps-idle" | awk -F'\t' '{ printf "%8d  %s\n", $2, $1 }' | sort -rn | head -12
+fi
+if [ -s "$dir/smaps-idle" ] && [ -s "$dir/smaps-after" ]; then
+  echo
+  echo "what a session left in the daemon's resident memory, beyond idle, by mapping (kB):"
+  by_mapping "$dir/smaps-idle" >"$dir/by-idle"
+  by_mapping "$dir/smaps-after" | awk -F'\t' 'NR == FNR { idle[$1] = $2; next }
+    { d = $2 - idle[$1]; if (d > 0) printf "%8d  %s\n", d, $1 }' "$dir/by-idle" - |
+    sort -rn | head -12
 fi

@@ -11,9 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "maccore/nft.h"
 #include "sys/conn.h"
@@ -33,6 +37,11 @@ constexpr int kProbeMillis = 700;  // only probes that should fail wait this lon
 constexpr char kOutside[] = "198.51.100.2";
 constexpr char kLocal[] = "10.201.0.2";
 constexpr char kTunnelPeer[] = "203.0.113.2";
+// The client's own addresses on the "physical" link and on the stand-in tunnel, where a
+// listener of the client waits for callers from the peer.
+constexpr char kClientOutside[] = "198.51.100.1";
+constexpr char kClientTunnel[] = "203.0.113.1";
+constexpr int kClientPort = 8080;
 
 const std::string kPid = std::to_string(::getpid());
 const std::string kClient = "tolvo-pf-" + kPid;
@@ -81,7 +90,8 @@ sys::Fd SocketIn(const std::string& ns, int type, int port) {
   return result;
 }
 
-enum class Probe { kTcp, kDns };
+// kTcpIn: the peer connects to the client's listener; the others go from the client out.
+enum class Probe { kTcp, kDns, kTcpIn };
 
 // A minimal DNS query for "tolvo.test", type A.
 constexpr unsigned char kQuery[] = {0x12, 0x34, 0x01, 0x00, 0, 1,   0,   0,   0,   0, 0, 0, 5, 't',
@@ -112,9 +122,12 @@ class NftKernel : public ::testing::Test {
              Ip({"-n", kPeer, "link", "set", kTun + "p", "up"});
     if (!ready_) return;
     client_ = sys::Fd(::open(("/run/netns/" + kClient).c_str(), O_RDONLY | O_CLOEXEC));
+    peer_ = sys::Fd(::open(("/run/netns/" + kPeer).c_str(), O_RDONLY | O_CLOEXEC));
     listener_ = SocketIn(kPeer, SOCK_STREAM, 80);
     dns_ = SocketIn(kPeer, SOCK_DGRAM, 53);
-    ready_ = client_.Valid() && listener_.Valid() && dns_.Valid();
+    client_listener_ = SocketIn(kClient, SOCK_STREAM, kClientPort);
+    ready_ = client_.Valid() && peer_.Valid() && listener_.Valid() && dns_.Valid() &&
+             client_listener_.Valid();
     if (ready_) server_ = std::jthread(Answer);
   }
 
@@ -125,7 +138,9 @@ class NftKernel : public ::testing::Test {
     }
     listener_.Reset();
     dns_.Reset();
+    client_listener_.Reset();
     client_.Reset();
+    peer_.Reset();
     if (::geteuid() == 0) {
       (void)Ip({"netns", "del", kClient});
       (void)Ip({"netns", "del", kPeer});
@@ -161,17 +176,18 @@ class NftKernel : public ::testing::Test {
   // In a child process inside the client namespace: 0 when the peer answered, 1 when not,
   // and higher when the probe itself could not be set up.
   static int ProbeChild(Probe probe, const char* address, bool in_group) {
-    if (::setns(client_.Get(), CLONE_NEWNET) != 0) return 10;
+    const bool in = probe == Probe::kTcpIn;
+    const bool tcp = probe != Probe::kDns;
+    if (::setns((in ? peer_ : client_).Get(), CLONE_NEWNET) != 0) return 10;
     if (in_group && (::setgroups(0, nullptr) != 0 || ::setgid(kDaemonGroup) != 0)) return 11;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = htons(probe == Probe::kTcp ? 80 : 53);
+    sa.sin_port = htons(in ? kClientPort : tcp ? 80 : 53);
     if (::inet_pton(AF_INET, address, &sa.sin_addr) != 1) return 12;
-    const int fd =
-        ::socket(AF_INET, (probe == Probe::kTcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK, 0);
+    const int fd = ::socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK, 0);
     if (fd < 0) return 13;
     const auto* to = reinterpret_cast<const sockaddr*>(&sa);
-    if (probe == Probe::kTcp) {
+    if (tcp) {
       if (::connect(fd, to, sizeof(sa)) != 0 && errno != EINPROGRESS) return 1;
       pollfd p{fd, POLLOUT, 0};
       if (::poll(&p, 1, kProbeMillis) != 1) return 1;
@@ -208,7 +224,11 @@ class NftKernel : public ::testing::Test {
   static void Check(const char* state, std::initializer_list<Expect> cases) {
     for (const auto& c : cases) {
       EXPECT_EQ(Reaches(c.probe, c.address, c.in_group), c.reaches)
-          << state << ": " << (c.probe == Probe::kTcp ? "TCP" : "DNS") << " to " << c.address
+          << state << ": "
+          << (c.probe == Probe::kTcp   ? "TCP"
+              : c.probe == Probe::kDns ? "DNS"
+                                       : "TCP from the peer")
+          << " to " << c.address
           << (c.in_group ? " from the daemon's group" : " from an ordinary process");
     }
   }
@@ -220,8 +240,25 @@ class NftKernel : public ::testing::Test {
     return r ? r->out : "";
   }
 
+  // Packets the client receives on `device` so far, tracked (false) or not (true), as a
+  // table of the test's own counts them.
+  static std::uint64_t Received(const std::string& device, bool untracked) {
+    InClient runner;
+    auto r = runner.Run(
+        {.program = kNft, .args = {"list", "table", "inet", "tolvo_watch"}, .timeout = 10s});
+    EXPECT_TRUE(r && r->Ok());
+    if (!r) return 0;
+    const std::string rule = fmt::format("iifname \"{}\" ct state {}untracked counter packets ",
+                                         device, untracked ? "" : "!= ");
+    const auto at = r->out.find(rule);
+    EXPECT_NE(at, std::string::npos) << r->out;
+    return at == std::string::npos ? 0 : std::stoull(r->out.substr(at + rule.size()));
+  }
+
   static inline bool ready_ = false;
   static inline sys::Fd client_;
+  static inline sys::Fd peer_;
+  static inline sys::Fd client_listener_;
   static inline sys::Fd listener_;
   static inline sys::Fd dns_;
   static inline std::jthread server_;
@@ -277,6 +314,69 @@ TEST_F(NftKernel, GateWinsAndLetsOnlyTheDaemonsGroupOut) {
                 });
 }
 
+// The answer to a connection the rules let out comes back in, while a connection begun from
+// outside only comes in where the rules let everything in.
+TEST_F(NftKernel, AnswersToAllowedConnectionsComeInAndOutsideCallersOnlyWithoutKillSwitch) {
+  const struct {
+    const char* state;
+    Filters filters;
+    bool outside_callers;
+  } states[] = {
+      {"tunnel with kill switch", {.tun = kTun, .kill_switch = true, .gid = kDaemonGroup}, false},
+      {"tunnel without kill switch", {.tun = kTun, .gid = kDaemonGroup}, true},
+      {"block", {.block = true, .gid = kDaemonGroup}, false},
+  };
+  for (const auto& s : states) {
+    ASSERT_TRUE(filter_.Set(s.filters)) << s.state;
+    Check(s.state, {
+                       {Probe::kTcp, kOutside, true, true},
+                       {Probe::kDns, kOutside, true, true},
+                       {Probe::kTcp, kLocal, false, true},
+                       {Probe::kTcpIn, kClientOutside, false, s.outside_callers},
+                   });
+  }
+  ASSERT_TRUE(filter_.Set({.tun = kTun, .kill_switch = true, .gid = kDaemonGroup}));
+  Check("tunnel with kill switch", {{Probe::kTcpIn, kClientTunnel, false, true}});
+}
+
+// The tunnel's traffic passes without connection tracking, whether its packets answer the
+// client or call it.
+TEST_F(NftKernel, TheTunnelsTrafficIsNotTracked) {
+  InClient runner;
+  const std::string watch = fmt::format(
+      "table inet tolvo_watch {{\n\tchain input {{\n\t\ttype filter hook input priority 10;\n"
+      "\t\tiifname \"{0}\" ct state untracked counter\n"
+      "\t\tiifname \"{0}\" ct state != untracked counter\n\t}}\n}}\n",
+      kTun);
+  const auto loaded =
+      runner.Run({.program = kNft, .args = {"-f", "-"}, .input = watch, .timeout = 10s});
+  ASSERT_TRUE(loaded && loaded->Ok()) << (loaded ? loaded->Combined() : loaded.error().text);
+  struct Delete {
+    ~Delete() {
+      InClient runner;
+      (void)runner.Run(
+          {.program = kNft, .args = {"delete", "table", "inet", "tolvo_watch"}, .timeout = 10s});
+    }
+  } deleted;
+  for (const bool kill_switch : {true, false}) {
+    ASSERT_TRUE(filter_.Set({.tun = kTun, .kill_switch = kill_switch, .gid = kDaemonGroup}));
+    const auto before = Received(kTun, true);
+    Check("tunnel", {{Probe::kTcp, kTunnelPeer, false, true},
+                     {Probe::kDns, kTunnelPeer, false, true},
+                     {Probe::kTcpIn, kClientTunnel, false, true}});
+    EXPECT_GT(Received(kTun, true), before) << "kill switch " << kill_switch;
+    EXPECT_EQ(Received(kTun, false), 0U) << "kill switch " << kill_switch;
+  }
+}
+
+// Whether a file whose name holds `name` is mapped into this process.
+bool Mapped(const std::string& name) {
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find(name) != std::string::npos;
+}
+
 // Counts the programs it was asked to run and runs none.
 class NoPrograms final : public sys::Runner {
  public:
@@ -318,8 +418,15 @@ TEST_F(NftKernel, TheLibraryLoadsTheSameRulesInProcess) {
                                                           {Probe::kTcp, kOutside, false, false},
                                                           {Probe::kTcp, kOutside, true, true},
                                                       });
+  EXPECT_TRUE(Mapped("libnftables"));
   ASSERT_TRUE(in_client({}));
   EXPECT_EQ(Tables().find("table inet tolvo"), std::string::npos);
+  EXPECT_EQ(none.calls, 0);
+  // With no rules wanted the library leaves the process, and comes back when needed.
+  EXPECT_FALSE(Mapped("libnftables"));
+  ASSERT_TRUE(in_client({.block = true, .gid = kDaemonGroup}));
+  EXPECT_NE(Tables().find("table inet tolvo"), std::string::npos);
+  ASSERT_TRUE(in_client({}));
   EXPECT_EQ(none.calls, 0);
 }
 

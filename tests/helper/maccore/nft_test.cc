@@ -57,6 +57,35 @@ TEST(Nft, EveryLoadReplacesOurWholeTableInOneTransaction) {
   EXPECT_EQ(NftScript({.kill_switch = true, .gid = 480}), "");
 }
 
+// Connection tracking costs every packet it sees: only the states whose input lets in
+// answers alone keep it, and the tunnel's packets skip it in all of them.
+TEST(Nft, OnlyStatesThatLetInAnswersAloneTrackConnections) {
+  const struct {
+    Filters filters;
+    bool tracks;
+    bool tunnel_untracked;
+  } cases[] = {
+      {kGate, true, false},
+      {kBlock, true, false},
+      {{.gate = true, .tun = "utun20", .gid = 480}, true, false},
+      {{.tun = "utun20", .kill_switch = true, .gid = 480}, true, true},
+      {{.tun = "utun20", .gid = 480}, false, true},
+      {{.block = true, .tun = "utun20", .gid = 480}, false, true},
+  };
+  for (const auto& c : cases) {
+    const auto script = NftScript(c.filters);
+    EXPECT_EQ(script.find("ct state") != std::string::npos, c.tracks) << script;
+    EXPECT_EQ(script.find("type filter hook prerouting priority raw; policy accept;\n"
+                          "\t\tiifname \"utun20\" notrack\n") != std::string::npos,
+              c.tunnel_untracked)
+        << script;
+    EXPECT_EQ(script.find("type filter hook output priority raw; policy accept;\n"
+                          "\t\toifname \"utun20\" notrack\n") != std::string::npos,
+              c.tunnel_untracked)
+        << script;
+  }
+}
+
 TEST(Nft, AFailedLoadKeepsThePreviousRules) {
   FakeRunner runner;
   Nft nft(runner);
