@@ -128,8 +128,8 @@ fi
 
 # ---- The application against its floor (tools/bench/floor.cc: the same kind of program with
 # the same libraries, one text in a window of the main window's size) and against a bare Qt
-# Quick window: start to first frame (until the process has ended after that frame), and
-# resident memory once idle. Offscreen with the software renderer, as there is no display
+# Quick window: start to first frame (from spawn to the moment the program stamps that frame),
+# and resident memory once idle. Offscreen with the software renderer, as there is no display
 # here. The three alternate within each round, in an order that turns from round to round,
 # each pinned to the same cores; a ratio is the median of the rounds' ratios, with their
 # spread. TOLVO_BENCH_APP_CORES (default 2,3) are those cores, TOLVO_BENCH_MEM_ROUNDS (5)
@@ -146,12 +146,14 @@ app_pin=(taskset -c "${TOLVO_BENCH_APP_CORES:-2,3}")
 declare -A app_bin=([app]=$build/app/mac/TolvoVPN [floor]=$build/tools/bench/tolvo-bench-floor
   [bare]=$build/tools/bench/tolvo-bench-bare-quick)
 app_sides=(floor app bare)
-started() {  # milliseconds from spawn to exit after the first frame
-  local t0 t1
+started() {  # milliseconds from spawn to the first frame drawn (the way down left out)
+  local t0 stamp=$dir/first-frame
+  rm -f "$stamp"
   t0=$(date +%s%N)
-  "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 "${app_pin[@]}" "$1" >/dev/null 2>&1 || return 1
-  t1=$(date +%s%N)
-  echo $(((t1 - t0) / 1000000))
+  "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 TOLVO_FIRST_FRAME_STAMP="$stamp" "${app_pin[@]}" "$1" \
+    >/dev/null 2>&1 || return 1
+  [ -s "$stamp" ] || return 1
+  awk -v a="$t0" -v b="$(cat "$stamp")" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'
 }
 resident() {  # kB resident once the program has sat idle for a while; its mappings into $2
   "${app_env[@]}" "${app_pin[@]}" "$1" >/dev/null 2>&1 &
@@ -194,8 +196,8 @@ ratios() {
 }
 for base in floor bare; do
   goal="<= 1.25"; [ "$base" = bare ] && goal="-"
-  row "app start to first frame, $runs rounds" "$(spread "$dir/start-app" 1 "%d") ms" \
-    "$base $(spread "$dir/start-$base" 1 "%d") ms" "$(ratios start app "$base")" "$goal"
+  row "app start to first frame, $runs rounds" "$(spread "$dir/start-app" 1 "%.0f") ms" \
+    "$base $(spread "$dir/start-$base" 1 "%.0f") ms" "$(ratios start app "$base")" "$goal"
 done
 for base in floor bare; do
   goal="<= 1.15"; [ "$base" = bare ] && goal="-"
@@ -205,9 +207,11 @@ done
 if command -v valgrind >/dev/null && [ "${TOLVO_BENCH_CALLGRIND:-1}" != 0 ]; then
   for side in floor app; do
     QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 \
-      valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind-$side" "${app_bin[$side]}" \
+      valgrind --tool=callgrind --dump-before='QCoreApplication::quit*' \
+      --callgrind-out-file="$dir/callgrind-$side" "${app_bin[$side]}" \
       >/dev/null 2>&1 || { echo "$side did not start under callgrind" >&2; exit 1; }
-    awk '/^(summary|totals):/ { print $2; exit }' "$dir/callgrind-$side" >"$dir/ir-$side"
+    # The part dumped as the quit after the first frame begins: the way down left out.
+    awk '/^(summary|totals):/ { print $2; exit }' "$dir/callgrind-$side.1" >"$dir/ir-$side"
   done
   a=$(cat "$dir/ir-app"); f=$(cat "$dir/ir-floor")
   row "app instructions to first frame, 1 run" "$(awk -v n="$a" 'BEGIN { printf "%.0f M", n / 1e6 }')" \
