@@ -194,15 +194,22 @@ ratios() {
   paste "$dir/$1-$2" "$dir/$1-$3" | awk '$2 > 0 { print $1 / $2 }' >"$dir/ratio-$1-$2-$3"
   spread "$dir/ratio-$1-$2-$3" 1 "%.2f"
 }
+# The goal "<= $1", with a note when the rounds' ratios in $2 spread wider than its margin.
+margin() {
+  sort -n "$2" | awk -v g="$1" '{ v[NR] = $1 } END {
+    printf "<= %s", g; if (v[NR] - v[1] > g - 1) printf " (spread wider than the margin)" }'
+}
 for base in floor bare; do
-  goal="<= 1.25"; [ "$base" = bare ] && goal="-"
+  r=$(ratios start app "$base")
+  goal=$(margin 1.25 "$dir/ratio-start-app-$base"); [ "$base" = bare ] && goal="-"
   row "app start to first frame, $runs rounds" "$(spread "$dir/start-app" 1 "%.0f") ms" \
-    "$base $(spread "$dir/start-$base" 1 "%.0f") ms" "$(ratios start app "$base")" "$goal"
+    "$base $(spread "$dir/start-$base" 1 "%.0f") ms" "$r" "$goal"
 done
 for base in floor bare; do
-  goal="<= 1.15"; [ "$base" = bare ] && goal="-"
+  r=$(ratios mem app "$base")
+  goal=$(margin 1.15 "$dir/ratio-mem-app-$base"); [ "$base" = bare ] && goal="-"
   row "app resident memory idle, $mem_rounds rounds" "$(spread "$dir/mem-app" 0.0009765625 "%.1f") MB" \
-    "$base $(spread "$dir/mem-$base" 0.0009765625 "%.1f") MB" "$(ratios mem app "$base")" "$goal"
+    "$base $(spread "$dir/mem-$base" 0.0009765625 "%.1f") MB" "$r" "$goal"
 done
 if command -v valgrind >/dev/null && [ "${TOLVO_BENCH_CALLGRIND:-1}" != 0 ]; then
   for side in floor app; do
