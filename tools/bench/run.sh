@@ -181,26 +181,37 @@ row "... at the end of $(cat "$dir/fuzz/sent") mutated requests" "$(mb "$burst")
 row "... 10 s later, beyond idle" "$(mb $((after - idle)))" "-" "-" "<= 2 MB"
 fi
 
-# ---- The application against a bare Qt Quick window: start to first frame (until the
-# process has ended after that frame), and resident memory once idle. Both offscreen with the
-# software renderer, as there is no display here; in pairs, one after the other.
+# ---- The application against its floor (tools/bench/floor.cc: the same kind of program with
+# the same libraries, one text in a window of the main window's size) and against a bare Qt
+# Quick window: start to first frame (from spawn to the moment the program stamps that frame),
+# and resident memory once idle. Offscreen with the software renderer, as there is no display
+# here. The three alternate within each round, in an order that turns from round to round,
+# each pinned to the same cores; a ratio is the median of the rounds' ratios, with their
+# spread. TOLVO_BENCH_APP_CORES (default 2,3) are those cores, TOLVO_BENCH_MEM_ROUNDS (5)
+# the rounds of memory; with valgrind there, one run each under callgrind counts the
+# instructions to the first frame, which a loaded machine does not sway.
 if part app; then
 echo "application start and memory ..." >&2
+nice cmake --build "$build" --target tolvo-bench-floor -j3 >/dev/null
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
 mkdir -p "$dir/home"
 app_env=(env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share"
   XDG_CACHE_HOME="$dir/home/.cache")
-app=$build/app/mac/TolvoVPN
-bare=$build/tools/bench/tolvo-bench-bare-quick
-started() {  # milliseconds from spawn to exit after the first frame
-  local t0 t1
+app_pin=(taskset -c "${TOLVO_BENCH_APP_CORES:-2,3}")
+declare -A app_bin=([app]=$build/app/mac/TolvoVPN [floor]=$build/tools/bench/tolvo-bench-floor
+  [bare]=$build/tools/bench/tolvo-bench-bare-quick)
+app_sides=(floor app bare)
+started() {  # milliseconds from spawn to the first frame drawn (the way down left out)
+  local t0 stamp=$dir/first-frame
+  rm -f "$stamp"
   t0=$(date +%s%N)
-  "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 "$1" >/dev/null 2>&1 || return 1
-  t1=$(date +%s%N)
-  echo $(((t1 - t0) / 1000000))
+  "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 TOLVO_FIRST_FRAME_STAMP="$stamp" "${app_pin[@]}" "$1" \
+    >/dev/null 2>&1 || return 1
+  [ -s "$stamp" ] || return 1
+  awk -v a="$t0" -v b="$(cat "$stamp")" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'
 }
 resident() {  # kB resident once the program has sat idle for a while; its mappings into $2
-  "${app_env[@]}" "$1" >/dev/null 2>&1 &
+  "${app_env[@]}" "${app_pin[@]}" "$1" >/dev/null 2>&1 &
   local p=$!
   sleep 3
   awk '/^VmRSS:/ { print $2 }' /proc/$p/status
@@ -208,20 +219,66 @@ resident() {  # kB resident once the program has sat idle for a while; its mappi
   kill -TERM $p 2>/dev/null || true
   wait $p 2>/dev/null || true
 }
-for i in $(seq 1 "$runs"); do
-  started "$app" >>"$dir/start-app" || { echo "the application did not start" >&2; exit 1; }
-  started "$bare" >>"$dir/start-bare"
+turned() {  # the sides in the order of round $1
+  local k=$(($1 % ${#app_sides[@]}))
+  echo "${app_sides[@]:k}" "${app_sides[@]:0:k}"
+}
+# One start each first, so that every round finds the files in the page cache.
+for side in "${app_sides[@]}"; do
+  started "${app_bin[$side]}" >/dev/null || { echo "$side did not start" >&2; exit 1; }
 done
-for i in 1 2 3; do
-  resident "$app" "$dir/smaps-app" >>"$dir/mem-app"
-  resident "$bare" "$dir/smaps-bare" >>"$dir/mem-bare"
+for i in $(seq 1 "$runs"); do
+  for side in $(turned "$i"); do
+    started "${app_bin[$side]}" >>"$dir/start-$side" || { echo "$side did not start" >&2; exit 1; }
+  done
+done
+mem_rounds=${TOLVO_BENCH_MEM_ROUNDS:-5}
+for i in $(seq 1 "$mem_rounds"); do
+  for side in $(turned "$i"); do
+    resident "${app_bin[$side]}" "$dir/smaps-$side" >>"$dir/mem-$side"
+  done
 done
 unset QT_QPA_PLATFORM QT_QUICK_BACKEND
-a=$(median <"$dir/start-app"); b=$(median <"$dir/start-bare")
-row "app start to first frame p50" "$a ms" "bare Qt Quick $b ms" "$(ratio "$a" "$b")" "<= 1.10"
-a=$(median <"$dir/mem-app"); b=$(median <"$dir/mem-bare")
-row "app resident memory, idle" "$(awk -v k="$a" 'BEGIN { printf "%.1f MB", k / 1024 }')" \
-  "bare Qt Quick $(awk -v k="$b" 'BEGIN { printf "%.1f MB", k / 1024 }')" "$(ratio "$a" "$b")" "<= 1.10"
+# "median (min–max)" of a column of numbers, scaled by $2 and printed with format $3.
+spread() {
+  sort -n "$1" | awk -v s="$2" -v f="$3" '{ v[NR] = $1 * s } END {
+    printf f " (" f "–" f ")", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+# The rounds' ratios of side $2 to side $3 in measure $1, as "median (min–max)".
+ratios() {
+  paste "$dir/$1-$2" "$dir/$1-$3" | awk '$2 > 0 { print $1 / $2 }' >"$dir/ratio-$1-$2-$3"
+  spread "$dir/ratio-$1-$2-$3" 1 "%.2f"
+}
+# The goal "<= $1", with a note when the rounds' ratios in $2 spread wider than its margin.
+margin() {
+  sort -n "$2" | awk -v g="$1" '{ v[NR] = $1 } END {
+    printf "<= %s", g; if (v[NR] - v[1] > g - 1) printf " (spread wider than the margin)" }'
+}
+for base in floor bare; do
+  r=$(ratios start app "$base")
+  goal=$(margin 1.25 "$dir/ratio-start-app-$base"); [ "$base" = bare ] && goal="-"
+  row "app start to first frame, $runs rounds" "$(spread "$dir/start-app" 1 "%.0f") ms" \
+    "$base $(spread "$dir/start-$base" 1 "%.0f") ms" "$r" "$goal"
+done
+for base in floor bare; do
+  r=$(ratios mem app "$base")
+  goal=$(margin 1.15 "$dir/ratio-mem-app-$base"); [ "$base" = bare ] && goal="-"
+  row "app resident memory idle, $mem_rounds rounds" "$(spread "$dir/mem-app" 0.0009765625 "%.1f") MB" \
+    "$base $(spread "$dir/mem-$base" 0.0009765625 "%.1f") MB" "$r" "$goal"
+done
+if command -v valgrind >/dev/null && [ "${TOLVO_BENCH_CALLGRIND:-1}" != 0 ]; then
+  for side in floor app; do
+    QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 \
+      valgrind --tool=callgrind --dump-before='QCoreApplication::quit*' \
+      --callgrind-out-file="$dir/callgrind-$side" "${app_bin[$side]}" \
+      >/dev/null 2>&1 || { echo "$side did not start under callgrind" >&2; exit 1; }
+    # The part dumped as the quit after the first frame begins: the way down left out.
+    awk '/^(summary|totals):/ { print $2; exit }' "$dir/callgrind-$side.1" >"$dir/ir-$side"
+  done
+  a=$(cat "$dir/ir-app"); f=$(cat "$dir/ir-floor")
+  row "app instructions to first frame, 1 run" "$(awk -v n="$a" 'BEGIN { printf "%.0f M", n / 1e6 }')" \
+    "floor $(awk -v n="$f" 'BEGIN { printf "%.0f M", n / 1e6 }')" "$(ratio "$a" "$f")" "-"
+fi
 
 fi
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +50,35 @@ TEST(TolvoVPN, StartsOffscreenAndQuitsCleanly) {
   EXPECT_EQ(app.exitCode(), 0) << output;
   // No QML or Qt warning on the way.
   EXPECT_EQ(output, "");
+}
+
+// Asked for a stamp, the run writes the wall-clock moment of its first frame, which lies
+// between its spawn and its end: the benchmark's start measure reads it.
+TEST(TolvoVPN, StampsItsFirstFrameWhenAsked) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  QProcessEnvironment env = appEnvironment(home);
+  const QString stamp = QDir(home.path()).filePath(QStringLiteral("first-frame"));
+  env.insert(QStringLiteral("TOLVO_FIRST_FRAME_STAMP"), stamp);
+
+  QProcess app;
+  app.setProcessEnvironment(env);
+  const qint64 spawned = QDateTime::currentMSecsSinceEpoch();
+  app.start(QStringLiteral(TOLVO_APP_BIN), {});
+  ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
+  const bool finished = app.waitForFinished(60000);
+  if (!finished) app.kill();
+  const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_TRUE(finished) << app.readAllStandardError().toStdString();
+  EXPECT_EQ(app.exitCode(), 0);
+
+  QFile file(stamp);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no stamp written";
+  bool number = false;
+  const qint64 at = file.readAll().toLongLong(&number) / 1000000;
+  ASSERT_TRUE(number);
+  EXPECT_GE(at, spawned);
+  EXPECT_LE(at, ended);
 }
 
 // Offscreen there is no status area: a login-item launch, which would otherwise show only
