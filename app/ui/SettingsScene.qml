@@ -9,11 +9,16 @@ Window {
 
     property QtObject scenes: null
 
+    // The content's width, which the window keeps.
+    readonly property int fixedWidth: Math.max(content.item ? content.item.implicitWidth : 0, 420)
+
     title: L.t("app.name")
-    width: Math.max(content.item ? content.item.implicitWidth : 0, 420)
-    // The content fixes the width: the side edges do not drag.
-    minimumWidth: width
-    maximumWidth: width
+    width: fixedWidth
+    // The content fixes the width: the side edges do not drag. The limits follow the content,
+    // not the window, so a window system that resizes the window regardless of them does not
+    // move them along.
+    minimumWidth: fixedWidth
+    maximumWidth: fixedWidth
     height: Math.max(content.item ? content.item.implicitHeight : 0, 560)
     // At least as tall as the content; taller if the user likes.
     minimumHeight: Math.max(content.item ? content.item.implicitHeight : 0, 560)

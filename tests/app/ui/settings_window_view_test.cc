@@ -108,6 +108,12 @@ TEST_F(SettingsWindowView, TheSceneKeepsItsWidth) {
   EXPECT_EQ(w->maximumWidth(), 760);
   EXPECT_GE(w->minimumHeight(), 580);
   EXPECT_GT(w->maximumHeight(), w->minimumHeight());
+  // A window system that resizes it regardless of its limits leaves the limits at the
+  // content's width, so that the next one that honours them brings the window back.
+  w->resize(1000, w->height());
+  QTest::qWait(20);
+  EXPECT_EQ(w->minimumWidth(), 760);
+  EXPECT_EQ(w->maximumWidth(), 760);
   w->close();
   // The offscreen platform cannot pass size limits on to a window system, and says so. A
   // settings row's title and value still settle their widths through a binding loop that the
