@@ -148,14 +148,20 @@ drive_settings_pane() {
   d wait SettingsWindow pane "$1" 10000 >/dev/null
 }
 
-# The look other than the current one, picked in the general pane.
-drive_other_look() {
-  local other=signal
-  [ "$(d get Tolvo.Design/Look signal)" = true ] && other=pulse
+# The look `id` ("pulse" or "signal"), picked in the general pane.
+drive_look() {
   drive_settings_pane general || return 1
-  d press "GeneralPane#segment.$other" || return 1
-  d wait Tolvo.Design/Look signal "$([ $other = signal ] && echo true || echo false)" 5000 \
+  d press "GeneralPane#segment.$1" || return 1
+  d wait Tolvo.Design/Look signal "$([ "$1" = signal ] && echo true || echo false)" 5000 \
     >/dev/null
+}
+
+# The appearance `id` ("system", "light" or "dark"), picked in the general pane; the pulse
+# look's only: the signal look has its own.
+drive_theme() {
+  drive_settings_pane general || return 1
+  d press "GeneralPane#segment.$1" || return 1
+  d wait $drive_model theme "$1" 5000 >/dev/null
 }
 
 # The interface language `code`, picked from the general pane's menu.

@@ -3,8 +3,8 @@
 # (the steps of tools/drive/steps.sh): the first-run pages, sign-in with the code the
 # service stand-in printed, the home with the stand-in's locations, a connection (and a
 # request through the tunnel), its details, each pane of the settings window, the menu-bar
-# panel, the other look, a right-to-left language, the disconnection; then it quits the
-# application. With a folder, a numbered picture of each step goes there, its name printed.
+# panel, the dark appearance, the other look, a right-to-left language, the disconnection;
+# then it quits the application. With a folder, a numbered picture of each step goes there, its name printed.
 # Runs in the world of scripts/run, beside the application.
 # Usage: tour.sh <control socket> <codes file> [<pictures folder>]
 set -uo pipefail
@@ -51,16 +51,26 @@ step drive_open_panel
 step drive_shot panel PanelScene
 step drive_close_panel
 
-step drive_other_look
-step drive_shot other-look-settings SettingsScene
-step drive_shot other-look
+# Both looks, and both appearances of the pulse look (the signal look has one of its own).
+step drive_look pulse
+step drive_theme dark
+step drive_shot dark-settings SettingsScene
+step drive_shot dark
+step drive_look signal
+step drive_shot signal-look-settings SettingsScene
+step drive_shot signal-look
 
+# Right to left, in either look and appearance.
 step drive_language fa
 step drive_shot right-to-left-settings SettingsScene
-step drive_shot right-to-left
+step drive_shot right-to-left-signal-look
 step drive_open_panel
 step drive_shot right-to-left-panel PanelScene
 step drive_close_panel
+step drive_look pulse
+step drive_shot right-to-left-dark
+step drive_theme light
+step drive_shot right-to-left
 
 step drive_disconnect
 step drive_shot disconnected
