@@ -25,7 +25,7 @@ import urllib.parse
 
 CLIENT_ADDRESS = "10.66.0.7/32"
 # A one-time code asked for without a purpose, or for this one, signs in.
-SIGN_IN = "sign_in"
+SIGN_IN = "signin"
 UPDATE_OFFERS = ("none", "available", "required")
 
 

@@ -60,7 +60,9 @@ class StandInTest(unittest.TestCase):
         return reply.status, (json.loads(data) if data else None), reply
 
     def sign_in(self, email="Ana@Example.com"):
-        status, _, _ = self.call("POST", "/v1/auth/otp/request", {"email": email})
+        # As the application asks, naming the purpose.
+        status, _, _ = self.call("POST", "/v1/auth/otp/request",
+                                 {"email": email, "purpose": "signin"})
         self.assertEqual(status, 200)
         code = self.said[-1].rsplit(": ", 1)[1]
         status, tokens, _ = self.call("POST", "/v1/auth/otp/verify",
@@ -95,13 +97,13 @@ class StandInTest(unittest.TestCase):
         status, _, _ = self.call("POST", "/v1/auth/otp/request",
                                  {"email": email, "purpose": purpose})
         self.assertEqual(status, 200)
-        self.assertRegex(self.said[-1], r"^%s code for %s: \d{6}$"
-                         % (purpose.replace("_", "-"), email))
+        what = "sign-in" if purpose == "signin" else purpose.replace("_", "-")
+        self.assertRegex(self.said[-1], r"^%s code for %s: \d{6}$" % (what, email))
         return self.said[-1][-6:]
 
     def test_a_password_set_with_its_own_code_signs_in(self):
         self.sign_in()
-        sign_in_code = self.code_for("sign_in")
+        sign_in_code = self.code_for("signin")
         code = self.code_for("set_password")
         good = "correct horse 42"
         # Each purpose's code serves that purpose only; the password follows the rule.
