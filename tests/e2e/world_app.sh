@@ -58,6 +58,7 @@ must() {
   finish
 }
 
+must drive_reach 60
 # The first-run pages and the privacy page, as far as the sign-in screen.
 drive_first_run
 d get \$M stage >first-stage.txt

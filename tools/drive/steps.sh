@@ -17,14 +17,40 @@ drive_py=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/drive.py
 drive_model=Tolvo.Model/AppModel
 drive_count=0
 
-# One command to the control; its answer on standard output.
-d() { python3 "$drive_py" --timeout 45 "$drive_socket" "$@" 2>>"${drive_log:-/dev/stderr}"; }
+# The commands share one connection, kept by one relay (drive.py --lines) that this shell
+# starts once: a program started for every command would cost more than the step itself on a
+# busy machine.
+drive_relay() {
+  coproc DRIVE_RELAY {
+    exec python3 -u "$drive_py" --connect "$1" --timeout 60 --lines "$drive_socket" \
+      2>>"${drive_log:-/dev/stderr}"
+  }
+}
 
 # Waits up to `seconds` for the application's control to answer, as it does once the
-# application runs.
+# application runs. Call it first, from the shell that gives the commands.
 drive_reach() {
-  python3 "$drive_py" --connect "$1" --timeout 10 "$drive_socket" ping \
-    2>>"${drive_log:-/dev/stderr}"
+  drive_relay "$1"
+  d ping >/dev/null
+}
+
+# One command to the control; the value it answers on standard output, its complaint in
+# the log.
+d() {
+  local answer
+  [ -n "${DRIVE_RELAY[1]:-}" ] || drive_relay 20
+  if ! { printf '%s\n' "$*" >&"${DRIVE_RELAY[1]}" && IFS= read -r answer <&"${DRIVE_RELAY[0]}"; } \
+    2>/dev/null; then
+    answer="error the control cannot be reached"
+  fi
+  case $answer in
+    ok) ;;
+    "ok "*) printf '%s\n' "${answer#ok }" ;;
+    *)
+      printf 'drive: %s: %s\n' "$*" "$answer" >>"${drive_log:-/dev/stderr}"
+      return 1
+      ;;
+  esac
 }
 
 # Waits up to `seconds` for `object`'s `prop` to read anything but `text`.
@@ -183,7 +209,7 @@ drive_close_panel() {
   d wait PanelScene visible false 10000 >/dev/null
 }
 
-# Quit, from the application's menu.
+# Quit, from the application's menu; it may go before it answers.
 drive_quit() {
-  d call MainScene.commands quit >/dev/null
+  d call MainScene.commands quit >/dev/null || true
 }
