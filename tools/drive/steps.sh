@@ -198,6 +198,12 @@ drive_language() {
   d wait Tolvo.Core/L10n lang "$1" 5000 >/dev/null
 }
 
+# The update sheet put off with its "later" button.
+drive_update_later() {
+  d press UpdateSheetFrame#later || return 1
+  drive_until_not MainFrame sheet update 10
+}
+
 # The menu-bar item's click: the panel opens under it.
 drive_open_panel() {
   d tray || return 1

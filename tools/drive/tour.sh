@@ -23,6 +23,18 @@ step() {
 
 drive_reach 90 || { echo "tour: the application's control does not answer" >&2; exit 1; }
 step drive_first_run
+# An update the stand-in was asked to offer (TOLVO_STANDIN_UPDATE) comes once the privacy
+# page is accepted: the optional one is put off, the required one ends the tour.
+offer=${TOLVO_STANDIN_UPDATE:-none}
+if [ "$offer" = available ] || [ "$offer" = required ]; then
+  step d wait "$drive_model" updateState "$offer" 30000
+  step drive_shot "update-$offer"
+  if [ "$offer" = required ]; then
+    drive_quit
+    exit 0
+  fi
+  step drive_update_later
+fi
 step drive_sign_in "tour@example.com"
 step drive_shot home
 
