@@ -153,8 +153,9 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &mac::SingleInstance::revealRequested, &delegate,
                    &mac::AppDelegate::reopen);
   // The status item, drawn in the text colour: desktop trays do not recolour templates. Its
-  // click opens the panel under it.
-  mac::QtStatusTray tray;
+  // click opens the panel under it. A child of the application object, where a driving
+  // tool finds the item whose click it gives.
+  mac::QtStatusTray tray(&app);
   mac::StatusItem status(
       delegate, tray,
       {.tint =

@@ -11,6 +11,8 @@ import Tolvo.Sidebar
 
 SidebarCell {
     id: row
+    // The list's own row of a location is named by it; its copies are not.
+    objectName: row.main ? "location." + row.locationId : ""
 
     property string locationId
     property string locationKind

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real application in the world of scripts/run, without a display: driven through its
-# test-only control (tools/drive) as a user would, it passes the first-run pages, signs in
-# with the code the service stand-in printed, lists the stand-in's locations, connects to
-# Stockholm with the kill switch (the ring turns on, a request through the tunnel reaches
-# the server stand-in's page, a request forced outside it is dropped), disconnects and
-# quits; nothing is left behind.
+# test-only control (tools/drive) as a user would, with clicks on its controls
+# (tools/drive/steps.sh, the steps the tour of scripts/run takes too), it passes the
+# first-run pages, signs in with the code the service stand-in printed, lists the stand-in's
+# locations, connects to Stockholm with the kill switch (the ring turns on, a request
+# through the tunnel reaches the server stand-in's page, a request forced outside it is
+# dropped), opens the menu-bar panel, disconnects and quits; nothing is left behind.
 # Usage: world_app.sh <tolvo-helper> <tolvo-e2e-peer> <TolvoVPN> <plugin folder> <drive.py>;
 # exit 77 when it cannot run here.
 set -euo pipefail
@@ -36,10 +37,11 @@ for i in \$(seq 1 100); do [ -S /var/run/org.tolvo.helper.sock ] && break; sleep
 timeout -k 5 120 "$world_bundle_exe" >app.log 2>&1 &
 app=\$!
 
-d() { "$drive" --timeout 45 "$out/drive.sock" "\$@" 2>>drive.log; }
-M=Tolvo.Model/AppModel
+drive_socket="$out/drive.sock" drive_codes="$world_codes" drive_log=drive.log
+. "$(dirname "$drive")/steps.sh"
+M=\$drive_model
 finish() {
-  d call MainScene.commands quit >/dev/null || true
+  drive_quit || true
   status=0
   wait \$app || status=\$?
   echo "\$status" >app.status
@@ -56,40 +58,19 @@ must() {
   finish
 }
 
-# The first-run slides and the privacy page, as far as the sign-in screen.
-for i in \$(seq 1 40); do
-  stage=\$(d get \$M stage) || break
-  case "\$stage" in
-    onboarding) d call MacOnboardingPager skip ;;
-    privacy) d call PrivacyScreen accept ;;
-    *) break ;;
-  esac
-  sleep 0.2
-done
+must drive_reach 60
+# The first-run pages and the privacy page, as far as the sign-in screen.
+drive_first_run
 d get \$M stage >first-stage.txt
 
 # Sign-in with the code the service stand-in printed.
-must d set SignInFlow email new@example.com
-must d call SignInFlow sendCode
-code=
-for i in \$(seq 1 100); do
-  code=\$(sed -n 's/^sign-in code for new@example.com: //p' "$world_codes" | tail -1)
-  [ -n "\$code" ] && break
-  sleep 0.1
-done
-must test -n "\$code"
-# Six digits typed: the code entry submits them by itself.
-must d set SignInFlow code "\$code"
-must d wait \$M stage home 30000
-must d wait \$M locationsLoaded true 30000
+must drive_sign_in new@example.com
 must d rows SidebarListModel >rows.json
 
 # The kill switch on, as its switch in the settings sets it; then Stockholm, picked in the
 # list; the ring connects and turns on.
 must d set \$M killSwitch true
-must d rowcall SidebarListModel locationId=se-sto item SidebarController click
-must d call HomeLayout ringAction
-must d wait RingState phase on 40000
+must drive_connect se-sto
 d get \$M conn >conn.json
 d get MacLocationButtonState code >location.txt
 d shot "$out/connected.png"
@@ -102,9 +83,13 @@ if curl -sS --max-time 3 --interface "trc$$" \
   echo leaked >leaked
 fi
 
+# The menu-bar item's click opens the panel, which says the same.
+must drive_open_panel
+d get PanelController content >panel.txt
+must drive_close_panel
+
 # The ring again disconnects; then the application quits.
-must d call HomeLayout ringAction
-must d wait RingState phase off 30000
+must drive_disconnect
 d get \$M conn >disconnected.json
 finish
 INSIDE
@@ -124,6 +109,7 @@ for location in nl-ams de-fra se-sto us-nyc; do
 done
 has conn.json '"kind":"connected"' || fail "not connected: $(show conn.json)"
 [ "$(show location.txt)" = SE ] || fail "the home's location: $(show location.txt)"
+[ "$(show panel.txt)" = home ] || fail "the menu-bar panel shows: $(show panel.txt)"
 [ "$(head -c 4 "$out/connected.png" 2>/dev/null | tail -c 3)" = PNG ] ||
   fail "no picture of the connected window"
 [ "$(show page.txt)" = "{}" ] || fail "the server page through the tunnel: $(show page.txt) $(show page.log)"

@@ -1,9 +1,12 @@
 #include "tools/drive/control.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +20,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+
+// How the platform hands a mouse's events to a window; exported by Qt GUI for its own
+// test library, whose event path (hover, press, release, double-click timing) it is.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace drive {
 
@@ -172,17 +181,45 @@ QObject* singleton(const QString& name) {
   return nullptr;
 }
 
-QObject* inTrees(const QString& name) {
-  QSet<QObject*> seen;
-  QList<QObject*> all;
-  for (QQuickWindow* window : windows()) collect(window, seen, all);
+// The first of `all` that `wanted` accepts, a shown one before any hidden one.
+template <typename Wanted>
+QObject* pick(const QList<QObject*>& all, Wanted wanted) {
   QObject* hidden = nullptr;
   for (QObject* object : all) {
-    if (!matches(object->metaObject(), name)) continue;
+    if (!wanted(object)) continue;
     if (shown(object)) return object;
     if (hidden == nullptr) hidden = object;
   }
   return hidden;
+}
+
+// "Type", "Type#objectName" or "#objectName" in the windows' trees.
+QObject* inTrees(const QString& name) {
+  QSet<QObject*> seen;
+  QList<QObject*> all;
+  for (QQuickWindow* window : windows()) collect(window, seen, all);
+  const qsizetype hash = name.indexOf(u'#');
+  const QString type = name.left(hash);
+  if (hash < 0) return pick(all, [&](QObject* o) { return matches(o->metaObject(), type); });
+  const QString objectName = name.mid(hash + 1);
+  if (!type.isEmpty()) {
+    QObject* within = pick(all, [&](QObject* o) { return matches(o->metaObject(), type); });
+    if (within == nullptr) return nullptr;
+    seen.clear();
+    all.clear();
+    collect(within, seen, all);
+  }
+  return pick(all, [&](QObject* o) { return o->objectName() == objectName; });
+}
+
+// The application's menu-bar item, which belongs to the application object.
+QObject* statusItem() {
+  QObject* app = QCoreApplication::instance();
+  if (app == nullptr) return nullptr;
+  for (QObject* child : app->children()) {
+    if (matches(child->metaObject(), u"StatusTray"_s)) return child;
+  }
+  return nullptr;
 }
 
 QMetaProperty propertyOf(const QMetaObject* meta, const QString& name) {
@@ -250,8 +287,9 @@ QStringList words(const QString& line, int count) {
 
 QObject* find(const QString& name) {
   // A singleton's module name has dots of its own: the path starts after its type name.
+  // An object name may have dots too ("device.d-1"): it runs to the end.
   const qsizetype slash = name.indexOf(u'/');
-  const qsizetype dot = name.indexOf(u'.', slash < 0 ? 0 : slash);
+  const qsizetype dot = name.contains(u'#') ? -1 : name.indexOf(u'.', slash < 0 ? 0 : slash);
   const QString base = name.left(dot);
   QObject* object = slash < 0 ? inTrees(base) : singleton(base);
   const QStringList path = dot < 0 ? QStringList() : name.mid(dot + 1).split(u'.');
@@ -413,6 +451,21 @@ Control::Answer Control::run(const QString& line, QLocalSocket* socket) {
     return {.ok = true, .pending = true};  // answered when met
   }
 
+  if (command == u"press") {
+    const QStringList w = words(line, 2);
+    QObject* object = find(w.value(1));
+    if (object == nullptr) return {false, u"no object %1"_s.arg(w.value(1))};
+    return press(object, w.value(1));
+  }
+
+  if (command == u"tray") {
+    QObject* item = statusItem();
+    if (item == nullptr) return {false, u"no menu-bar item"_s};
+    if (!QMetaObject::invokeMethod(item, "triggered", Qt::DirectConnection))
+      return {false, u"the menu-bar item takes no click"_s};
+    return {true, {}};
+  }
+
   if (command == u"shot") {
     const QStringList w = words(line, 2);
     const QString name = w.value(2).isEmpty() ? u"MainScene"_s : w.value(2);
@@ -425,6 +478,29 @@ Control::Answer Control::run(const QString& line, QLocalSocket* socket) {
   }
 
   return {false, u"unknown command %1"_s.arg(command)};
+}
+
+Control::Answer Control::press(QObject* object, const QString& name) {
+  auto* item = qobject_cast<QQuickItem*>(object);
+  if (item == nullptr) return {false, u"%1 is no item"_s.arg(name)};
+  if (!shown(item)) return {false, u"%1 is not shown"_s.arg(name)};
+  if (!item->isEnabled()) return {false, u"%1 is disabled"_s.arg(name)};
+  QQuickWindow* window = item->window();
+  const QPointF local = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  if (!QRectF(QPointF(0, 0), QSizeF(window->size())).contains(local))
+    return {false, u"%1 lies outside its window"_s.arg(name)};
+  const QPointF global = window->mapToGlobal(local);
+  // As a pointer arrives, goes down and comes up; a second apart from the last click, and
+  // on the monotonic clock that a desktop's own events also count in.
+  const auto now = int(QDeadlineTimer::current().deadline() & 0x7fffffff);
+  mouseTime_ = std::max(mouseTime_ + 1000, now);
+  qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::NoButton, QEvent::MouseMove,
+                      Qt::NoModifier, mouseTime_);
+  qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                      QEvent::MouseButtonPress, Qt::NoModifier, mouseTime_ + 1);
+  qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                      QEvent::MouseButtonRelease, Qt::NoModifier, mouseTime_ + 60);
+  return {true, {}};
 }
 
 void Control::pollWaiters() {

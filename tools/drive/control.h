@@ -21,8 +21,10 @@ namespace drive {
 
 // An object is named by its type: a QML singleton as "Module/Name" ("Tolvo.Model/AppModel"),
 // anything in a window's tree by its class name with or without namespace ("SignInFlow")
-// or the file name of a QML type ("MainScene"), preferring what is visible; ".prop" after
-// the name follows an object property ("MainScene.commands").
+// or the file name of a QML type ("MainScene"), preferring what is visible; "#name" after
+// a type picks the item of that object name inside it ("PrivacyView#accept"), and alone
+// one anywhere ("#accept"), the object name running to the end; ".prop" after any other
+// name follows an object property ("MainScene.commands").
 //
 // One command a line, one answer a line: "ok[ <value>]" or "error <why>". Values are
 // compact JSON, except that strings and enumerations come as their bare text.
@@ -36,6 +38,12 @@ namespace drive {
 //                                          first row whose first role reads <text>
 //   wait <object> <prop> <text> <ms>       answers once the property reads <text>; an
 //                                          error after <ms> (0: no limit)
+//   press <item>                           a click at the item's centre as a mouse gives it
+//                                          to the item's window: a move there, a press and
+//                                          a release; refused for an item that is not
+//                                          shown, is disabled or lies outside its window
+//   tray                                   the primary click on the application's menu-bar
+//                                          item, as the desktop reports it
 //   shot <path> [<window>]                 the window (the main scene unless named) as PNG
 class Control final : public QObject {
   Q_OBJECT
@@ -65,11 +73,14 @@ class Control final : public QObject {
   void reply(QLocalSocket* socket, const Answer& answer);
   Answer run(const QString& line, QLocalSocket* socket);
   void pollWaiters();
+  Answer press(QObject* object, const QString& name);
 
   QString socketPath_;
   QLocalServer server_;
   QList<Waiter> waiters_;
   QTimer poll_;
+  // The clock of the synthesised mouse: clicks far enough apart never make a double click.
+  int mouseTime_ = 0;
 };
 
 // The object a name stands for, as described above; null when none is found.

@@ -4,6 +4,9 @@
 Usage: drive.py <socket> <command words...>   (see tools/drive/control.h for the commands)
 Waits up to --connect seconds for the socket to appear; exits 0 on "ok", 1 on "error" or
 when the application went away, 2 when it cannot be reached.
+With --lines instead of command words, it sends each line of its standard input over the one
+connection and prints each answer's whole line ("ok ..." or "error ..."), until the input
+ends: a script starts it once rather than a program for every command.
 """
 import argparse
 import socket
@@ -17,9 +20,13 @@ def main():
                         help="seconds to wait for the control's socket")
     parser.add_argument("--timeout", type=float, default=60.0,
                         help="seconds to wait for the answer (0: no limit)")
+    parser.add_argument("--lines", action="store_true",
+                        help="commands from standard input, one a line, answers as lines")
     parser.add_argument("path")
-    parser.add_argument("words", nargs="+")
+    parser.add_argument("words", nargs="*")
     args = parser.parse_args()
+    if not args.words and not args.lines:
+        parser.error("a command, or --lines")
 
     deadline = time.monotonic() + args.connect
     while True:
@@ -35,6 +42,8 @@ def main():
             time.sleep(0.1)
 
     conn.settimeout(args.timeout if args.timeout > 0 else None)
+    if args.lines:
+        return relay(conn)
     conn.sendall((" ".join(args.words) + "\n").encode())
     answer = b""
     try:
@@ -57,6 +66,34 @@ def main():
         return 0
     print(f"drive: {line or 'the application went away'}", file=sys.stderr)
     return 1
+
+
+def relay(conn):
+    """Each line of standard input sent, each answer's line printed; 0 at the input's end."""
+    reader = conn.makefile("rb")
+    gone = False
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        answer = b""
+        if not gone:
+            try:
+                conn.sendall((line + "\n").encode())
+                answer = reader.readline()
+            except socket.timeout:
+                # A late answer would pass for the next one's: the connection is done.
+                gone = True
+                answer = b"error no answer in time\n"
+            except OSError:
+                answer = b""
+        if not answer.endswith(b"\n"):
+            gone = True
+            answer = b"error the application went away\n"
+        sys.stdout.write(answer.decode(errors="replace"))
+        sys.stdout.flush()
+    conn.close()
+    return 0
 
 
 if __name__ == "__main__":

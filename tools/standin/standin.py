@@ -2,14 +2,18 @@
 """A local stand-in of the service's HTTPS API for development runs and end-to-end tests.
 
 Records come from the fixture files (edit them to change what the application sees); state
-is kept in memory; every request is logged on one line. Sign-in codes are printed on the
+is kept in memory; every request is logged on one line. One-time codes are printed on the
 terminal. Connect answers the WireGuard record of the server stand-in, and a registered
 device's public key is handed to that server's WireGuard device so the tunnel comes up.
+The update check offers nothing, or the optional or the required update of the fixtures,
+as the first word of the --update-offer file says at the time of the check.
 """
 
 import argparse
 import copy
 import datetime
+import hashlib
+import hmac
 import http.server
 import json
 import secrets
@@ -20,6 +24,9 @@ import threading
 import urllib.parse
 
 CLIENT_ADDRESS = "10.66.0.7/32"
+# A one-time code asked for without a purpose, or for this one, signs in.
+SIGN_IN = "signin"
+UPDATE_OFFERS = ("none", "available", "required")
 
 
 def now_utc():
@@ -42,14 +49,17 @@ class ServiceError(Exception):
 class Service:
     """The service's state and answers, free of any transport so that tests call it directly."""
 
-    def __init__(self, fixtures, connect_record=None, add_peer=None, say=print, clock=now_utc):
+    def __init__(self, fixtures, connect_record=None, add_peer=None, say=print, clock=now_utc,
+                 update_offer=lambda: "none"):
         self.fixtures = fixtures
+        self.update_offer = update_offer  # a function naming the update offered now
         self.connect_record = connect_record  # a function giving the server's connect record
         self.add_peer = add_peer or (lambda public_key: None)
         self.say = say
         self.clock = clock
         self.lock = threading.Lock()
-        self.codes = {}  # e-mail -> pending one-time code
+        self.codes = {}  # (e-mail, purpose) -> pending one-time code
+        self.passwords = {}  # e-mail -> (salt, scrypt digest)
         self.tokens = {}  # access token -> e-mail
         self.refresh_tokens = {}  # refresh token -> e-mail
         self.users = {}  # e-mail -> user record
@@ -91,6 +101,37 @@ class Service:
                                     if d.get("status", "active") == "active")
         return record
 
+    def _take_code(self, email, purpose, body):
+        """Spends the pending code of `purpose` for `email` that `body` carries."""
+        code = self._text(body, "code")
+        pending = self.codes.get((email, purpose))
+        if pending is None:
+            raise ServiceError(400, "OTP_EXPIRED")
+        if not hmac.compare_digest(pending, code):
+            raise ServiceError(400, "OTP_INVALID")
+        del self.codes[(email, purpose)]
+
+    @staticmethod
+    def _digest(password, salt):
+        return hashlib.scrypt(password.encode(), salt=salt, n=2 ** 14, r=8, p=1)
+
+    def _password_matches(self, email, password):
+        stored = self.passwords.get(email)
+        return stored is not None and hmac.compare_digest(stored[1],
+                                                          self._digest(password, stored[0]))
+
+    def _update(self, query):
+        build = query.get("build", ["0"])[0]
+        build = int(build) if build.isdigit() else 0
+        answer = {"channel": query.get("channel", [""])[0], "build": build, "status": "none"}
+        offer = self.update_offer()
+        if offer in ("available", "required"):
+            # The offered release is always the next build after the asking one.
+            record = copy.deepcopy(self.fixtures["app-update"][offer])
+            record["latest"]["build"] = build + 1
+            answer.update(record, status=offer)
+        return 200, answer, {}
+
     @staticmethod
     def _text(body, key):
         value = body.get(key) if isinstance(body, dict) else None
@@ -115,23 +156,25 @@ class Service:
         f = self.fixtures
         if (method, path) == ("POST", "/v1/auth/otp/request"):
             email = self._text(body, "email").strip().lower()
+            purpose = body.get("purpose") or SIGN_IN
             code = "%06d" % secrets.randbelow(1000000)
-            self.codes[email] = code
-            self.say(f"sign-in code for {email}: {code}")
+            self.codes[(email, purpose)] = code
+            what = "sign-in" if purpose == SIGN_IN else purpose.replace("_", "-")
+            self.say(f"{what} code for {email}: {code}")
             return 200, {}, {}
         if (method, path) == ("POST", "/v1/auth/otp/verify"):
             email = self._text(body, "email").strip().lower()
-            code = self._text(body, "code")
-            if email not in self.codes:
-                raise ServiceError(400, "OTP_EXPIRED")
-            if self.codes[email] != code:
-                raise ServiceError(400, "OTP_INVALID")
-            del self.codes[email]
+            self._take_code(email, SIGN_IN, body)
             user = self.users.setdefault(email, dict(f["user"], email=email))
             user["privacyAcceptedVersion"] = body.get("privacyAcceptedVersion", "")
             return 200, self._issue(email), {}
         if (method, path) == ("POST", "/v1/auth/password"):
-            raise ServiceError(401, "PASSWORD_INVALID")
+            email = self._text(body, "email").strip().lower()
+            if not self._password_matches(email, self._text(body, "password")):
+                raise ServiceError(401, "PASSWORD_INVALID")
+            if body.get("privacyAcceptedVersion"):
+                self.users[email]["privacyAcceptedVersion"] = body["privacyAcceptedVersion"]
+            return 200, self._issue(email), {}
         if (method, path) == ("POST", "/v1/auth/refresh"):
             email = self.refresh_tokens.pop(self._text(body, "refreshToken"), None)
             if email is None:
@@ -142,9 +185,7 @@ class Service:
         if (method, path) == ("GET", "/v1/broadcasts"):
             return 200, f["broadcasts"], {}
         if (method, path) == ("GET", "/v1/app-update"):
-            build = query.get("build", ["0"])[0]
-            return 200, {"channel": query.get("channel", [""])[0],
-                         "build": int(build) if build.isdigit() else 0, "status": "none"}, {}
+            return self._update(query)
         if (method, path) == ("GET", "/v1/api-hosts"):
             # No signed host list here: the application keeps its built-in hosts.
             raise ServiceError(404, "NOT_FOUND")
@@ -162,10 +203,28 @@ class Service:
             if method == "GET":
                 return 200, self.users[email], {}
             if method == "PATCH" and isinstance(body, dict):
-                self.users[email].update({k: v for k, v in body.items() if k in ("locale",)})
+                self.users[email].update({k: v for k, v in body.items()
+                                          if k in ("locale", "privacyAcceptedVersion")
+                                          and isinstance(v, str)})
                 return 200, self.users[email], {}
             if method == "DELETE":
+                self._take_code(email, "delete_account", body)
+                del self.users[email]
+                self.passwords.pop(email, None)
+                for table in (self.tokens, self.refresh_tokens):
+                    for token in [t for t, e in table.items() if e == email]:
+                        del table[token]
                 return 200, {"status": "deleted"}, {}
+        if (method, path) == ("PUT", "/v1/me/password"):
+            password = self._text(body, "password")
+            # The service's rule, as the application checks it before sending.
+            if not 10 <= len(password) <= 128 or password.isdigit():
+                raise ServiceError(400, "VALIDATION_ERROR")
+            self._take_code(email, "set_password", body)
+            salt = secrets.token_bytes(16)
+            self.passwords[email] = (salt, self._digest(password, salt))
+            self.users[email]["hasPassword"] = True
+            return 200, self.users[email], {}
         if (method, path) == ("GET", "/v1/me/entitlement"):
             return 200, self._entitlement(), {}
         if (method, path) == ("GET", "/v1/me/usage"):
@@ -261,12 +320,22 @@ class Service:
 
 def load_fixtures(folder):
     names = ["user", "entitlement", "plans", "locations", "devices", "direct-routes",
-             "broadcasts", "shield", "usage"]
+             "broadcasts", "shield", "usage", "app-update"]
     out = {}
     for name in names:
         with open(f"{folder}/{name}.json", encoding="utf-8") as file:
             out[name] = json.load(file)
     return out
+
+
+def read_offer(path):
+    """The update named by the file's first word; none for an absent file or another word."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            words = file.read().split()
+    except OSError:
+        return "none"
+    return words[0] if words and words[0] in UPDATE_OFFERS else "none"
 
 
 def wireguard_adder(socket_path):
@@ -336,6 +405,9 @@ def main(argv):
     parser.add_argument("--key", help="PEM private key of --cert")
     parser.add_argument("--connect", help="the server stand-in's connect record (JSON file)")
     parser.add_argument("--wg-socket", help="the server stand-in's WireGuard UAPI socket")
+    parser.add_argument("--update-offer",
+                        help="file whose first word, read at each update check, names the "
+                             "update offered: none (also when absent), available or required")
     parser.add_argument("--ready", help="file written once serving")
     args = parser.parse_args(argv)
 
@@ -349,8 +421,12 @@ def main(argv):
         with open(args.connect, encoding="utf-8") as file:
             return json.load(file)
 
+    def update_offer():
+        return read_offer(args.update_offer) if args.update_offer else "none"
+
     service = Service(load_fixtures(args.fixtures), connect_record if args.connect else None,
-                      wireguard_adder(args.wg_socket) if args.wg_socket else None, say)
+                      wireguard_adder(args.wg_socket) if args.wg_socket else None, say,
+                      update_offer=update_offer)
     host, _, port = args.listen.rpartition(":")
     server = http.server.ThreadingHTTPServer((host, int(port)), make_handler(service, log))
     if args.cert:

@@ -12,7 +12,9 @@
 #                                     application expects to be)
 #   world_down                        stops everything and removes what world_up made
 # World facts for callers: $world_dir, $world_client_ns, $world_server_ns, $world_log (the
-# service stand-in's request lines), $world_codes (the sign-in codes it printed, one a line).
+# service stand-in's request lines), $world_codes (the one-time codes it printed, one a
+# line), $world_update_offer (a file whose first word, "available" or "required", makes the
+# service offer that update from the next check on; TOLVO_STANDIN_UPDATE gives its start).
 
 world_source=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$world_source/../../tests/e2e/netns.sh"
@@ -56,7 +58,9 @@ world_up() {
   world_peer_device=trp$id
   world_log=$world_dir/service.log
   world_codes=$world_dir/codes
+  world_update_offer=$world_dir/update-offer
   mkdir -p "$world_dir/peer" "$world_dir/etc"
+  [ -z "${TOLVO_STANDIN_UPDATE:-}" ] || echo "$TOLVO_STANDIN_UPDATE" >"$world_update_offer"
 
   joined_hosts "$world_client_ns" "$world_server_ns" "trc$id" "trs$id" 10.203.0 ||
     world_fail "cannot make the namespaces" || return 1
@@ -79,7 +83,7 @@ world_up() {
     --listen "$world_service_address:443" --fixtures "$world_source/fixtures" \
     --cert "$world_dir/service.pem" --key "$world_dir/service.key" \
     --connect "$world_dir/peer/connect.json" \
-    --wg-socket "/var/run/wireguard/$world_peer_device.sock" \
+    --wg-socket "/var/run/wireguard/$world_peer_device.sock" --update-offer "$world_update_offer" \
     --ready "$world_dir/service.ready" >"$world_codes" 2>"$world_log" &
   world_service_pid=$!
   for _ in $(seq 1 100); do

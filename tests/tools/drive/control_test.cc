@@ -57,6 +57,18 @@ class Panel : public QObject {
   void changed();
 };
 
+// The application's menu-bar item as the control meets it: a child of the application
+// object with the primary-click signal.
+class StatusTray : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+ Q_SIGNALS:
+  void triggered();
+};
+
 }  // namespace probe
 
 namespace {
@@ -83,6 +95,34 @@ Window {
     }
     Item {
         Panel { objectName: "shown" }
+    }
+    // Buttons a click reaches only through the window: the lower one lies under a cover.
+    MouseArea {
+        objectName: "button"
+        x: 10; y: 10; width: 30; height: 20
+        property int clicks: 0
+        onClicked: clicks++
+    }
+    MouseArea {
+        objectName: "covered"
+        x: 50; y: 10; width: 30; height: 20
+        property int clicks: 0
+        onClicked: clicks++
+    }
+    MouseArea {
+        objectName: "cover"
+        x: 45; y: 5; width: 40; height: 30
+        property int clicks: 0
+        onClicked: clicks++
+    }
+    Item {
+        enabled: false
+        MouseArea { objectName: "disabled"; x: 10; y: 50; width: 20; height: 20 }
+    }
+    MouseArea { objectName: "outside"; x: 130; y: 10; width: 20; height: 20 }
+    Item {
+        visible: false
+        MouseArea { objectName: "unseen"; width: 20; height: 20 }
     }
     ListModel {
         id: rows
@@ -153,6 +193,13 @@ TEST_F(DriveControl, FindsObjectsByTypeSingletonAndPathPreferringTheShownOne) {
   EXPECT_EQ(drive::find(q("Probe/Nothing")), nullptr);
   EXPECT_EQ(drive::find(q("Pane")), nullptr);
   EXPECT_EQ(drive::find(q("ProbeScene.nothing")), nullptr);
+  // By object name, anywhere or inside a type; the name runs to the end.
+  EXPECT_EQ(drive::find(q("#shown")), shown);
+  EXPECT_EQ(drive::find(q("ProbeScene#hidden")), hidden);
+  EXPECT_EQ(drive::find(q("Panel#hidden")), nullptr);
+  EXPECT_EQ(drive::find(q("#nobody")), nullptr);
+  EXPECT_EQ(drive::find(q("Nothing#shown")), nullptr);
+  EXPECT_EQ(drive::find(q("#shown.text")), nullptr);
 }
 
 TEST_F(DriveControl, ReadsGadgetsEnumerationsAndPaths) {
@@ -223,6 +270,40 @@ TEST_F(DriveControl, OnlyItsOwnUserMayConnect) {
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, ::getuid());
+}
+
+TEST_F(DriveControl, APressClicksThroughTheWindowAtTheItemsCentre) {
+  Control control(folder.filePath(q("drive.sock")));
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"press #button", "ok"},
+      {"get #button clicks", "ok 1"},
+      // Apart in time: two presses are two clicks, not a double click.
+      {"press #button", "ok"},
+      {"get #button clicks", "ok 2"},
+      // What covers a control takes its click, as with a mouse.
+      {"press #covered", "ok"},
+      {"get #covered clicks", "ok 0"},
+      {"get #cover clicks", "ok 1"},
+      {"press #disabled", "error #disabled is disabled"},
+      {"press #outside", "error #outside lies outside its window"},
+      {"press #unseen", "error #unseen is not shown"},
+      {"press Panel", "error Panel is no item"},
+      {"press #nobody", "error no object #nobody"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ask(q(c.line)), q(c.answer)) << c.line;
+}
+
+TEST_F(DriveControl, TheTrayCommandClicksTheApplicationsMenuBarItem) {
+  Control control(folder.filePath(q("drive.sock")));
+  EXPECT_EQ(ask(q("tray")), q("error no menu-bar item"));
+  probe::StatusTray tray(QCoreApplication::instance());
+  int clicks = 0;
+  QObject::connect(&tray, &probe::StatusTray::triggered, [&clicks] { ++clicks; });
+  EXPECT_EQ(ask(q("tray")), q("ok"));
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(DriveControl, AWaitAnswersOnceTheValueComesAndAShotWritesTheWindow) {

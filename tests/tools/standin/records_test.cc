@@ -2,12 +2,16 @@
 // that a developer's edit that the application would refuse shows here and not in a run.
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "core/account.h"
+#include "core/app_update.h"
 #include "core/broadcast.h"
 #include "core/device.h"
 #include "core/entitlement.h"
 #include "core/json.h"
+#include "core/l10n.h"
 #include "core/location.h"
 #include "core/plan.h"
 #include "core/shield.h"
@@ -15,6 +19,8 @@
 #include "shared/direct_routes.h"
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 QByteArray record(const char* name) {
   QFile file(QStringLiteral(TOLVO_FIXTURES "/../../tools/standin/fixtures/%1.json")
@@ -52,6 +58,46 @@ TEST(StandInRecords, LocationsSpanCountriesAndCanBeMeasured) {
     countries.insert(location.countryCode);
   }
   EXPECT_GE(countries.size(), 3);
+}
+
+// Every city reads in its own words whichever of the application's languages is chosen.
+TEST(StandInRecords, CitiesAreNamedInEveryLanguage) {
+  const auto list = decoded<core::LocationList>("locations");
+  ASSERT_FALSE(list.all().isEmpty());
+  for (const auto& location : list.all()) {
+    for (const core::Language& language : core::L10n::languages()) {
+      EXPECT_TRUE(location.city[language.code].has_value())
+          << location.locationId.toStdString() << " " << language.code.toStdString();
+    }
+  }
+}
+
+// The optional and the required offer, as the stand-in answers them, are updates the
+// application shows: a later build, notes in every language, and only the required one
+// beyond putting off.
+TEST(StandInRecords, TheUpdateOffersDecodeAsTheApplicationReadsThem) {
+  QFile file(QStringLiteral(TOLVO_FIXTURES "/../../tools/standin/fixtures/app-update.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonObject offers = QJsonDocument::fromJson(file.readAll()).object();
+  for (const auto& [offer, critical] : {std::pair{"available", false}, {"required", true}}) {
+    QJsonObject answer = offers.value(QLatin1StringView(offer)).toObject();
+    QJsonObject latest = answer.value(u"latest").toObject();
+    latest.insert(u"build"_s, 8);
+    answer.insert(u"latest"_s, latest);
+    answer.insert(u"channel"_s, u"macos-unsigned"_s);
+    answer.insert(u"build"_s, 7);
+    answer.insert(u"status"_s, QLatin1StringView(offer));
+    const auto update = core::JSONDecoder::api().decode<core::AppUpdate>(
+        QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(update.has_value()) << offer << ": " << update.error().text().toStdString();
+    ASSERT_TRUE(update->latest.has_value()) << offer;
+    EXPECT_EQ(update->critical, critical) << offer;
+    EXPECT_FALSE(update->latest->version.isEmpty()) << offer;
+    for (const core::Language& language : core::L10n::languages()) {
+      EXPECT_TRUE(update->latest->notes[language.code].has_value())
+          << offer << " " << language.code.toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-"""The service stand-in: sign-in with the printed code, a device's key reaching the server,
-connect records per location, tags, the shield and the error form, over real HTTP."""
+"""The service stand-in: sign-in with the printed code, a password set with one, a device's
+key reaching the server, connect records per location, tags, update offers, the shield and
+the error form, over real HTTP."""
 
 import datetime
 import http.client
 import json
 import os
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -31,8 +33,10 @@ class StandInTest(unittest.TestCase):
         self.said = []
         self.peers = []
         now = datetime.datetime(2026, 12, 17, 12, 0, tzinfo=datetime.timezone.utc)
+        self.offer = "none"
         self.service = standin.Service(standin.load_fixtures(FIXTURES), lambda: SERVER_RECORD,
-                                       self.peers.append, self.said.append, lambda: now)
+                                       self.peers.append, self.said.append, lambda: now,
+                                       update_offer=lambda: self.offer)
         self.lines = []
         handler = standin.make_handler(self.service, self.lines.append)
         self.server = standin.http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -56,7 +60,9 @@ class StandInTest(unittest.TestCase):
         return reply.status, (json.loads(data) if data else None), reply
 
     def sign_in(self, email="Ana@Example.com"):
-        status, _, _ = self.call("POST", "/v1/auth/otp/request", {"email": email})
+        # As the application asks, naming the purpose.
+        status, _, _ = self.call("POST", "/v1/auth/otp/request",
+                                 {"email": email, "purpose": "signin"})
         self.assertEqual(status, 200)
         code = self.said[-1].rsplit(": ", 1)[1]
         status, tokens, _ = self.call("POST", "/v1/auth/otp/verify",
@@ -86,6 +92,89 @@ class StandInTest(unittest.TestCase):
         got, _, _ = self.call("POST", "/v1/auth/otp/verify",
                               {"email": "ana@example.com", "code": code})
         self.assertEqual(got, 400)
+
+    def code_for(self, purpose, email="ana@example.com"):
+        status, _, _ = self.call("POST", "/v1/auth/otp/request",
+                                 {"email": email, "purpose": purpose})
+        self.assertEqual(status, 200)
+        what = "sign-in" if purpose == "signin" else purpose.replace("_", "-")
+        self.assertRegex(self.said[-1], r"^%s code for %s: \d{6}$" % (what, email))
+        return self.said[-1][-6:]
+
+    def test_a_password_set_with_its_own_code_signs_in(self):
+        self.sign_in()
+        sign_in_code = self.code_for("signin")
+        code = self.code_for("set_password")
+        good = "correct horse 42"
+        # Each purpose's code serves that purpose only; the password follows the rule.
+        cases = [({"code": sign_in_code, "password": good}, 400, "OTP_INVALID"),
+                 ({"code": code, "password": "short"}, 400, "VALIDATION_ERROR"),
+                 ({"code": code, "password": "1234567890123"}, 400, "VALIDATION_ERROR"),
+                 ({"password": good}, 400, "VALIDATION_ERROR")]
+        for body, status, error in cases:
+            with self.subTest(body=body):
+                got, answer, _ = self.call("PUT", "/v1/me/password", body)
+                self.assertEqual((got, answer), (status, {"error": {"code": error}}))
+        status, user, _ = self.call("PUT", "/v1/me/password", {"code": code, "password": good})
+        self.assertEqual((status, user["hasPassword"]), (200, True))
+        got, answer, _ = self.call("PUT", "/v1/me/password", {"code": code, "password": good})
+        self.assertEqual((got, answer["error"]["code"]), (400, "OTP_EXPIRED"))
+
+        self.token = None
+        for password, status in [("wrong password 1", 401), (good, 200)]:
+            with self.subTest(password=password):
+                got, answer, _ = self.call("POST", "/v1/auth/password",
+                                           {"email": "Ana@Example.com", "password": password})
+                self.assertEqual(got, status, answer)
+        self.assertEqual(answer["user"]["email"], "ana@example.com")
+        self.token = answer["accessToken"]
+        self.assertEqual(self.call("GET", "/v1/me")[0], 200)
+        # Nobody else signs in with it.
+        got, _, _ = self.call("POST", "/v1/auth/password",
+                              {"email": "bob@example.com", "password": good})
+        self.assertEqual(got, 401)
+
+    def test_an_account_goes_with_its_deletion_code(self):
+        self.sign_in()
+        got, answer, _ = self.call("DELETE", "/v1/me", {"code": "000000"})
+        self.assertEqual((got, answer["error"]["code"]), (400, "OTP_EXPIRED"))
+        code = self.code_for("delete_account")
+        self.assertEqual(self.call("DELETE", "/v1/me", {"code": code})[0], 200)
+        self.assertEqual(self.call("GET", "/v1/me")[0], 401)
+
+    def test_the_privacy_version_and_locale_are_kept(self):
+        self.sign_in()
+        status, user, _ = self.call("PATCH", "/v1/me", {"privacyAcceptedVersion": "2027-01",
+                                                         "locale": "fa", "role": "admin"})
+        self.assertEqual(status, 200)
+        self.assertEqual((user["privacyAcceptedVersion"], user["locale"], user["role"]),
+                         ("2027-01", "fa", "user"))
+
+    def test_updates_are_offered_as_asked(self):
+        for offer, critical in [("available", False), ("required", True)]:
+            with self.subTest(offer=offer):
+                self.offer = offer
+                status, update, _ = self.call("GET", "/v1/app-update?channel=macos-unsigned&build=13")
+                self.assertEqual(status, 200)
+                self.assertEqual((update["channel"], update["build"], update["status"]),
+                                 ("macos-unsigned", 13, offer))
+                self.assertEqual((update["latest"]["build"], update["critical"]), (14, critical))
+                self.assertTrue(update["latest"]["notes"]["en"])
+        self.offer = "none"
+        _, update, _ = self.call("GET", "/v1/app-update?channel=macos-unsigned&build=13")
+        self.assertEqual(update["status"], "none")
+
+    def test_the_offer_file_names_the_update(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "offer")
+            cases = [(None, "none"), ("required\n", "required"), ("available later", "available"),
+                     ("", "none"), ("everything", "none")]
+            for text, offer in cases:
+                with self.subTest(text=text):
+                    if text is not None:
+                        with open(path, "w", encoding="utf-8") as file:
+                            file.write(text)
+                    self.assertEqual(standin.read_offer(path), offer)
 
     def test_the_account_needs_a_token_and_refresh_replaces_it(self):
         for path in ["/v1/me", "/v1/me/entitlement", "/v1/locations", "/v1/me/shield"]:
