@@ -296,7 +296,10 @@ void RingState::setConn(const model::Conn& conn) {
     setMemory(next);
   }
   Q_EMIT connChanged();
-  if (phase() != before) Q_EMIT phaseChanged();
+  if (phase() != before) {
+    Q_EMIT phaseChanged();
+    Q_EMIT idleChanged();
+  }
   refresh();
 }
 
@@ -304,6 +307,7 @@ void RingState::setPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   Q_EMIT phaseChanged();
+  Q_EMIT idleChanged();
   refresh();
 }
 
@@ -323,8 +327,11 @@ void RingState::setMotionPaused(bool paused) {
 
 void RingState::setMemory(const RingMemory& memory) {
   if (memory == memory_) return;
-  memory_ = memory;
+  const RingMemory old = std::exchange(memory_, memory);
   Q_EMIT memoryChanged();
+  if (old.pop != memory_.pop) Q_EMIT popChanged();
+  if (old.shakes != memory_.shakes) Q_EMIT shakesChanged();
+  if (old.tapped != memory_.tapped) Q_EMIT idleChanged();
 }
 
 void RingState::appear() {

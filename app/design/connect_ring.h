@@ -138,9 +138,10 @@ class RingState : public QObject {
   Q_PROPERTY(double side MEMBER side_ NOTIFY sideChanged)
   Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
   Q_PROPERTY(design::HomeMarkPhase phase READ phase NOTIFY phaseChanged)
-  Q_PROPERTY(int pop READ pop NOTIFY memoryChanged)
-  Q_PROPERTY(int shakes READ shakes NOTIFY memoryChanged)
-  Q_PROPERTY(bool idle READ idle NOTIFY memoryChanged)
+  // Each trigger has its own signal: an animation keyed to one runs only when it moves.
+  Q_PROPERTY(int pop READ pop NOTIFY popChanged)
+  Q_PROPERTY(int shakes READ shakes NOTIFY shakesChanged)
+  Q_PROPERTY(bool idle READ idle NOTIFY idleChanged)
   Q_PROPERTY(bool ticking READ ticking NOTIFY tickingChanged)
   // The frame's moment and what the marks draw at it.
   Q_PROPERTY(QVariantList ripples READ rippleList NOTIFY frameChanged)
@@ -230,6 +231,9 @@ class RingState : public QObject {
   void sideChanged();
   void reduceMotionChanged();
   void memoryChanged();
+  void popChanged();
+  void shakesChanged();
+  void idleChanged();
   void tickingChanged();
   void frameChanged();
 

@@ -14,6 +14,30 @@ OutlinePath outlinePath(const QRectF& bounds, double radius, double width) {
   return {bounds.adjusted(half, half, -half, -half), std::max(corner - half, 0.0)};
 }
 
+QPainterPath roundedRectPath(const QRectF& r, double radius, int corners) {
+  QPainterPath path;
+  const double c = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
+  if (c <= 0 || (corners & kAllCorners) == kAllCorners) {
+    path.addRoundedRect(r, c, c);
+    return path;
+  }
+  const auto round = [&](Qt::Corner corner) { return (corners & (1 << corner)) != 0; };
+  const double tl = round(Qt::TopLeftCorner) ? c : 0, tr = round(Qt::TopRightCorner) ? c : 0;
+  const double bl = round(Qt::BottomLeftCorner) ? c : 0;
+  const double br = round(Qt::BottomRightCorner) ? c : 0;
+  path.moveTo(r.left() + tl, r.top());
+  path.lineTo(r.right() - tr, r.top());
+  if (tr > 0) path.arcTo(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr, 90, -90);
+  path.lineTo(r.right(), r.bottom() - br);
+  if (br > 0) path.arcTo(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br, 0, -90);
+  path.lineTo(r.left() + bl, r.bottom());
+  if (bl > 0) path.arcTo(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl, 270, -90);
+  path.lineTo(r.left(), r.top() + tl);
+  if (tl > 0) path.arcTo(r.left(), r.top(), 2 * tl, 2 * tl, 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
 OutlinedShape::OutlinedShape(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setOpaquePainting(false);
   setAntialiasing(true);
@@ -34,15 +58,14 @@ void OutlinedShape::setOutline(const QColor& color) { assign(outline_, color); }
 void OutlinedShape::setOutlineWidth(double width) { assign(outlineWidth_, width); }
 void OutlinedShape::setDash(const QList<double>& dash) { assign(dash_, dash); }
 void OutlinedShape::setRadius(double radius) { assign(radius_, radius); }
+void OutlinedShape::setCorners(int corners) { assign(corners_, corners); }
 
 void OutlinedShape::paint(QPainter* painter) {
   painter->setRenderHint(QPainter::Antialiasing, true);
   const QRectF bounds(QPointF(0, 0), size());
   if (fill_.alpha() > 0) {
     const OutlinePath whole = outlinePath(bounds, radius_, 0);
-    QPainterPath path;
-    path.addRoundedRect(whole.rect, whole.radius, whole.radius);
-    painter->fillPath(path, fill_);
+    painter->fillPath(roundedRectPath(whole.rect, whole.radius, corners_), fill_);
   }
   if (outlineWidth_ <= 0 || outline_.alpha() == 0) return;
   QPen pen(outline_, outlineWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -57,7 +80,7 @@ void OutlinedShape::paint(QPainter* painter) {
   const OutlinePath inside = outlinePath(bounds, radius_, outlineWidth_);
   painter->setPen(pen);
   painter->setBrush(Qt::NoBrush);
-  painter->drawRoundedRect(inside.rect, inside.radius, inside.radius);
+  painter->drawPath(roundedRectPath(inside.rect, inside.radius, corners_));
 }
 
 }  // namespace design

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
@@ -14,6 +15,10 @@ namespace design {
 
 // A corner radius that rounds the shorter side fully: a capsule.
 inline constexpr double kCapsule = std::numeric_limits<double>::infinity();
+
+// Which corners a shape rounds: a mask of 1 << Qt::Corner; the others stay square.
+inline constexpr int kAllCorners = 0xF;
+[[nodiscard]] QPainterPath roundedRectPath(const QRectF& rect, double radius, int corners);
 
 // What one shape draws, as palette tokens: `fill` and `outline` empty for none; `dash`
 // the lengths on and off in points, empty for a solid line.
@@ -54,6 +59,8 @@ class OutlinedShape : public QQuickPaintedItem {
   Q_PROPERTY(double outlineWidth READ outlineWidth WRITE setOutlineWidth NOTIFY changed)
   Q_PROPERTY(QList<double> dash READ dash WRITE setDash NOTIFY changed)
   Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
+  // The corners the radius rounds (a mask of 1 << Qt::Corner); all by default.
+  Q_PROPERTY(int corners READ corners WRITE setCorners NOTIFY changed)
 
  public:
   explicit OutlinedShape(QQuickItem* parent = nullptr);
@@ -63,11 +70,13 @@ class OutlinedShape : public QQuickPaintedItem {
   [[nodiscard]] double outlineWidth() const { return outlineWidth_; }
   [[nodiscard]] QList<double> dash() const { return dash_; }
   [[nodiscard]] double radius() const { return radius_; }
+  [[nodiscard]] int corners() const { return corners_; }
   void setFill(const QColor& color);
   void setOutline(const QColor& color);
   void setOutlineWidth(double width);
   void setDash(const QList<double>& dash);
   void setRadius(double radius);
+  void setCorners(int corners);
 
   void paint(QPainter* painter) override;
 
@@ -83,6 +92,7 @@ class OutlinedShape : public QQuickPaintedItem {
   double outlineWidth_ = 0;
   QList<double> dash_;
   double radius_ = 0;
+  int corners_ = kAllCorners;
 };
 
 }  // namespace design

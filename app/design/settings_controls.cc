@@ -28,6 +28,21 @@ bool rowTextInLine(double available, double titleWidth, std::optional<double> va
 
 QString pressFill(bool pressed) { return pressed ? u"surfaceAlt"_s : QString(); }
 
+int cardCorners(const QRectF& row, const QSizeF& card) {
+  // Half a point of slack for layouts that place rows at fractional positions.
+  constexpr double kSlack = 0.5;
+  const bool top = row.top() <= kSlack;
+  const bool bottom = row.bottom() >= card.height() - kSlack;
+  const bool left = row.left() <= kSlack;
+  const bool right = row.right() >= card.width() - kSlack;
+  int corners = 0;
+  if (top && left) corners |= 1 << Qt::TopLeftCorner;
+  if (top && right) corners |= 1 << Qt::TopRightCorner;
+  if (bottom && left) corners |= 1 << Qt::BottomLeftCorner;
+  if (bottom && right) corners |= 1 << Qt::BottomRightCorner;
+  return corners;
+}
+
 SettingsButtonFace SettingsButtonStyle::face(Kind kind, AppStyle look, bool pressed,
                                              bool reduceMotion) {
   const bool signal = isSignal(look);

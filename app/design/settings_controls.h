@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QVariantList>
 
@@ -32,6 +34,10 @@ inline constexpr double kRowIconSize = 24;
 // The press style of rows and links: "surfaceAlt" behind the whole label while pressed,
 // nothing otherwise (empty).
 [[nodiscard]] QString pressFill(bool pressed);
+// The corners of a card (`card` wide and high) that a row placed at `row` in it reaches: its
+// press and hover fills round those with the card's radius, so that they stay inside the
+// card's rounded corners. A mask of 1 << Qt::Corner.
+[[nodiscard]] int cardCorners(const QRectF& row, const QSizeF& card);
 
 // A settings button's face in one state: palette tokens (`outline` empty for none), the
 // opacity and the scale.

@@ -84,6 +84,10 @@ class SettingsKit final : public QObject {
   Q_INVOKABLE [[nodiscard]] static QString pressFill(bool pressed) {
     return design::pressFill(pressed);
   }
+  Q_INVOKABLE [[nodiscard]] static int cardCorners(const QRectF& row, double cardWidth,
+                                                   double cardHeight) {
+    return design::cardCorners(row, QSizeF(cardWidth, cardHeight));
+  }
 
   // Whether the options (objects with "id", "title" and "body") are drawn as cards.
   Q_INVOKABLE [[nodiscard]] static bool choiceCards(const QVariantList& options) {

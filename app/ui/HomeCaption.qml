@@ -65,12 +65,17 @@ Item {
             onClicked: root.cancel()
         }
 
-        PulseTimer {
-            objectName: "timer"
-            visible: root.kept === HomeCaptionRules.Content.timer
+        // The timer exists only while the caption shows it: hidden, it would still tick.
+        Loader {
+            objectName: "timerSlot"
+            active: root.kept === HomeCaptionRules.Content.timer && root.visible
+            visible: active
             anchors.horizontalCenter: parent.horizontalCenter
-            model: root.model
-            frozen: rules.frozen
+            sourceComponent: PulseTimer {
+                objectName: "timer"
+                model: root.model
+                frozen: rules.frozen
+            }
         }
     }
 }

@@ -21,11 +21,12 @@ Item {
     readonly property real blockWidth: Math.min(root.layout.blockMaxWidth(), inner)
     readonly property real ringMax: root.layout.ringAreaMax(Look.style)
     // What the column needs besides the ring area and the flexible room, its top padding
-    // (the window's title bar area) included.
+    // (the window's title bar area) included. The pulse header and bottom block carry their
+    // own top paddings.
     readonly property real fixedHeight: column.topPadding + notices.height + 16
         + (signalLook ? 14 + signalHeader.height + 28 + panel.height
-                  : 4 + pulseHeader.height + 16 + bottom.height)
-        + 24
+                  : pulseHeader.height + bottom.height)
+        + column.bottomPadding
     readonly property bool scrolls: root.layout.scrolls(fixedHeight + root.layout.ringAreaMin(), height)
     readonly property real free: Math.max(0, height - fixedHeight)
     readonly property real ringHeight: root.layout.ringAreaHeight(free, Look.style)
@@ -167,6 +168,7 @@ Item {
             // clocks would tick unseen.
             Loader {
                 id: pulseHeader
+                objectName: "pulseHeader"
                 active: !root.signalLook
                 width: parent.width
                 height: active && item ? item.implicitHeight : 0
@@ -174,24 +176,43 @@ Item {
                     topPadding: 4
                     spacing: 12
 
+                    // One heading for assistive technologies: the headline, then the sub-line.
                     Column {
                         objectName: "header"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width
                         spacing: 4
                         Accessible.role: Accessible.Heading
-                        Accessible.name: root.status.headline
+                        Accessible.name: root.status.heading
 
-                        VxFontText {
-                            objectName: "headline"
+                        // A new headline cross-fades with the one it replaces.
+                        Item {
                             width: parent.width
-                            text: root.status.headline
-                            typeStyle: "display"
-                            weight: Font.DemiBold
-                            tracking: -0.8
-                            color: P.text
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
+                            height: Math.max(headline.height, leaving.opacity > 0 ? leaving.height : 0)
+
+                            HeadlineText {
+                                id: leaving
+                                objectName: "leavingHeadline"
+                                opacity: 0
+                            }
+                            HeadlineText {
+                                id: headline
+                                objectName: "headline"
+                                text: root.status.headline
+                                property string shown
+                                onTextChanged: {
+                                    if (shown !== "") {
+                                        leaving.text = shown
+                                        crossFade.restart()
+                                    }
+                                    shown = text
+                                }
+                            }
+                            ParallelAnimation {
+                                id: crossFade
+                                NumberAnimation { target: leaving; property: "opacity"; from: 1; to: 0; duration: Tokens.vxBase.duration; easing: Tokens.vxBase.easing }
+                                NumberAnimation { target: headline; property: "opacity"; from: 0; to: 1; duration: Tokens.vxBase.duration; easing: Tokens.vxBase.easing }
+                            }
                         }
                         VxText {
                             objectName: "sub"
@@ -202,6 +223,7 @@ Item {
                             color: P.textSecondary
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
+                            Accessible.ignored: true
                         }
                     }
 
@@ -249,22 +271,48 @@ Item {
                     topPadding: 16
                     spacing: 12
 
+                    // Made when the tunnel comes up; when it goes, the figures fade out
+                    // where they are, then leave with their height.
                     Loader {
-                        id: readouts
+                        id: figuresSlot
                         objectName: "readouts"
                         width: parent.width
-                        active: root.live
+                        // Still showing: the figures set it while their opacity is above 0.
+                        property bool fading: false
+                        active: root.live || fading
+                        visible: active
+                        height: active && item ? item.implicitHeight : 0
                         sourceComponent: PulseReadouts {
                             id: figures
-                            width: readouts.width
+                            width: figuresSlot.width
                             model: AppModel
                             opacity: 0
+                            onOpacityChanged: figuresSlot.fading = opacity > 0
                             transform: Translate { id: lift; y: SystemTraits.reduceMotion ? 0 : 10 }
                             Component.onCompleted: rise.start()
+                            Connections {
+                                target: root
+                                function onLiveChanged() {
+                                    if (root.live) {
+                                        fall.stop()
+                                        rise.start()
+                                    } else {
+                                        rise.stop()
+                                        fall.start()
+                                    }
+                                }
+                            }
                             ParallelAnimation {
                                 id: rise
                                 NumberAnimation { target: figures; property: "opacity"; to: 1; duration: Tokens.vxBase.duration }
                                 NumberAnimation { target: lift; property: "y"; to: 0; duration: Tokens.vxBase.duration; easing.type: Easing.OutCubic }
+                            }
+                            NumberAnimation {
+                                id: fall
+                                target: figures
+                                property: "opacity"
+                                to: 0
+                                duration: Tokens.vxBase.duration
                             }
                         }
                     }
@@ -287,6 +335,7 @@ Item {
             }
             Loader {
                 id: signalHeader
+                objectName: "signalHeader"
                 active: root.signalLook
                 width: parent.width
                 height: active && item ? item.implicitHeight : 0
@@ -372,6 +421,17 @@ Item {
                 }
             }
         }
+    }
+
+    component HeadlineText: VxFontText {
+        width: parent.width
+        typeStyle: "display"
+        weight: Font.DemiBold
+        tracking: -0.8
+        color: P.text
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        Accessible.ignored: true
     }
 
     // The wordmark in the title strip; clicks pass through.

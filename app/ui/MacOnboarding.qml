@@ -94,10 +94,12 @@ Item {
         }
     }
 
+    // Centred beside the art, whatever the length of the other pages' texts.
     component WordsBlock: Column {
         id: block
         required property int page
         objectName: "words" + page
+        anchors.verticalCenter: parent.verticalCenter
         width: 300
         spacing: 12
         opacity: page === pager.page ? 1 : 0

@@ -137,8 +137,11 @@ Item {
                         }
                     }
 
-                    // The edge over everything the sheet draws, its bar included.
+                    // The edge over everything the sheet draws, its bar included; the
+                    // update sheets draw their own.
                     Rectangle {
+                        objectName: "sheetEdge"
+                        visible: mainFrame.sheetEdge
                         anchors.fill: parent
                         radius: sheet.radius
                         color: "transparent"

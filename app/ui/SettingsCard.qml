@@ -1,6 +1,7 @@
 // A card of a settings page: "surface" with a thin "border", or with `dashed` the placeholder
 // form (no fill, a dashed outline). It adds no padding: its content stacks at the leading edge
-// with no spacing, takes the card's width when it sets Layout.fillWidth, and is clipped to it.
+// with no spacing, takes the card's width when it sets Layout.fillWidth, and is clipped to it;
+// the rows round their fills into its corners (SettingsPressButton).
 import QtQuick
 import QtQuick.Layouts
 import Tolvo.Design
@@ -11,6 +12,8 @@ Item {
     property bool dashed: false
     default property alias content: column.data
     readonly property var face: SettingsKit.card(Look.style, dashed)
+    // Rows at the card's edges round their press and hover fills with it.
+    readonly property real settingsCardRadius: face.radius
 
     Layout.fillWidth: true
     implicitWidth: column.implicitWidth

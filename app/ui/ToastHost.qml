@@ -43,16 +43,50 @@ Item {
         y: awayY + (restY - awayY) * presence
         visible: presence > 0
 
-        VxText {
-            id: label
+        // A text that replaces one on screen: the capsule takes its new size and the texts
+        // cross-fade, with the base animation.
+        Behavior on width {
+            enabled: capsule.visible
+            NumberAnimation { duration: Tokens.vxBase.duration; easing: Tokens.vxBase.easing }
+        }
+        Behavior on height {
+            enabled: capsule.visible
+            NumberAnimation { duration: Tokens.vxBase.duration; easing: Tokens.vxBase.easing }
+        }
+
+        component ToastText: VxText {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, host.width - 64)
-            text: rule.text
             typeStyle: "callout"
             weight: Font.Medium
             color: P.bg
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+        }
+
+        ToastText {
+            id: replaced
+            objectName: "replacedText"
+            opacity: 0
+            Accessible.ignored: true
+        }
+        ToastText {
+            id: label
+            objectName: "text"
+            text: rule.text
+            property string was: rule.text
+            onTextChanged: {
+                if (capsule.visible && rule.shown && was !== text) {
+                    replaced.text = was
+                    swap.restart()
+                }
+                was = text
+            }
+        }
+        ParallelAnimation {
+            id: swap
+            NumberAnimation { target: replaced; property: "opacity"; from: 1; to: 0; duration: Tokens.vxBase.duration; easing: Tokens.vxBase.easing }
+            NumberAnimation { target: label; property: "opacity"; from: 0; to: 1; duration: Tokens.vxBase.duration; easing: Tokens.vxBase.easing }
         }
 
         states: State {

@@ -103,7 +103,8 @@ Column {
                 Rectangle {
                     objectName: "averageLabel"
                     anchors.left: parent.left
-                    y: Math.max(0, average.ruleY - 2 - height)
+                    // Above the rule, and above any bar under it.
+                    y: (void root.face, root.screen.averageLabelTop(width, height, plot.width, plot.height))
                     width: averageText.implicitWidth + 4
                     height: averageText.implicitHeight
                     color: Qt.rgba(P.surface.r, P.surface.g, P.surface.b, 0.85)
@@ -139,26 +140,40 @@ Column {
             }
         }
 
-        // The first, middle and last days, at the leading edge, the centre and the trailing edge.
+        // The first, middle and last days, each named once, under the days they name: the
+        // first from its day's middle on, the middle one centred on its day, the last up to
+        // its day's middle.
         Item {
             id: axis
             objectName: "axis"
             anchors.bottom: parent.bottom
             width: parent.width
-            height: Math.max(first.implicitHeight, middle.implicitHeight, last.implicitHeight)
+            height: childrenRect.height
 
-            component AxisLabel: VxFontText {
-                required property int position
-                readonly property bool today: (root.face.axisToday ?? [])[position] ?? false
-                text: (root.face.axis ?? [])[position] ?? ""
-                typeStyle: "caption"
-                weight: today ? Font.DemiBold : Font.Medium
-                color: today ? P.text : P.textSecondary
+            Repeater {
+                model: root.face.axis ?? []
+
+                delegate: VxFontText {
+                    id: label
+
+                    required property var modelData
+                    required property int index
+                    // The day's middle, and the label's left edge as its anchor asks
+                    // (leading and trailing mirror right to left).
+                    readonly property real mark: (L.rightToLeft ? 1 - modelData.at : modelData.at) * axis.width
+                    readonly property int anchor: modelData.anchor
+                    readonly property bool fromMark: anchor === 0 ? !L.rightToLeft : anchor === 2 && L.rightToLeft
+                    readonly property real wanted: anchor === 1 ? mark - width / 2
+                                                   : fromMark ? mark : mark - width
+
+                    objectName: "axis" + index
+                    x: Math.max(0, Math.min(axis.width - width, wanted))
+                    text: modelData.text
+                    typeStyle: "caption"
+                    weight: modelData.today ? Font.DemiBold : Font.Medium
+                    color: modelData.today ? P.text : P.textSecondary
+                }
             }
-
-            AxisLabel { id: first; objectName: "axis0"; position: 0; anchors.left: parent.left }
-            AxisLabel { id: middle; objectName: "axis1"; position: 1; anchors.horizontalCenter: parent.horizontalCenter }
-            AxisLabel { id: last; objectName: "axis2"; position: 2; anchors.right: parent.right }
         }
     }
 

@@ -85,31 +85,28 @@ void HomeNoticeCard::refresh() {
 
 void HomeNoticeCard::setProblem(std::optional<HomeProblem> problem) {
   problem_ = std::move(problem);
+  if (problem_) shown_ = problem_;
   Q_EMIT noticeChanged();
 }
 
 design::BannerKind HomeNoticeCard::kind() const {
-  return problem_ ? problem_->kind : design::BannerKind::neutral;
+  return shown_ ? shown_->kind : design::BannerKind::neutral;
 }
 
-QString HomeNoticeCard::icon() const { return problem_ ? problem_->icon : QString(); }
-QString HomeNoticeCard::title() const { return problem_ ? problem_->title : QString(); }
+QString HomeNoticeCard::icon() const { return shown_ ? shown_->icon : QString(); }
+QString HomeNoticeCard::title() const { return shown_ ? shown_->title : QString(); }
 
-QString HomeNoticeCard::body() const {
-  return problem_ && problem_->body ? *problem_->body : QString();
-}
+QString HomeNoticeCard::body() const { return shown_ && shown_->body ? *shown_->body : QString(); }
 
 QString HomeNoticeCard::primaryLabel() const {
-  return hasPrimary() ? problem_->primary->label : QString();
+  return hasPrimary() ? shown_->primary->label : QString();
 }
 
 QString HomeNoticeCard::secondaryLabel() const {
-  return hasSecondary() ? problem_->secondary->label : QString();
+  return hasSecondary() ? shown_->secondary->label : QString();
 }
 
-QString HomeNoticeCard::closeLabel() const {
-  return hasClose() ? problem_->close->label : QString();
-}
+QString HomeNoticeCard::closeLabel() const { return hasClose() ? shown_->close->label : QString(); }
 
 const std::optional<HomeAction>& HomeNoticeCard::action(Action which) const {
   static const std::optional<HomeAction> none;

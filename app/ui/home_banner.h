@@ -85,17 +85,20 @@ class HomeNoticeCard : public QObject {
   [[nodiscard]] const std::optional<HomeProblem>& problem() const { return problem_; }
 
   [[nodiscard]] bool present() const { return problem_.has_value(); }
+  // What the banner draws: the notice, or after it went the last one, so that a banner
+  // that leaves keeps its content until it has faded out. Only a present notice runs
+  // actions.
   [[nodiscard]] design::BannerKind kind() const;
   [[nodiscard]] QString icon() const;
   [[nodiscard]] QString title() const;
   [[nodiscard]] QString body() const;
-  [[nodiscard]] bool hasBody() const { return problem_ && problem_->body.has_value(); }
+  [[nodiscard]] bool hasBody() const { return shown_ && shown_->body.has_value(); }
   [[nodiscard]] QString primaryLabel() const;
-  [[nodiscard]] bool hasPrimary() const { return problem_ && problem_->primary.has_value(); }
+  [[nodiscard]] bool hasPrimary() const { return shown_ && shown_->primary.has_value(); }
   [[nodiscard]] QString secondaryLabel() const;
-  [[nodiscard]] bool hasSecondary() const { return problem_ && problem_->secondary.has_value(); }
+  [[nodiscard]] bool hasSecondary() const { return shown_ && shown_->secondary.has_value(); }
   [[nodiscard]] QString closeLabel() const;
-  [[nodiscard]] bool hasClose() const { return problem_ && problem_->close.has_value(); }
+  [[nodiscard]] bool hasClose() const { return shown_ && shown_->close.has_value(); }
   [[nodiscard]] bool leavesFast() const { return leavesFast_; }
 
   // Runs the action on a tap; an absent action does nothing.
@@ -120,6 +123,7 @@ class HomeNoticeCard : public QObject {
   QList<QMetaObject::Connection> watches_;
   Source source_ = Source::slot;
   std::optional<HomeProblem> problem_;
+  std::optional<HomeProblem> shown_;  // the last notice present
   bool leavesFast_ = false;
 };
 

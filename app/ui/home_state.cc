@@ -131,4 +131,9 @@ QString HomeState::announcement() const {
   return headline + QStringLiteral(", ") + problem->title;
 }
 
+QString HomeState::heading() const {
+  if (!sub) return headline;
+  return headline + QStringLiteral(", ") + *sub;
+}
+
 }  // namespace ui

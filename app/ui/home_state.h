@@ -29,6 +29,9 @@ struct HomeState {
 
   // The headline and, with a problem, its title, for an accessibility announcement.
   [[nodiscard]] QString announcement() const;
+  // The header as one accessibility element: the headline and, when there is one, the
+  // sub-line.
+  [[nodiscard]] QString heading() const;
 };
 
 }  // namespace ui

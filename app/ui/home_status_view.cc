@@ -55,6 +55,7 @@ void HomeStatusView::refresh() {
   ringLabel_ = state.ringLabel;
   ringValue_ = state.ringValue;
   announcement_ = state.announcement();
+  heading_ = state.heading();
   Q_EMIT stateChanged();
 }
 

@@ -30,6 +30,8 @@ class HomeStatusView : public QObject {
   Q_PROPERTY(bool hasProblem READ hasProblem NOTIFY stateChanged)
   Q_PROPERTY(QString ringLabel READ ringLabel NOTIFY stateChanged)
   Q_PROPERTY(QString ringValue READ ringValue NOTIFY stateChanged)
+  // The header as one element: the headline, then the sub text.
+  Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
   // The headline and the problem's title, as spoken.
   Q_PROPERTY(QString announcement READ announcement NOTIFY stateChanged)
 
@@ -53,6 +55,7 @@ class HomeStatusView : public QObject {
   [[nodiscard]] const QString& ringLabel() const { return ringLabel_; }
   [[nodiscard]] const QString& ringValue() const { return ringValue_; }
   [[nodiscard]] const QString& announcement() const { return announcement_; }
+  [[nodiscard]] const QString& heading() const { return heading_; }
 
   void refresh();
 
@@ -75,6 +78,7 @@ class HomeStatusView : public QObject {
   QString ringLabel_;
   QString ringValue_;
   QString announcement_;
+  QString heading_;
 };
 
 }  // namespace ui

@@ -225,11 +225,24 @@ QVariantMap PlanDashboardScreen::chart() const {
                         {u"normalValue"_s, b.normalValue},
                         {u"stealthA11y"_s, b.stealthA11y},
                         {u"stealthValue"_s, b.stealthValue}};
-  QVariantList today;
-  for (const bool t : face.axisToday) today << t;
-  return {
-      {u"bars"_s, bars},      {u"average"_s, face.average}, {u"averageText"_s, face.averageText},
-      {u"axis"_s, face.axis}, {u"axisToday"_s, today},      {u"legend"_s, face.legend}};
+  QVariantList axis;
+  for (const AxisLabel& a : face.axis)
+    axis << QVariantMap{{u"text"_s, a.text},
+                        {u"today"_s, a.today},
+                        {u"at"_s, a.at},
+                        {u"anchor"_s, static_cast<int>(a.anchor)}};
+  return {{u"bars"_s, bars},
+          {u"average"_s, face.average},
+          {u"averageText"_s, face.averageText},
+          {u"axis"_s, axis},
+          {u"legend"_s, face.legend}};
+}
+
+double PlanDashboardScreen::averageLabelTop(double labelWidth, double labelHeight, double plotWidth,
+                                            double plotHeight) const {
+  const ChartFace face = chartFace(days(), usage_.picked, today());
+  return ui::averageLabelTop(face.bars, face.average, QSizeF(labelWidth, labelHeight),
+                             QSizeF(plotWidth, plotHeight));
 }
 
 QVariantMap PlanDashboardScreen::stepper() const {

@@ -125,7 +125,7 @@ class PlanDashboardScreen : public QObject {
   // The usage section: the report has days to show.
   Q_PROPERTY(bool hasDays READ hasDays NOTIFY usageChanged)
   // {bars: [{day, x, width, normal, stealth, picked, normalA11y, normalValue, stealthA11y,
-  // stealthValue}], average, averageText, axis: [text], axisToday: [bool], legend}
+  // stealthValue}], average, averageText, axis: [{text, today, at, anchor}], legend}
   Q_PROPERTY(QVariantMap chart READ chart NOTIFY usageChanged)
   // {date, total, traffic, a11y, previous, next}
   Q_PROPERTY(QVariantMap stepper READ stepper NOTIFY usageChanged)
@@ -191,6 +191,9 @@ class PlanDashboardScreen : public QObject {
   Q_INVOKABLE void step(int by);
   // A pointer at `x` across the plot `width` wide picks the day under it.
   Q_INVOKABLE void pickAt(double x, double width);
+  // The top of the average's label over a plot of that size, clear of the bars.
+  Q_INVOKABLE [[nodiscard]] double averageLabelTop(double labelWidth, double labelHeight,
+                                                   double plotWidth, double plotHeight) const;
   // Colours by look, as {token, opacity}.
   Q_INVOKABLE [[nodiscard]] static QVariantMap barTone(design::AppStyle look, bool picked,
                                                        bool stealth);

@@ -131,13 +131,35 @@ ChartFace chartFace(const UsageDays& days, const std::optional<QString>& picked,
   face.average = average / top;
   face.averageText = L(u"plan.chart.average"_s,
                        {{u"value"_s, L(u"unit.gb"_s, {{u"value"_s, L->num(average, 1, false)}})}});
-  for (const QString& day : axisDays(days)) {
-    face.axis << dayLabel(day, today);
-    const std::optional<QDateTime> date = usageDate(day);
-    face.axisToday << (date && date->date() == today);
+  const QStringList named = axisDays(days);
+  const qsizetype at[] = {0, days.size() / 2, days.size() - 1};
+  constexpr AxisLabel::Anchor kAnchors[] = {AxisLabel::Anchor::leading, AxisLabel::Anchor::centre,
+                                            AxisLabel::Anchor::trailing};
+  for (qsizetype i = 0; i < named.size(); ++i) {
+    // One day named twice would print the same date twice, side by side.
+    if (named.indexOf(named[i]) != i) continue;
+    const std::optional<QDateTime> date = usageDate(named[i]);
+    face.axis << AxisLabel{.text = dayLabel(named[i], today),
+                           .today = date && date->date() == today,
+                           .at = band * (static_cast<double>(at[i]) + 0.5),
+                           .anchor = kAnchors[i]};
   }
   face.legend = hasStealth(days);
   return face;
+}
+
+double averageLabelTop(const QList<ChartBar>& bars, double average, const QSizeF& label,
+                       const QSizeF& plot) {
+  constexpr double kGap = 2;
+  double bottom = plot.height() - average * plot.height() - kGap;
+  for (const ChartBar& bar : bars) {
+    const double from = bar.x * plot.width();
+    if (from >= label.width()) continue;
+    if ((bar.x + bar.width) * plot.width() <= 0) continue;
+    const double barTop = plot.height() - (bar.normal + bar.stealth) * plot.height();
+    bottom = std::min(bottom, barTop - kGap);
+  }
+  return std::max(0.0, bottom - label.height());
 }
 
 QString dayLabel(const QString& day, const QDate& today) {

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -65,16 +66,35 @@ struct ChartBar {
   bool operator==(const ChartBar&) const = default;
 };
 
+// One label under the plot: the day's text, placed by the middle of its day's band (a
+// fraction of the plot's width from the leading edge) and anchored there by its leading
+// edge, its centre or its trailing edge.
+struct AxisLabel {
+  enum class Anchor { leading, centre, trailing };
+  QString text;
+  bool today = false;
+  double at = 0;
+  Anchor anchor = Anchor::leading;
+  bool operator==(const AxisLabel&) const = default;
+};
+
 // The chart as drawn: its bars, the average rule's height as a fraction of the plot, and
 // its label.
 struct ChartFace {
   QList<ChartBar> bars;
   double average = 0;
   QString averageText;
-  QStringList axis;  // the three labels, in the language
-  QList<bool> axisToday;
+  // The axis days in order, each named once: a day that is also the middle or the last
+  // keeps its first label.
+  QList<AxisLabel> axis;
   bool legend = false;
 };
+
+// The top of the average's label, in points from the plot's top: 2 above the rule at the
+// leading side, raised above any bar under it so that it never covers one, and never above
+// the plot. `label` and `plot` are sizes in points.
+[[nodiscard]] double averageLabelTop(const QList<ChartBar>& bars, double average,
+                                     const QSizeF& label, const QSizeF& plot);
 
 // The y range tops the tallest day and the average with room for the average's label, and
 // is never zero, so that heights are always defined.

@@ -30,9 +30,9 @@ SheetFrame sheetFrame(SheetKind kind) {
     case SheetKind::deviceLimit:
       return {QSize(480, 640), true};
     case SheetKind::update:
-      return {QSize(420, 560), false};
+      return {QSize(420, 560), false, false};
     case SheetKind::whatsNew:
-      return {QSize(420, 480), false};
+      return {QSize(420, 480), false, false};
   }
   return {};
 }

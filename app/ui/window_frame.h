@@ -29,11 +29,13 @@ MainContent mainContent(model::UpdateState update, model::Stage stage);
 // Whether the application may not be used until an update is installed.
 bool updateBlocks(model::UpdateState update);
 
-// A sheet of the main window: its fixed size in points, and whether it shows the bar
-// with the close button (else only Escape closes it).
+// A sheet of the main window: its fixed size in points, whether it shows the bar with the
+// close button (else only Escape closes it), and whether the window outlines it (the update
+// sheets draw their own border, by look and appearance).
 struct SheetFrame {
   QSize size{0, 0};
   bool closeBar = false;
+  bool edge = true;
   bool operator==(const SheetFrame&) const = default;
 };
 SheetFrame sheetFrame(model::SheetKind kind);
@@ -99,6 +101,7 @@ class MainFrame : public FrameBase {
   Q_PROPERTY(int sheetWidth READ sheetWidth NOTIFY sheetChanged)
   Q_PROPERTY(int sheetHeight READ sheetHeight NOTIFY sheetChanged)
   Q_PROPERTY(bool closeBar READ closeBar NOTIFY sheetChanged)
+  Q_PROPERTY(bool sheetEdge READ sheetEdge NOTIFY sheetChanged)
   Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
 
  public:
@@ -112,6 +115,7 @@ class MainFrame : public FrameBase {
   [[nodiscard]] int sheetWidth() const { return frame().size.width(); }
   [[nodiscard]] int sheetHeight() const { return frame().size.height(); }
   [[nodiscard]] bool closeBar() const { return frame().closeBar; }
+  [[nodiscard]] bool sheetEdge() const { return frame().edge; }
   // The current sheet's corner radius in the look.
   Q_INVOKABLE [[nodiscard]] double sheetRadius(design::AppStyle look) const;
   [[nodiscard]] QString identity() const;

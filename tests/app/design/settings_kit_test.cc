@@ -180,6 +180,27 @@ TEST(SettingsButtons, PressStyleFillsOnlyWhilePressed) {
   EXPECT_EQ(pressFill(false), QString());
 }
 
+TEST(SettingsKit, ARowRoundsTheCardCornersItReaches) {
+  constexpr int tl = 1 << Qt::TopLeftCorner, tr = 1 << Qt::TopRightCorner;
+  constexpr int bl = 1 << Qt::BottomLeftCorner, br = 1 << Qt::BottomRightCorner;
+  const QSizeF card(300, 132);
+  struct Case {
+    const char* what;
+    QRectF row;
+    int corners;
+  };
+  const Case cases[] = {
+      {"the first row", {0, 0, 300, 44}, tl | tr},
+      {"a middle row", {0, 44, 300, 44}, 0},
+      {"the last row", {0, 88, 300, 44}, bl | br},
+      {"the only row", {0, 0, 300, 132}, tl | tr | bl | br},
+      {"placed a fraction off", {0.3, -0.2, 299.5, 44}, tl | tr},
+      {"an inset link", {16, 0, 100, 44}, 0},
+      {"a leading half", {0, 88, 150, 44}, bl},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cardCorners(c.row, card), c.corners) << c.what;
+}
+
 TEST(SettingsButtons, FacesByKindLookAndPress) {
   struct Case {
     Kind kind;

@@ -142,7 +142,7 @@ TEST(HomeBanner, FormAtEachTextSize) {
   }
 }
 
-TEST(HomeBanner, ActionsRunOnceAndAnAbsentOneDoesNothing) {
+TEST(HomeBanner, ActionsRunOnceAndAGoneNoticeKeepsItsContentButActsNoMore) {
   HomeNoticeCard card;
   card.setSource(HomeNoticeCard::Source::none);
   int primary = 0;
@@ -161,6 +161,10 @@ TEST(HomeBanner, ActionsRunOnceAndAnAbsentOneDoesNothing) {
   EXPECT_FALSE(card.hasSecondary());
   card.setProblem(std::nullopt);
   EXPECT_FALSE(card.present());
+  // The banner fades out with the content it had, but its buttons no longer act.
+  EXPECT_EQ(card.title(), u"t"_s);
+  EXPECT_TRUE(card.hasPrimary());
+  EXPECT_EQ(card.primaryLabel(), u"Go"_s);
   card.run(HomeNoticeCard::Action::primary);
   EXPECT_EQ(primary, 1);
 }

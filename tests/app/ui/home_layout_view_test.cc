@@ -3,6 +3,7 @@
 // compact banner and the live readouts, each look's own parts only, and the sidebar's
 // width and toggle.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QQmlExtensionPlugin>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -222,8 +223,72 @@ TEST_P(HomeLayoutView, CompactBannerAndLiveFiguresOnARunningTunnelOnly) {
   for (const Conn& conn : {Conn::disconnecting(), Conn::connecting(), Conn::disconnected()}) {
     m->setConn(conn);
     EXPECT_FALSE(banner->property("compact").toBool());
-    EXPECT_FALSE(liveShown());
+    // The pulse readouts fade out before they go.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !liveShown(); }, 2000));
   }
+}
+
+// The column's arithmetic: the title strip's 52, the notices, the ring area's least 108 with 8
+// above and below, the look's parts (each with its own top padding), and 24 at the bottom.
+// The bottom block ends 24 above the window's bottom, and the column scrolls only below that
+// sum.
+TEST_P(HomeLayoutView, TheColumnCountsEachPartOnceAndEnds24AboveTheBottom) {
+  m->setConnectedAt(m->now().addSecs(-60));
+  m->setConn(Conn::connected());
+  load(900, 1400);
+  QTest::qWait(50);
+  const bool signal = GetParam() == design::AppStyle::signal;
+  QQuickItem* last = find(signal ? "panel" : "bottom");
+  QQuickItem* header = find(signal ? "signalHeader" : "pulseHeader");
+  QQuickItem* notices = find("notices");
+  ASSERT_TRUE(last && header && notices);
+  const double parts =
+      signal ? 14 + header->height() + 28 + last->height() : header->height() + last->height();
+  const double ideal = 52 + notices->height() + 8 + 108 + 8 + parts + 24;
+  EXPECT_FALSE(scrolls());
+  EXPECT_NEAR(last->mapToItem(home, QPointF(0, last->height())).y(), home->height() - 24, 0.5);
+
+  resize(900, qCeil(ideal));
+  QTest::qWait(20);
+  EXPECT_FALSE(scrolls()) << ideal;
+  EXPECT_NEAR(ringArea->height(), 108 + 16, 1);
+  resize(900, qFloor(ideal) - 1);
+  QTest::qWait(20);
+  EXPECT_TRUE(scrolls()) << ideal;
+}
+
+// The live figures leave with their height: after a disconnection the bottom block is as
+// tall as before the connection and still ends 24 above the window's bottom.
+TEST_P(HomeLayoutView, TheLiveFiguresLeaveNoGapAfterDisconnecting) {
+  m->setConnectedAt(m->now().addSecs(-60));
+  load(900, 1000);
+  const bool signal = GetParam() == design::AppStyle::signal;
+  QQuickItem* last = find(signal ? "panel" : "bottom");
+  ASSERT_NE(last, nullptr);
+  const double before = last->height();
+  m->setConn(Conn::connected());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return last->height() > before; }, 2000));
+  QQuickItem* readouts = signal ? nullptr : find("readouts");
+  if (!signal) {
+    ASSERT_NE(readouts, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          auto* figures = readouts->property("item").value<QQuickItem*>();
+          return figures && figures->opacity() == 1;
+        },
+        2000));
+  }
+
+  m->setConn(Conn::disconnected());
+  if (!signal) {
+    // The readouts fade out where they are, then go.
+    EXPECT_TRUE(readouts->isVisible());
+    EXPECT_GT(last->height(), before);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return last->height() == before; }, 2000))
+      << last->height() << " " << before;
+  QTest::qWait(20);
+  EXPECT_NEAR(last->mapToItem(home, QPointF(0, last->height())).y(), home->height() - 24, 0.5);
 }
 
 // Each look's parts exist only in that look: the other look's are not built, and their
@@ -268,6 +333,48 @@ TEST_P(HomeLayoutView, TheSidebarOpensAt284AndTheToggleHidesAndShowsIt) {
   QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::MetaModifier);
   EXPECT_TRUE(layout->sidebarShown());
   EXPECT_TRUE(QTest::qWaitFor([&] { return column->width() == 240; }));
+}
+
+QObject* accessibleOf(QQuickItem* item) {
+  for (QObject* child : item->children())
+    if (child->inherits("QQuickAccessibleAttached")) return child;
+  return nullptr;
+}
+
+// The pulse header is read as one heading, the headline then the sub-line, and a new
+// headline cross-fades with the old one.
+TEST_P(HomeLayoutView, ThePulseHeaderIsOneHeadingAndItsHeadlineCrossFades) {
+  if (GetParam() == design::AppStyle::signal) GTEST_SKIP() << "the pulse look's header";
+  load(900, 800);
+  QQuickItem* header = find("header");
+  QQuickItem* headline = find("headline");
+  QQuickItem* sub = find("sub");
+  ASSERT_TRUE(header && headline && sub);
+  const auto expected = [&] {
+    const QString text = headline->property("text").toString();
+    return sub->isVisible() ? text + u", "_s + sub->property("text").toString() : text;
+  };
+  ASSERT_TRUE(sub->isVisible()) << "disconnected: a line under the headline";
+  QObject* a = accessibleOf(header);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->property("role").toInt(), int(QAccessible::Heading));
+  EXPECT_EQ(a->property("name").toString(), expected());
+  for (QQuickItem* part : {headline, sub}) {
+    QObject* pa = accessibleOf(part);
+    EXPECT_TRUE(pa && pa->property("ignored").toBool()) << part->objectName().toStdString();
+  }
+
+  const QString old = headline->property("text").toString();
+  m->setConn(Conn::connecting());
+  ASSERT_NE(headline->property("text").toString(), old);
+  QQuickItem* leaving = find("leavingHeadline");
+  ASSERT_NE(leaving, nullptr);
+  EXPECT_EQ(leaving->property("text").toString(), old);
+  EXPECT_GT(leaving->opacity(), 0.5) << "the old headline fades out";
+  EXPECT_LT(headline->opacity(), 0.5) << "the new one fades in";
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return headline->opacity() == 1 && leaving->opacity() == 0; }, 2000));
+  EXPECT_EQ(a->property("name").toString(), expected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, HomeLayoutView,

@@ -60,6 +60,21 @@ Window {
   }
 })";
 
+// The caption over a model of its own (the QML singleton serves one engine only).
+const char* const kTimerCaption = R"(import QtQuick
+import Tolvo.Ui
+Window {
+  id: win
+  width: 320; height: 160; visible: true
+  property var conn
+  property var appModel
+  property alias caption: caption
+  Localized {
+    anchors.fill: parent
+    HomeCaption { id: caption; width: 320; conn: win.conn; model: win.appModel }
+  }
+})";
+
 class HomeViews : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +187,46 @@ TEST_F(HomeViews, TheCaptionsCancelEndsTheModelsAttempt) {
   QTest::mouseClick(qobject_cast<QQuickWindow*>(view.root()), Qt::LeftButton, {}, centre.toPoint());
   EXPECT_EQ(appModel->conn(), model::Conn::disconnected());
   EXPECT_EQ(::model::testing::ledger(*appModel).attempt, attempt + 1);
+}
+
+// The connection timer is made only while the caption shows it (pulse look, connected or
+// reasserting): anywhere else it would tick unseen.
+TEST_F(HomeViews, TheTimerExistsOnlyWhileTheCaptionShowsIt) {
+  model::testing::ModelBench bench;
+  std::unique_ptr<model::AppModel> appModel = bench.make();
+  harness::QmlView view(ui::testing::writeQml(dir, kTimerCaption),
+                        {{u"conn"_s, QVariant::fromValue(model::Conn::disconnected())},
+                         {u"appModel"_s, QVariant::fromValue<QObject*>(appModel.get())}});
+  ASSERT_NE(view.root(), nullptr);
+  ASSERT_TRUE(view.waitForFrame());
+  auto* caption = view.root()->property("caption").value<QQuickItem*>();
+  ASSERT_NE(caption, nullptr);
+  const auto timer = [&] { return caption->findChild<QQuickItem*>(u"timer"_s); };
+  struct Case {
+    design::AppStyle look;
+    model::Conn conn;
+    bool made;
+  };
+  const Case cases[] = {
+      {design::AppStyle::pulse, model::Conn::connected(), true},
+      {design::AppStyle::pulse, model::Conn::connecting(), false},
+      {design::AppStyle::pulse, model::Conn::reasserting(), true},
+      {design::AppStyle::pulse, model::Conn::disconnected(), false},
+      {design::AppStyle::signal, model::Conn::connected(), false},
+  };
+  for (const Case& c : cases) {
+    design::Look::shared().setStyle(c.look);
+    appModel->setConn(c.conn);
+    view.root()->setProperty("conn", QVariant::fromValue(c.conn));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (timer() != nullptr) == c.made; }, 2000))
+        << int(c.look) << ' ' << int(c.conn.kind());
+    if (c.made) {
+      ASSERT_NE(timer(), nullptr);
+      EXPECT_EQ(timer()->property("running").toBool(), c.conn == model::Conn::connected())
+          << "a reasserting tunnel freezes it";
+    }
+  }
+  design::Look::shared().setStyle(design::AppStyle::pulse);
 }
 
 // Items made by a repeater hang only in the visual tree.

@@ -183,12 +183,13 @@ TEST_F(MainWindowView, SheetsComeAtTheirSizesAndEscapeClosesThem) {
     SheetKind kind;
     QSize size;
     bool bar;
+    bool edge;  // the update sheets draw their own border
   };
   const Case cases[] = {
-      {SheetKind::details, {480, 640}, false},
-      {SheetKind::deviceLimit, {480, 640}, true},
-      {SheetKind::update, {420, 560}, false},
-      {SheetKind::whatsNew, {420, 480}, false},
+      {SheetKind::details, {480, 640}, false, true},
+      {SheetKind::deviceLimit, {480, 640}, true, true},
+      {SheetKind::update, {420, 560}, false, false},
+      {SheetKind::whatsNew, {420, 480}, false, false},
   };
   for (const Case& c : cases) {
     m->setSheet(c.kind);
@@ -198,6 +199,9 @@ TEST_F(MainWindowView, SheetsComeAtTheirSizesAndEscapeClosesThem) {
     auto* bar = sheetRoot()->findChild<QQuickItem*>(u"closeBar"_s);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->isVisible(), c.bar) << int(c.kind);
+    auto* edge = sheetRoot()->findChild<QQuickItem*>(u"sheetEdge"_s);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->isVisible(), c.edge) << int(c.kind);
 
     // Not while an update downloads.
     m->setUpdateProgress(0.5);

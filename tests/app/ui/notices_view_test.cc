@@ -165,6 +165,35 @@ TEST_F(NoticesView, TheToastFadesWithoutMovingUnderReduceMotion) {
   }
 }
 
+// A text that replaces one still on screen changes with the base animation: the capsule
+// grows to its new size and the new text fades in over the old one.
+TEST_F(NoticesView, AToastThatReplacesAnotherChangesWithTheBaseAnimation) {
+  design::SystemTraits::shared().overrideReduceMotion(false);
+  harness::QmlView view(write(uR"(ToastHost { width: 400; height: 200 })"_s));
+  ASSERT_NE(view.root(), nullptr);
+  auto* host = qobject_cast<QQuickItem*>(view.root());
+  QQuickWindow window;
+  window.resize(400, 200);
+  host->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QQuickItem* capsule = child(view.root(), "capsule");
+  QQuickItem* text = child(view.root(), "text");
+  QQuickItem* replaced = child(view.root(), "replacedText");
+  view.root()->setProperty("message", u"Copied"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return capsule->opacity() == 1; }, 2000));
+  const double narrow = capsule->width();
+
+  view.root()->setProperty("message", u"Copied to the clipboard, twice over"_s);
+  EXPECT_LT(capsule->width(), narrow + 1) << "the capsule grows, it does not jump";
+  EXPECT_EQ(replaced->property("text").toString(), u"Copied"_s);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return text->opacity() == 1 && replaced->opacity() == 0; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return capsule->width() == text->width() + 32; }, 2000));
+  EXPECT_GT(capsule->width(), narrow + 40);
+  host->setParentItem(nullptr);
+}
+
 TEST_F(NoticesView, AnEmptyToastShowsTheCapsuleWithItsPaddingOnly) {
   harness::QmlView view(write(uR"(ToastHost { width: 300; height: 200; message: "" })"_s));
   ASSERT_NE(view.root(), nullptr);

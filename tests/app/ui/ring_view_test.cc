@@ -1,6 +1,9 @@
 // The connect ring as drawn: a tap runs the action in every phase, only the disc takes taps in
-// the pulse look, the pop plays on arrival, a host's paused motion stops the frame clock, and
-// the ring keeps its left-to-right layout under a mirrored host.
+// the pulse look, the pop plays once per arrival and never under reduce motion, a host's
+// paused motion stops the frame clock, and the ring keeps its left-to-right layout under a
+// mirrored host.
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,6 +31,9 @@ Window {
   width: 300; height: 300; visible: true
   property var conn
   property int taps: 0
+  // Pops seen: each time the pop's scale leaves 1.
+  property int pops: 0
+  property bool popping: false
   property alias host: host
   property alias ring: ring
   readonly property bool mirrored: ring.button.LayoutMirroring.enabled
@@ -43,6 +49,10 @@ Window {
       extent: 280
       label: "Connect"
       onAction: taps += 1
+      onPopScaleChanged: {
+        if (popScale > 1 && !win.popping) { win.popping = true; win.pops += 1 }
+        else if (popScale === 1) win.popping = false
+      }
     }
   }
 })";
@@ -53,8 +63,15 @@ class RingView : public ::testing::Test {
     ui::testing::registerViewTypes();
     design::SystemTraits::shared().overrideReduceMotion(false);
     design::Look::shared().setStyle(design::AppStyle::pulse);
-    view = std::make_unique<harness::QmlView>(
-        ui::testing::writeQml(dir, kProbe), QVariantMap{{u"conn"_s, QVariant::fromValue(Conn())}});
+    open(Conn());
+  }
+  // A new ring on screen showing `conn`.
+  void open(const Conn& conn) {
+    ring = nullptr;
+    state = nullptr;
+    view.reset();
+    view = std::make_unique<harness::QmlView>(ui::testing::writeQml(dir, kProbe),
+                                              QVariantMap{{u"conn"_s, QVariant::fromValue(conn)}});
     ASSERT_NE(view->root(), nullptr);
     ring = view->root()->property("ring").value<QQuickItem*>();
     ASSERT_NE(ring, nullptr);
@@ -68,6 +85,13 @@ class RingView : public ::testing::Test {
   }
   void show(const Conn& conn) { view->root()->setProperty("conn", QVariant::fromValue(conn)); }
   int taps() const { return view->root()->property("taps").toInt(); }
+  int pops() const { return view->root()->property("pops").toInt(); }
+  // Lets a pop that started run to its end: 0.18 s up and 0.35 s back.
+  void settle() {
+    QTest::qWait(150);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ring->property("popScale").toDouble() == 1.0; }, 2000));
+  }
   void click(QPoint at) {
     QTest::mouseClick(qobject_cast<QQuickWindow*>(view->root()), Qt::LeftButton, {}, at);
   }
@@ -113,6 +137,46 @@ TEST_F(RingView, PopsOnArrivalAndStopsItsClockWhileTheHostPausesMotion) {
   EXPECT_FALSE(state->ticking());
   design::ViewEnvironment::of(host, true)->setMotionPaused(false);
   EXPECT_TRUE(state->ticking()) << "the idle ripple keeps going while connected";
+}
+
+// Only an arrival from connecting pops; a tap, a new attempt, an error, a disconnection, a
+// ring that opens on a connection and an arrival under reduce motion do not.
+TEST_F(RingView, PopsOncePerArrivalAndNeverUnderReduceMotion) {
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int pops;  // in all, after the step
+  };
+  const Step steps[] = {
+      {"the first tap", [&] { click(QPoint(150, 150)); }, 0},
+      {"an attempt starts", [&] { show(Conn::connecting()); }, 0},
+      {"it arrives", [&] { show(Conn::connected()); }, 1},
+      {"the tunnel reasserts", [&] { show(Conn::reasserting()); }, 1},
+      {"back from reasserting", [&] { show(Conn::connected()); }, 1},
+      {"an error", [&] { show(Conn::error(u"INTERNAL"_s)); }, 1},
+      {"a second attempt", [&] { show(Conn::connecting()); }, 1},
+      {"a second arrival", [&] { show(Conn::connected()); }, 2},
+      {"disconnecting", [&] { show(Conn::disconnecting()); }, 2},
+      {"disconnected", [&] { show(Conn::disconnected()); }, 2},
+      {"an attempt under reduce motion",
+       [&] {
+         design::SystemTraits::shared().overrideReduceMotion(true);
+         show(Conn::connecting());
+       },
+       2},
+      {"an arrival under reduce motion", [&] { show(Conn::connected()); }, 2},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    settle();
+    EXPECT_EQ(pops(), step.pops) << step.what;
+  }
+
+  design::SystemTraits::shared().overrideReduceMotion(false);
+  open(Conn::connected());
+  settle();
+  EXPECT_EQ(pops(), 0) << "a ring that opens on a connection";
+  EXPECT_EQ(state->pop(), 0);
 }
 
 TEST_F(RingView, StaysLeftToRightUnderAMirroredHost) {

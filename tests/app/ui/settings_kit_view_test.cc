@@ -269,6 +269,57 @@ TEST_F(SettingsKitView, PressedButtonsByKindAndMotion) {
   }
 }
 
+// A pressed row at the top or bottom of a card rounds its fill into the card's corners; a row
+// between them fills its whole rectangle.
+TEST_F(SettingsKitView, RowFillsStayInsideTheCardsRoundedCorners) {
+  for (const AppStyle look : {AppStyle::pulse, AppStyle::signal}) {
+    Look::shared().setStyle(look);
+    harness::QmlView view(
+        write(uR"(
+        SettingsCard {
+            objectName: "card"
+            x: 20; y: 20; width: 300
+            SettingsPressButton { objectName: "first"; Layout.preferredHeight: 44 }
+            SettingsPressButton { objectName: "middle"; Layout.preferredHeight: 44 }
+            SettingsPressButton { objectName: "last"; Layout.preferredHeight: 44 }
+        })"_s));
+    ASSERT_NE(view.root(), nullptr);
+    auto* window = qobject_cast<QQuickWindow*>(view.root());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (const char* name : {"first", "middle", "last"})
+      child(view.root(), QString::fromLatin1(name))->setProperty("down", true);
+    QQuickItem* card = child(view.root(), u"card"_s);
+    const double radius = card->property("settingsCardRadius").toDouble();
+    ASSERT_GE(radius, 6);
+    struct Row {
+      const char* name;
+      int corners;
+    };
+    const Row rows[] = {{"first", 1 << Qt::TopLeftCorner | 1 << Qt::TopRightCorner},
+                        {"middle", 0},
+                        {"last", 1 << Qt::BottomLeftCorner | 1 << Qt::BottomRightCorner}};
+    for (const Row& row : rows) {
+      QQuickItem* fill = child(child(view.root(), QString::fromLatin1(row.name)), u"pressFill"_s);
+      EXPECT_EQ(fill->property("corners").toInt(), row.corners) << row.name;
+      EXPECT_EQ(fill->property("radius").toDouble(), radius) << row.name;
+    }
+
+    // As drawn: the corners of the card stay clear, the edges between them are filled.
+    QTest::qWait(50);
+    const QImage image = window->grabWindow();
+    const QRectF box = sceneRect(card);
+    const QColor pressed = token("surfaceAlt");
+    for (const QPointF corner : {box.topLeft() + QPointF(1, 1), box.topRight() + QPointF(-2, 1),
+                                 box.bottomLeft() + QPointF(1, -2)}) {
+      EXPECT_NE(image.pixelColor(corner.toPoint()), pressed)
+          << int(look) << " " << corner.x() << "," << corner.y();
+    }
+    EXPECT_EQ(image.pixelColor(QPoint(int(box.center().x()), int(box.top()) + 2)), pressed)
+        << int(look);
+  }
+}
+
 constexpr auto kChoices =
     uR"(
         ChoiceList {

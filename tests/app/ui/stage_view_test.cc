@@ -219,6 +219,24 @@ TEST_F(Slides, RightGoesBackInPersian) {
   EXPECT_EQ(page(), 1);
 }
 
+// Each slide's words stand centred beside its art, a short text as well as the longest.
+TEST_F(Slides, EachSlidesWordsAreCentredBesideTheArt) {
+  load(Stage::onboarding);
+  QQuickItem* frame = findItem(screen(), u"frame"_s);
+  ASSERT_NE(frame, nullptr);
+  const double artCentre = frame->mapToScene(QPointF(0, frame->height() / 2)).y();
+  QList<double> heights;
+  for (int page = 0; page < 3; ++page) {
+    QQuickItem* words = findItem(screen(), u"words%1"_s.arg(page));
+    ASSERT_NE(words, nullptr) << page;
+    heights << words->height();
+    EXPECT_NEAR(words->mapToScene(QPointF(0, words->height() / 2)).y(), artCentre, 0.5) << page;
+  }
+  EXPECT_NE(*std::min_element(heights.begin(), heights.end()),
+            *std::max_element(heights.begin(), heights.end()))
+      << "the slides' texts differ in length";
+}
+
 TEST_F(Slides, ADotTurnsToItsPage) {
   load(Stage::onboarding);
   QQuickItem* dot = findItem(screen(), u"dot2"_s);

@@ -69,6 +69,64 @@ TEST_F(UsageChart, TheAxisNamesTheFirstMiddleAndLastDays) {
   EXPECT_TRUE(axisDays({}).isEmpty());
 }
 
+// Each named day once, placed by the middle of its day: the first from there on, the middle
+// one centred on it, the last up to it.
+TEST_F(UsageChart, TheAxisLabelsStandUnderTheirDaysAndNameADayOnce) {
+  using A = AxisLabel::Anchor;
+  const QDate past(2030, 1, 1);
+  struct Case {
+    int days;
+    QList<double> at;
+    QList<A> anchors;
+  };
+  const Case cases[] = {
+      {1, {0.5}, {A::leading}},
+      {2, {0.25, 0.75}, {A::leading, A::centre}},
+      {3, {1.0 / 6, 0.5, 5.0 / 6}, {A::leading, A::centre, A::trailing}},
+      {14, {0.5 / 14, 7.5 / 14, 13.5 / 14}, {A::leading, A::centre, A::trailing}},
+  };
+  for (const Case& c : cases) {
+    const ChartFace face = chartFace(days(c.days), std::nullopt, past);
+    ASSERT_EQ(face.axis.size(), c.at.size()) << c.days;
+    QStringList texts;
+    for (qsizetype i = 0; i < face.axis.size(); ++i) {
+      EXPECT_NEAR(face.axis[i].at, c.at[i], 1e-9) << c.days << " " << i;
+      EXPECT_EQ(face.axis[i].anchor, c.anchors[i]) << c.days << " " << i;
+      texts << face.axis[i].text;
+    }
+    texts.removeDuplicates();
+    EXPECT_EQ(texts.size(), face.axis.size()) << "no day named twice: " << c.days;
+  }
+}
+
+// The average's label stands 2 above the rule unless a bar under it reaches higher: then 2
+// above that bar, and never above the plot.
+TEST_F(UsageChart, TheAverageLabelKeepsClearOfTheBarsUnderIt) {
+  const QSizeF plot(400, 100);
+  const QSizeF label(80, 14);
+  // Four bands of 100 points, bars from 20 to 80 of each: the label spans the first only.
+  const auto bars = [](QList<double> heights) {
+    QList<ChartBar> out;
+    for (qsizetype i = 0; i < heights.size(); ++i)
+      out << ChartBar{.x = 0.25 * i + 0.05, .width = 0.15, .normal = heights[i]};
+    return out;
+  };
+  struct Case {
+    const char* what;
+    QList<double> heights;
+    double average;
+    double top;
+  };
+  const Case cases[] = {
+      {"low bars under the label", {0.1, 0.9, 0.9, 0.2}, 0.5, 100 - 50 - 2 - 14},
+      {"the first bar above the rule", {0.7, 0.1, 0.1, 0.1}, 0.25, 100 - 70 - 2 - 14},
+      {"a tall bar out of its reach", {0.1, 0.1, 0.1, 0.95}, 0.3, 100 - 30 - 2 - 14},
+      {"no room left above the bar", {0.95, 0.1, 0.1, 0.1}, 0.3, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(averageLabelTop(bars(c.heights), c.average, label, plot), c.top) << c.what;
+}
+
 TEST_F(UsageChart, BarsStackOverARangeThatIsNeverZero) {
   // All days without traffic: flat bars and the rule at the bottom, still a range.
   const ChartFace flat = chartFace(days(3), std::nullopt, QDate(2026, 1, 3));
@@ -81,7 +139,8 @@ TEST_F(UsageChart, BarsStackOverARangeThatIsNeverZero) {
   EXPECT_GT(chartTopGB(days(3)), 0);
   EXPECT_EQ(flat.averageText,
             L(u"plan.chart.average"_s, {{u"value"_s, L(u"unit.gb"_s, {{u"value"_s, u"0.0"_s}})}}));
-  EXPECT_EQ(flat.axis.last(), L(u"plan.chart.today"_s));
+  EXPECT_EQ(flat.axis.last().text, L(u"plan.chart.today"_s));
+  EXPECT_TRUE(flat.axis.last().today);
   EXPECT_FALSE(flat.legend);
 
   UsageDays shown = days(2, 2 * kGB);

@@ -41,8 +41,8 @@ TEST(WindowFrame, EachSheetHasItsSizeAndOnlyTheDeviceLimitHasABar) {
   const Case cases[] = {
       {SheetKind::details, {QSize(480, 640), false}},
       {SheetKind::deviceLimit, {QSize(480, 640), true}},
-      {SheetKind::update, {QSize(420, 560), false}},
-      {SheetKind::whatsNew, {QSize(420, 480), false}},
+      {SheetKind::update, {QSize(420, 560), false, false}},
+      {SheetKind::whatsNew, {QSize(420, 480), false, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(sheetFrame(c.kind), c.frame) << int(c.kind);
   // The details sheet has rounder corners of its own.
