@@ -2,7 +2,6 @@
 // option's title and the up-down chevrons; a click opens the menu of every option, and a
 // pick, the current one too, emits `picked`. The titles are shown as given.
 import QtQuick
-import QtQuick.Controls.Basic as C
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tolvo.Design
@@ -65,14 +64,14 @@ T.AbstractButton {
         }
     }
 
-    C.Menu {
+    MacMenu {
         id: menu
         objectName: "menu"
 
         Repeater {
             model: root.options
 
-            delegate: C.MenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
 
                 objectName: "option." + modelData.id
