@@ -43,6 +43,8 @@ C.MenuItem {
             text: item.text
             typeStyle: "callout"
             color: item.ink
+            // At the leading edge, whatever the title's own direction.
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             Accessible.ignored: true
         }

@@ -34,7 +34,8 @@ T.AbstractButton {
     Accessible.role: Accessible.ComboBox
     Accessible.name: label
     Accessible.description: currentTitle
-    onClicked: menu.popup(root, 0, root.height + 2)
+    // Under the button, edge to edge with it on the side the language reads from.
+    onClicked: menu.popup(root, L.rightToLeft ? root.width - menu.width : 0, root.height + 2)
 
     background: Rectangle {
         radius: 6

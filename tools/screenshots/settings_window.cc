@@ -139,7 +139,7 @@ void addSettingsWindowStates(Registry& r) {
                 uR"(Item {
     anchors.fill: parent
     SignOutSheet { id: sheet }
-    Component.onCompleted: sheet.open()
+    Component.onCompleted: Qt.callLater(() => sheet.open())
 })"_s};
   signOut.width = 420 + 2 * 40;
   signOut.height = 300 + 2 * 40;
