@@ -19,17 +19,19 @@
 
 namespace design {
 
-// `P`: every token by name ("P.text", "P.accent") as a colour of the current look and
-// appearance. The palette is never rebuilt: the resolved values are replaced when the
-// look or the appearance changes, and bindings follow.
+// `P`: every token by name ("P.text", "P.accent", or "P[name]" for a token a view-model
+// names) as a colour of the current look and appearance. The palette is never rebuilt: the
+// resolved values are replaced when the look or the appearance changes, and bindings follow.
+// There is deliberately no function to call from QML: a binding through a call would not be
+// evaluated again when the appearance changes.
 class PaletteMap final : public QQmlPropertyMap {
   Q_OBJECT
 
  public:
   PaletteMap(const Palette& palette, Look& look, SystemTraits& traits, QObject* parent = nullptr);
 
-  // Any name; kMissing for one that some map lacks or no map has.
-  Q_INVOKABLE [[nodiscard]] QColor color(const QString& name) const;
+  // Any name, now; kMissing for one that some map lacks or no map has.
+  [[nodiscard]] QColor color(const QString& name) const;
 
  private:
   void refresh();

@@ -16,7 +16,7 @@ Rectangle {
     signal actionTriggered()
 
     readonly property var style: BannerStyles.of(kind)
-    readonly property color foreground: P.color(style.foreground)
+    readonly property color foreground: P[style.foreground]
 
     implicitWidth: 16 + glyph.width + 12 + column.implicitWidth + 16
     // From the texts themselves: a column sums its children only when it is next laid out,
@@ -25,7 +25,7 @@ Rectangle {
                              column.y + message.implicitHeight
                              + (button.visible ? column.spacing + button.implicitHeight : 0)) + 16
     radius: Look.signal ? 8 : 14
-    color: P.color(style.background)
+    color: P[style.background]
 
     Symbol {
         id: glyph

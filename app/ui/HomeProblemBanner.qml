@@ -33,13 +33,13 @@ Rectangle {
         width: 36
         height: 36
         radius: Look.signal ? 6 : 10
-        color: P.color(style.background)
+        color: P[style.background]
         Accessible.ignored: true
         Symbol {
             anchors.centerIn: parent
             size: 17
             symbol: root.notice.icon
-            color: P.color(parent.style.foreground)
+            color: P[parent.style.foreground]
         }
     }
 

@@ -137,10 +137,15 @@ Item {
                                 ringArea.forceActiveFocus(Qt.MouseFocusReason)
                         }
                     }
-                    ToolTip.visible: hover.hovered
-                    ToolTip.text: root.status.ringLabel
-                    ToolTip.delay: 800
                     HoverHandler { id: hover }
+                    // A tooltip of the ring's own: the shared one takes a new text only
+                    // while it shows, so a label that changed during its delay was lost.
+                    ToolTip {
+                        objectName: "ringTip"
+                        visible: hover.hovered
+                        text: root.status.ringLabel
+                        delay: 800
+                    }
                 }
 
                 Item {

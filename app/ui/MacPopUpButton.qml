@@ -2,7 +2,6 @@
 // option's title and the up-down chevrons; a click opens the menu of every option, and a
 // pick, the current one too, emits `picked`. The titles are shown as given.
 import QtQuick
-import QtQuick.Controls.Basic as C
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tolvo.Design
@@ -35,7 +34,8 @@ T.AbstractButton {
     Accessible.role: Accessible.ComboBox
     Accessible.name: label
     Accessible.description: currentTitle
-    onClicked: menu.popup(root, 0, root.height + 2)
+    // Under the button, edge to edge with it on the side the language reads from.
+    onClicked: menu.popup(root, L.rightToLeft ? root.width - menu.width : 0, root.height + 2)
 
     background: Rectangle {
         radius: 6
@@ -65,14 +65,14 @@ T.AbstractButton {
         }
     }
 
-    C.Menu {
+    MacMenu {
         id: menu
         objectName: "menu"
 
         Repeater {
             model: root.options
 
-            delegate: C.MenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
 
                 objectName: "option." + modelData.id

@@ -43,8 +43,10 @@ Item {
         id: body
 
         Localized {
+            // One toast at a time: the sheet's own host shows it while a sheet is up.
             AppToast {
                 anchors.fill: parent
+                live: mainFrame.sheet === ""
 
                 AlertHost {
                     anchors.fill: parent
@@ -89,6 +91,7 @@ Item {
 
                     AppToast {
                         anchors.fill: parent
+                        live: mainFrame.sheet !== ""
 
                         AlertHost {
                             id: sheetAlert

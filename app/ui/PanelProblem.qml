@@ -16,11 +16,11 @@ Rectangle {
     // A button was tapped (a HomeNoticeCard.Action); the panel runs it.
     signal action(int which)
 
-    readonly property color foreground: P.color(style.foreground)
+    readonly property color foreground: P[style.foreground]
     readonly property real room: width - 2 * 12
 
     implicitHeight: column.implicitHeight + 2 * 12
-    color: P.color(style.background)
+    color: P[style.background]
     radius: style.radius
     Accessible.role: Accessible.Grouping
     Accessible.name: notice.title

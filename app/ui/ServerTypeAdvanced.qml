@@ -2,7 +2,6 @@
 // the kill switch is off, the remembered networks each with a menu for its server kind, and
 // the button that forgets them all at once. Shown only while the server type is "auto".
 import QtQuick
-import QtQuick.Controls.Basic as C
 import QtQuick.Layouts
 import Tolvo.Design
 import Tolvo.Model
@@ -141,14 +140,14 @@ ColumnLayout {
                             onTapped: menu.popup(menuButton, 0, menuButton.height)
                         }
 
-                        C.Menu {
+                        MacMenu {
                             id: menu
                             objectName: "choices"
 
                             Repeater {
                                 model: rules.menu
 
-                                delegate: C.MenuItem {
+                                delegate: MacMenuItem {
                                     required property var modelData
 
                                     objectName: "choice." + modelData.id

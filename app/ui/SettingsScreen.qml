@@ -13,6 +13,9 @@ Item {
     default property alias content: column.data
     // Between the blocks; 24 unless a page asks for less.
     property alias spacing: column.spacing
+    // The corners of a sheet the page fills: the backdrop follows them, and the scroll
+    // indicator keeps clear of them.
+    property real cornerRadius: 0
     readonly property var frame: SettingsKit.column(width)
 
     implicitWidth: column.implicitWidth + 48
@@ -21,6 +24,7 @@ Item {
     SettingsBackdrop {
         objectName: "backdrop"
         anchors.fill: parent
+        radius: root.cornerRadius
     }
 
     Flickable {
@@ -36,6 +40,8 @@ Item {
             objectName: "indicator"
             visible: flick.contentHeight > flick.height
             padding: 2
+            topPadding: Math.max(2, root.cornerRadius)
+            bottomPadding: Math.max(2, root.cornerRadius)
             contentItem: Rectangle {
                 implicitWidth: 4
                 radius: 2

@@ -51,8 +51,8 @@ Rectangle {
         anchors.rightMargin: 12
         height: 30
         radius: face.radius
-        color: P.color(face.fill)
-        border.color: P.color(face.border)
+        color: P[face.fill]
+        border.color: P[face.border]
         border.width: face.borderWidth
 
         TapHandler {

@@ -12,6 +12,6 @@ Text {
     text: (L.lang, SidebarTexts.latencyText(ms))
     textFormat: Text.PlainText
     font: (Typography.revision, Typography.font("caption", Font.Normal, true, false))
-    color: P.color(SidebarTexts.latencyColor(paused))
+    color: P[SidebarTexts.latencyColor(paused)]
     wrapMode: Text.NoWrap
 }

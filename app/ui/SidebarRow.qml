@@ -53,11 +53,11 @@ SidebarCell {
         onTapped: menu.popup()
     }
 
-    C.Menu {
+    MacMenu {
         id: menu
         objectName: "favoriteMenu"
 
-        C.MenuItem {
+        MacMenuItem {
             text: location.favoriteText
             onTriggered: location.toggleFavorite()
         }

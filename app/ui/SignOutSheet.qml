@@ -28,9 +28,11 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.CloseOnEscape
 
+    readonly property real radius: Look.signal ? 8 : 14
+
     background: Rectangle {
         color: P.bg
-        radius: Look.signal ? 8 : 14
+        radius: root.radius
         border.color: P.border
     }
     // The window behind the sheet is dimmed and takes no clicks.
@@ -52,7 +54,7 @@ T.Popup {
         // The edge over everything the sheet draws.
         Rectangle {
             anchors.fill: parent
-            radius: Look.signal ? 8 : 14
+            radius: root.radius
             color: "transparent"
             border.color: P.border
         }
@@ -62,6 +64,8 @@ T.Popup {
         id: sheet
 
         Page {
+            // Nothing of the page past the sheet's rounded corners.
+            cornerRadius: root.radius
             flow: SignOutFlow {
                 model: AppModel
                 onDismissed: root.close()

@@ -37,7 +37,7 @@ T.AbstractButton {
             text: root.title
             base: root.look.labelSize
             weight: root.look.weight
-            color: P.color(root.look.color)
+            color: P[root.look.color]
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1

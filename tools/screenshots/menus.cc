@@ -1,5 +1,5 @@
-// Fixture states of the main window's menu bar, closed and with each menu open, and of the
-// About dialog.
+// Fixture states of the main window's menu bar, closed and with each menu open, of the
+// controls' own pop-up menus open, and of the About dialog.
 #include "model/app_model.h"
 #include "screenshots/registry.h"
 
@@ -51,6 +51,24 @@ void addMenuStates(Registry& r) {
   // Before sign-in Find, Connect and Refresh are disabled.
   r.add(bar(u"connectionSignedOut"_s, 2, nullptr));
   r.add(bar(u"help"_s, 3, atHome));
+
+  // A pop-up button's menu, open under it: the languages, the current one checked.
+  State popUp{u"MacPopUpButton"_s, u"open"_s,
+              uR"(Item {
+    width: parent.width
+    height: 200
+    MacPopUpButton {
+        id: button
+        label: L.t("settings.language")
+        options: [{ id: "en", title: "English" }, { id: "fa", title: "فارسی" },
+                  { id: "ru", title: "Русский" }, { id: "ar", title: "العربية" }]
+        current: "fa"
+        Component.onCompleted: Qt.callLater(() => button.clicked())
+    }
+})"_s};
+  popUp.width = 300;
+  popUp.setUp = atHome;
+  r.add(popUp);
 
   State about{u"AboutPanel"_s, u"default"_s,
               uR"(AboutPanel {

@@ -1,6 +1,6 @@
 // Fixture states of the settings window: panes chosen by the route stack or by a click, a
 // pushed page with its back button, the server-type screen, the two panes listed before
-// home, and the rows the panes are built from.
+// home, the sign-out confirmation, and the rows the panes are built from.
 #include "app/model/fakes.h"
 #include "model/app_model.h"
 #include "screenshots/registry.h"
@@ -134,6 +134,17 @@ void addSettingsWindowStates(Registry& r) {
     f.model.setPath({Route::settings});
     f.model.setOpenServerType(true);
   }));
+  // The sign-out confirmation over a window: its corners rounded, nothing drawn past them.
+  State signOut{u"SignOutSheet"_s, u"open"_s,
+                uR"(Item {
+    anchors.fill: parent
+    SignOutSheet { id: sheet }
+    Component.onCompleted: Qt.callLater(() => sheet.open())
+})"_s};
+  signOut.width = 420 + 2 * 40;
+  signOut.height = 300 + 2 * 40;
+  signOut.setUp = atHome;
+  r.add(signOut);
   // Before home: general and about only; the account page asked for shows nothing.
   r.add(window(u"beforeHome"_s, [](Fixture& f) {
     atHome(f);

@@ -99,21 +99,33 @@ TEST_F(Theme, PaletteFollowsTheAppearanceAndTheLook) {
   QTemporaryDir dir;
   harness::QmlView view(writeQml(dir, R"(import QtQuick
 import Tolvo.Design
-Item { property color text: P.text; property color missing: P.color("nowhere") })"));
+Item {
+  property string token: "surface"
+  property color text: P.text
+  property color named: P[token]
+})"));
   ASSERT_NE(view.root(), nullptr);
   const Palette& palette = Palette::shared();
+  // A token read by its own name, and one a view-model names.
   const auto shown = [&] { return view.root()->property("text").value<QColor>(); };
+  const auto named = [&] { return view.root()->property("named").value<QColor>(); };
 
   SystemTraits::shared().overrideAppearance(MacTraits::Style::light);
   EXPECT_EQ(shown(), palette.light().value(u"text"_s));
+  EXPECT_EQ(named(), palette.light().value(u"surface"_s));
   SystemTraits::shared().overrideAppearance(MacTraits::Style::dark);
   EXPECT_EQ(shown(), palette.dark().value(u"text"_s));
+  EXPECT_EQ(named(), palette.dark().value(u"surface"_s));
 
   Look::shared().setStyle(AppStyle::signal);
   EXPECT_EQ(shown(), palette.signal().value(u"text"_s));
+  EXPECT_EQ(named(), palette.signal().value(u"surface"_s));
   SystemTraits::shared().overrideAppearance(MacTraits::Style::light);
   EXPECT_EQ(shown(), palette.signal().value(u"text"_s)) << "the signal look keeps one colour";
-  EXPECT_EQ(view.root()->property("missing").value<QColor>(), Palette::kMissing);
+  view.root()->setProperty("token", u"accent"_s);
+  EXPECT_EQ(named(), palette.signal().value(u"accent"_s));
+  EXPECT_EQ(PaletteMap(palette, Look::shared(), SystemTraits::shared()).color(u"nowhere"_s),
+            Palette::kMissing);
 }
 
 TEST_F(Theme, TokensThresholdsPresetsAndRingFromQml) {

@@ -1,7 +1,7 @@
-// The home layout as drawn over the application model: the ring's keyboard indicator and
-// keys, the ring area's bounds and the column's scrolling at short and tall windows, the
-// compact banner and the live readouts, each look's own parts only, and the sidebar's
-// width and toggle.
+// The home layout as drawn over the application model: the ring's tooltip, its keyboard
+// indicator and keys, the ring area's bounds and the column's scrolling at short and tall windows,
+// the compact banner and the live readouts, each look's own parts only, and the sidebar's width and
+// toggle.
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QQmlExtensionPlugin>
@@ -120,6 +120,35 @@ class HomeLayoutView : public ::testing::TestWithParam<design::AppStyle> {
   QQuickItem* indicator = nullptr;
   QQuickItem* home = nullptr;
 };
+
+// The ring's tooltip names what a click does now, also when the connection came up while
+// the tooltip waited to show.
+TEST_P(HomeLayoutView, TheRingsTooltipNamesItsCurrentAction) {
+  load(900, 700);
+  QObject* status = home->property("status").value<QObject*>();
+  ASSERT_NE(status, nullptr);
+  const auto shownTip = [&]() -> QString {
+    for (QQuickItem* layer : window.contentItem()->childItems())
+      for (QQuickItem* popup : layer->childItems())
+        if (popup->isVisible() && popup->parent() && popup->parent()->inherits("QQuickToolTip"))
+          return popup->parent()->property("text").toString();
+    return {};
+  };
+  const QString connect = status->property("ringLabel").toString();
+  QTest::mouseMove(&window, centre(ring).toPoint());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownTip() == connect; }, 2000));
+
+  // Away and back: the tooltip goes, and while it waits to show again the tunnel comes up.
+  QTest::mouseMove(&window, QPoint(window.width() - 5, window.height() - 5));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownTip().isEmpty(); }, 2000));
+  QTest::mouseMove(&window, centre(ring).toPoint());
+  m->setConn(Conn::connecting());
+  m->setConn(Conn::connected());
+  const QString disconnect = status->property("ringLabel").toString();
+  ASSERT_NE(disconnect, connect);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shownTip().isEmpty(); }, 2000));
+  EXPECT_EQ(shownTip(), disconnect);
+}
 
 TEST_P(HomeLayoutView, TheIndicatorFollowsAKeyboardFocusOnTheRingOnly) {
   load(900, 700);

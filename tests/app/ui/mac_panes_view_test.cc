@@ -205,4 +205,43 @@ TEST_F(PanesView, AccountShowsTheAddressAsTypedAndCutInTheMiddle) {
   expectNoWarnings();
 }
 
+// The sign-out sheet's corners are round: at each corner of its box the window shows through
+// (dimmed, as beside the sheet), in both looks.
+TEST_F(PanesView, TheSignOutSheetDrawsNothingPastItsRoundedCorners) {
+  atHome();
+  for (const design::AppStyle style : {design::AppStyle::pulse, design::AppStyle::signal}) {
+    design::Look::shared().setStyle(style);
+    ASSERT_NO_FATAL_FAILURE(
+        load(uR"(Item {
+    width: 640; height: 760
+    SignOutSheet { objectName: "sheet" }
+})"_s));
+    auto* sheet = root->findChild<QObject*>(u"sheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    auto* box = sheet->property("background").value<QQuickItem*>();
+    ASSERT_NE(box, nullptr);
+    QTest::qWait(100);
+    const QImage shot = window.grabWindow();
+    const QPoint topLeft = box->mapToScene(QPointF(0, 0)).toPoint();
+    const QPoint bottomRight =
+        box->mapToScene(QPointF(box->width() - 1, box->height() - 1)).toPoint();
+    ASSERT_EQ(bottomRight - topLeft, QPoint(419, 299));
+    // Beside the sheet, a few points out, at the height of each corner.
+    for (const auto& [corner, beside] :
+         {std::pair{topLeft, topLeft - QPoint(4, 0)},
+          std::pair{QPoint(bottomRight.x(), topLeft.y()), QPoint(bottomRight.x() + 4, topLeft.y())},
+          std::pair{QPoint(topLeft.x(), bottomRight.y()), QPoint(topLeft.x() - 4, bottomRight.y())},
+          std::pair{bottomRight, bottomRight + QPoint(4, 0)}})
+      EXPECT_EQ(QColor(shot.pixel(corner)).name(), QColor(shot.pixel(beside)).name())
+          << "corner " << corner.x() << "," << corner.y()
+          << (style == design::AppStyle::signal ? " signal" : " pulse");
+    expectNoWarnings();
+    root->setParentItem(nullptr);
+    view.reset();
+    root = nullptr;
+  }
+}
+
 }  // namespace

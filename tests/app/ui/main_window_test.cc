@@ -1,9 +1,10 @@
 // The main window as drawn: the scene opens at its size and draws; the content follows
 // the stage with a cross-fade; the sheets come at their sizes with the close bar on the
 // device-limit sheet only and close on Escape unless an update downloads; an alert over
-// a sheet shows once, on the sheet, and the replace confirmation covers its close bar; a toast on a
-// sheet keeps its own 4 seconds; a switch to Arabic mirrors at once and builds the content anew;
-// the update-required screen pauses its motion while the application is inactive.
+// a sheet shows once, on the sheet, and the replace confirmation covers its close bar; a toast
+// over a sheet shows once, on the sheet, and keeps its own 4 seconds; a switch to Arabic mirrors at
+// once and builds the content anew; the update-required screen pauses its motion while the
+// application is inactive.
 #include <gtest/gtest.h>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -263,6 +264,27 @@ TEST_F(MainWindowView, TheReplaceConfirmationCoversTheWholeSheet) {
   EXPECT_TRUE(screen->property("replacing").toString().isEmpty());
   escape();
   EXPECT_EQ(m->sheet(), std::nullopt);
+}
+
+// "Copied" from a sheet shows once, on the sheet, not a second time behind it.
+TEST_F(MainWindowView, AToastOverASheetShowsOnceOnTheSheet) {
+  const auto shownToasts = [&] {
+    QList<QQuickItem*> out;
+    for (auto* capsule : root->findChildren<QQuickItem*>(u"capsule"_s))
+      if (capsule->isVisible()) out << capsule;
+    return out;
+  };
+  m->setToastText(u"Copied"_s);
+  ASSERT_TRUE(spinUntil([&] { return shownToasts().size() == 1; }));
+  EXPECT_FALSE(sheetRoot()->isAncestorOf(shownToasts().first())) << "no sheet: the window's";
+
+  m->setSheet(SheetKind::details);
+  ASSERT_TRUE(spinUntil([&] { return sheetUp(); }));
+  spinFor(std::chrono::milliseconds(600));
+  const QList<QQuickItem*> shown = shownToasts();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(sheetRoot()->isAncestorOf(shown.first()));
+  EXPECT_EQ(m->toastText(), u"Copied"_s);
 }
 
 TEST_F(MainWindowView, AToastOnASheetKeepsItsOwnFourSeconds) {
