@@ -15,6 +15,36 @@ function(tolvo_warnings target)
   endforeach()
 endfunction()
 
+# Precompiled headers (TOLVO_PCH): one target per header set compiles it once, with the
+# flags of the targets that reuse it; GCC refuses (and -Werror fails) a header compiled
+# with other options, or with a macro defined that its user lacks (or the reverse, for a
+# macro the header mentions). A source of its own gives the target something to build.
+# INCLUDES_OF takes only the include folders of libraries, not their definitions.
+function(tolvo_pch_target target)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LINK;INCLUDES_OF" ${ARGN})
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/${target}.cc"
+    CONTENT "// Compiles the precompiled headers of ${target}; nothing of its own.\n")
+  add_library(${target} STATIC "${CMAKE_BINARY_DIR}/generated/${target}.cc")
+  target_link_libraries(${target} PRIVATE ${ARG_LINK})
+  foreach(lib IN LISTS ARG_INCLUDES_OF)
+    target_include_directories(${target} SYSTEM PRIVATE
+      "$<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+  tolvo_warnings(${target})
+endfunction()
+
+# The daemon's sources share the standard library and the JSON library; fmt stays out,
+# since only some targets get its FMT_SHARED, which its headers read.
+if(TOLVO_PCH)
+  find_package(nlohmann_json 3.11 REQUIRED)
+  tolvo_pch_target(tolvo_pch LINK nlohmann_json::nlohmann_json HEADERS
+    <algorithm> <array> <atomic> <cerrno> <charconv> <chrono> <condition_variable> <cstddef>
+    <cstdint> <cstring> <expected> <filesystem> <functional> <map> <memory> <mutex>
+    <optional> <set> <span> <string> <string_view> <system_error> <thread> <unordered_map>
+    <utility> <variant> <vector> <nlohmann/json.hpp>)
+endif()
+
 # A static library of ours: sources, and the repository root as include root
 # so that headers are named by their module ("ipc/records.h").
 function(tolvo_library target)
@@ -24,6 +54,9 @@ function(tolvo_library target)
     "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
   tolvo_warnings(${target})
+  if(TOLVO_PCH)
+    target_precompile_headers(${target} REUSE_FROM tolvo_pch)
+  endif()
 endfunction()
 
 # A GoogleTest executable; each test case becomes a ctest test.

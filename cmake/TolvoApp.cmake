@@ -9,6 +9,44 @@ find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 set(TOLVO_QT_DEFINITIONS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
   QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
+# The application's sources share the standard library, Qt's core types and QCoro's task;
+# GUI, QML and Quick stay out: a larger header costs every source that does not use it
+# more than it saves the others. Each target defines QT_<MODULE>_LIB for the Qt modules it
+# links, and GCC refuses a precompiled header made with one of them that its user lacks.
+# Qt's headers never read them (only QtTest's do), so the header is made with Qt's include
+# folders and its other definitions alone, and serves every target whatever it links.
+if(TOLVO_PCH)
+  tolvo_pch_target(tolvo_app_pch
+    LINK Qt6::Platform
+    INCLUDES_OF Qt6::Core QCoro6::Core
+    HEADERS
+    <algorithm> <array> <chrono> <cmath> <expected> <functional> <limits> <map> <memory>
+    <optional> <utility> <variant> <vector>
+    <QByteArray> <QDateTime> <QHash> <QJsonObject> <QList> <QMap> <QMetaObject> <QObject>
+    <QPointer> <QSet> <QString> <QStringList> <QTimer> <QUrl> <QVariant> <QVariantList>
+    <QVariantMap> <QCoroTask>)
+  target_compile_definitions(tolvo_app_pch PRIVATE ${TOLVO_QT_DEFINITIONS}
+    "$<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>")
+  # As Qt's targets ask of their users.
+  set_target_properties(tolvo_app_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endif()
+# Lets `target` compile with the application's precompiled headers, when they are on.
+function(tolvo_app_pch target)
+  if(TOLVO_PCH)
+    target_precompile_headers(${target} REUSE_FROM tolvo_app_pch)
+  endif()
+endfunction()
+# The QML module's compiled views (one source per QML file) all include the QML engine's
+# headers: that target gets a precompiled header of its own, made with its own flags.
+function(tolvo_app_qml_pch target)
+  if(TOLVO_PCH)
+    target_precompile_headers(${target} PRIVATE <QtQml/qqmlprivate.h> <QtCore/qdatetime.h>
+      <QtCore/qobject.h> <QtCore/qstring.h> <QtCore/qstringlist.h> <QtCore/qurl.h>
+      <QtCore/qvariant.h> <QtQml/qjsengine.h> <QtQml/qjsprimitivevalue.h> <QtQml/qjsvalue.h>
+      <QtQml/qqmlcomponent.h> <QtQml/qqmlcontext.h> <QtQml/qqmlengine.h> <type_traits>)
+  endif()
+endfunction()
+
 # A static library of the application: sources with moc, headers named by their
 # module ("core/defaults.h") from app/ as include root.
 function(tolvo_app_library target)
@@ -20,6 +58,7 @@ function(tolvo_app_library target)
   target_compile_definitions(${target} PUBLIC ${TOLVO_QT_DEFINITIONS})
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_LINK})
   tolvo_warnings(${target})
+  tolvo_app_pch(${target})
 endfunction()
 
 # A GoogleTest executable for Qt code: the harness's main creates the application
