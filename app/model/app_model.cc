@@ -534,9 +534,13 @@ void AppModel::setKillSwitch(bool value) {
     // The running tunnel took the old setting: start the same row again with the new one.
     std::optional<core::RowKey> row = target_;
     if (result_) row = core::RowKey{result_->locationId, result_->kind};
+    // A start that took the fastest location stays the fastest choice on screen.
+    const bool fastest = targetIsFastest_;
     const QPointer<AppModel> self(this);
-    restart([self, row] {
-      if (self) self->connectTo(row);
+    restart([self, row, fastest] {
+      if (!self) return;
+      self->connectTo(row);
+      self->ledger_.tap.fastest = fastest;
     });
     return;
   }

@@ -204,6 +204,7 @@ class AppModel final : public QObject,
     std::optional<double> cut;  // a normal-first start that may move back
     bool busyStealth = false;   // moved to stealth because normal servers were busy
     bool stealthBusy = false;   // took the offer to connect normally after stealth was busy
+    bool fastest = false;       // restarts a start that took the fastest location
   };
 
   // Bookkeeping: fields that tell nobody of their changes.

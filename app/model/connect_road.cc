@@ -151,7 +151,7 @@ QCoro::Task<> AppModel::run(int attempt, std::optional<core::RowKey> row) {
     co_return;
   }
   setTarget(core::RowKey{place->locationId, place->kind});
-  setTargetIsFastest(!chosen);
+  setTargetIsFastest(!chosen || ledger_.tap.fastest);
 
   if (!tunnel->installed()) {
     const auto installed = co_await tunnel->install();

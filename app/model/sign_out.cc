@@ -66,6 +66,8 @@ void AppModel::clearSession() {
   setRecents({});
   setChangeBlockedUntil(std::nullopt);
   setLatency({});
+  // With the times the latencies were measured: the next account's rows are due at once.
+  ledger_.latencyAt.clear();
 
   for (const QString& key : {keys::widgetUsage.name, keys::widgetUsageAt.name,
                              keys::widgetPlan.name, keys::widgetPlanAt.name, keys::tunnelRow.name,

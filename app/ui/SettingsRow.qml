@@ -30,11 +30,35 @@ Item {
     readonly property var separatorInset: SettingsKit.separatorInset(hasIcon, last)
     readonly property alias textInLine: block.inLine
 
+    // The texts' one-line widths, from their fonts alone. A text's own implicit width may
+    // change with the width it is given (fractional glyph widths can wrap a line set at
+    // exactly its width), so no width here is derived from one: widths flow from the parent
+    // down, and these measures flow up, and the two never meet in a loop.
+    readonly property real titleNatural: Math.ceil(Math.max(
+        titleMetrics.advanceWidth, hasSubtitle ? subtitleMetrics.advanceWidth : 0))
+    readonly property real valueNatural: hasValue ? Math.ceil(valueMetrics.advanceWidth) : 0
+
     Layout.fillWidth: true
-    implicitWidth: 16 + (hasIcon ? 24 + 12 : 0) + titles.implicitWidth
-                   + (hasValue ? 8 + valueText.implicitWidth : 0)
+    implicitWidth: 16 + (hasIcon ? 24 + 12 : 0) + titleNatural
+                   + (hasValue ? 8 + valueNatural : 0)
                    + (hasTrailing ? 12 + trailingRow.implicitWidth : 0) + 16
     implicitHeight: line.height + (separator.visible ? 1 : 0)
+
+    TextMetrics {
+        id: titleMetrics
+        font: titleText.font
+        text: root.title
+    }
+    TextMetrics {
+        id: subtitleMetrics
+        font: subtitleText.font
+        text: root.hasSubtitle ? root.subtitle : ""
+    }
+    TextMetrics {
+        id: valueMetrics
+        font: valueText.font
+        text: root.hasValue ? root.value : ""
+    }
 
     Item {
         id: line
@@ -71,7 +95,7 @@ Item {
             objectName: "text"
 
             readonly property bool inLine: SettingsKit.textInLine(
-                width, titles.implicitWidth, root.hasValue, valueText.implicitWidth)
+                width, root.titleNatural, root.hasValue, root.valueNatural)
 
             anchors.left: root.hasIcon ? tile.right : parent.left
             anchors.leftMargin: root.hasIcon ? 12 : 16
@@ -87,14 +111,11 @@ Item {
                 id: titles
                 objectName: "titles"
 
-                readonly property real naturalWidth: Math.max(
-                    titleText.implicitWidth, root.hasSubtitle ? subtitleText.implicitWidth : 0)
-
                 anchors.left: parent.left
                 y: block.inLine ? (parent.height - height) / 2 : 0
-                width: block.inLine && root.hasValue ? Math.min(naturalWidth, parent.width)
+                width: block.inLine && root.hasValue ? Math.min(root.titleNatural, parent.width)
                                                       : parent.width
-                implicitWidth: naturalWidth
+                implicitWidth: root.titleNatural
                 implicitHeight: titleText.height + (root.hasSubtitle ? 2 + subtitleText.height : 0)
                 height: implicitHeight
 
@@ -136,7 +157,7 @@ Item {
                 // Beside the title at the trailing edge, or under it across the width.
                 anchors.right: parent.right
                 y: block.inLine ? (parent.height - height) / 2 : titles.height + 2
-                width: block.inLine ? implicitWidth : parent.width
+                width: block.inLine ? root.valueNatural : parent.width
                 wrapMode: block.inLine ? Text.NoWrap : Text.Wrap
                 text: root.hasValue ? root.value : ""
                 typeStyle: "footnote"

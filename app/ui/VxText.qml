@@ -44,8 +44,15 @@ Item {
 
     Text {
         id: label
-        width: root.width > 0 ? root.width : implicitWidth
+        // The primitive's own width, given by its parent or following the text's implicit
+        // width. Never the text's own implicit width directly: a line set at exactly its
+        // measured width can wrap by a fraction of a point, which changes that measure again.
+        width: root.width
         textFormat: Text.PlainText
+        // The layout's leading edge, which a mirrored layout turns to the right: left to
+        // itself, Qt would follow the text's own direction and set a Latin name in a Persian
+        // or Arabic view at the left.
+        horizontalAlignment: Text.AlignLeft
         // Hiding the primitive from accessibility hides its text.
         Accessible.ignored: root.Accessible.ignored
         color: root.color

@@ -135,7 +135,10 @@ QCoro::Task<> DeviceCodeFlow::making(QPointer<DeviceCodeFlow> self, model::Accou
   if (!self) co_return;
   if (answer) {
     self->code_ = std::move(*answer);
+    // Never shown as valid past the service's own expiry.
     self->until_ = self->now().addSecs(kLifetimeSeconds);
+    if (self->code_->expiresAt.isValid())
+      self->until_ = std::min(self->until_, self->code_->expiresAt);
     self->tick_ = self->now();
   } else {
     self->error_ = port->signInOptionError(answer.error());

@@ -60,8 +60,8 @@ class BlockedSignOut : public QObject {
 };
 
 // The device-code screen. Nothing is asked on opening; each request that succeeds shows
-// its code for 600 s from the moment the answer arrives (the service's expiry is not
-// used), and one that fails keeps the code shown before.
+// its code for 600 s from the moment the answer arrives, or until the service's expiry
+// when that comes sooner, and one that fails keeps the code shown before.
 class DeviceCodeFlow : public QObject {
   Q_OBJECT
   Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)

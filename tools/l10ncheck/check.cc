@@ -1,16 +1,22 @@
 #include "l10ncheck/check.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include "core/l10n.h"
+#include "design/theme.h"
+#include "design/typography.h"
 
 namespace l10ncheck {
 namespace {
@@ -65,7 +71,72 @@ bool saysWord(const QString& text, const QString& word) {
   return pattern.match(text).hasMatch();
 }
 
+// The text a table gives for a key, as lookup reads it: its ".mac" variant first.
+std::optional<QString> lookup(const Table& table, const QString& key) {
+  if (const auto mac = table.constFind(key + u".mac"_s); mac != table.cend()) return *mac;
+  if (const auto plain = table.constFind(key); plain != table.cend()) return *plain;
+  return std::nullopt;
+}
+
+QStringList checkSlots(const Config& config, const QHash<QString, Table>& tables) {
+  QStringList problems;
+  for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+    for (const bool signalLook : {false, true}) {
+      for (const Slot& slot : config.lineSlots) {
+        double total = slot.gap * double(std::max<qsizetype>(0, slot.parts.size() - 1));
+        QStringList widest;
+        for (const SlotPart& part : slot.parts) {
+          double most = 0;
+          QString which;
+          for (const QString& key : part.keys) {
+            const auto text = lookup(it.value(), key);
+            if (!text) continue;  // a missing key is told elsewhere
+            const auto width =
+                textWidth(config.resources, it.key(), signalLook, part.style, part.weight, *text);
+            if (!width) return {u"slots: no GUI application to measure texts with"_s};
+            if (*width > most) {
+              most = *width;
+              which = key;
+            }
+          }
+          total += most;
+          if (!which.isEmpty()) widest.append(u'"' + which + u'"');
+        }
+        if (total > slot.width)
+          problems.append(u"%1: %2 take %3 points in the %4 look, more than the %5 of \"%6\""_s
+                              .arg(it.key(), widest.join(u" + "_s))
+                              .arg(std::ceil(total))
+                              .arg(signalLook ? u"signal"_s : u"pulse"_s)
+                              .arg(slot.width)
+                              .arg(slot.name));
+      }
+    }
+  }
+  problems.removeDuplicates();
+  return problems;
+}
+
 }  // namespace
+
+std::optional<double> textWidth(const QString& resources, const QString& lang, bool signalLook,
+                                const QString& style, int weight, const QString& text) {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
+  static QSet<QString> registered;
+  if (!registered.contains(resources)) {
+    registered.insert(resources);
+    core::registerFonts(resources);
+  }
+  design::FontContext context;
+  context.lang = lang;
+  context.look = signalLook ? design::AppStyle::signal : design::AppStyle::pulse;
+  context.hasVazirmatn = QFontDatabase::families().contains(u"Vazirmatn"_s);
+  const std::optional<QFont::Weight> w =
+      weight < 0 ? std::nullopt : std::optional(static_cast<QFont::Weight>(weight));
+  const QFont font =
+      design::vxFont(design::TypographyObject::typeStyleFrom(style), w, false, false, context)
+          .font();
+  return QFontMetricsF(font).horizontalAdvance(text);
+}
 
 std::expected<Config, QString> loadConfig(const QString& path, const QString& root) {
   const auto bytes = readFile(path);
@@ -104,6 +175,23 @@ std::expected<Config, QString> loadConfig(const QString& path, const QString& ro
       return std::unexpected(
           path + u": a glossary entry needs \"language\", \"term\", \"use\" and \"why\""_s);
     config.glossary.append(std::move(term));
+  }
+  for (const QJsonValue& value : object.value(u"slots"_s).toArray()) {
+    const QJsonObject entry = value.toObject();
+    Slot slot{.name = entry.value(u"name"_s).toString(),
+              .parts = {},
+              .gap = entry.value(u"gap"_s).toDouble(),
+              .width = entry.value(u"width"_s).toDouble(),
+              .why = entry.value(u"why"_s).toString()};
+    for (const QJsonValue& part : entry.value(u"parts"_s).toArray()) {
+      const QJsonObject p = part.toObject();
+      slot.parts.append(SlotPart{.keys = texts(p.value(u"keys"_s)),
+                                 .style = p.value(u"style"_s).toString(u"body"_s),
+                                 .weight = p.value(u"weight"_s).toInt(-1)});
+    }
+    if (slot.name.isEmpty() || slot.why.isEmpty() || slot.width <= 0 || slot.parts.isEmpty())
+      return std::unexpected(path + u": a slot needs \"name\", \"width\", \"parts\" and \"why\""_s);
+    config.lineSlots.append(std::move(slot));
   }
   return config;
 }
@@ -247,6 +335,7 @@ QStringList check(const Config& config) {
                           u"\" for "_s + term.term + u"; the glossary has \""_s + term.use +
                           u"\""_s);
   }
+  problems.append(checkSlots(config, tables));
   problems.sort();
   return problems;
 }

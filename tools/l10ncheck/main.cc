@@ -2,12 +2,13 @@
 // tables and exits with 1 when there is one.
 #include <cstdio>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "l10ncheck/check.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // A GUI application, for the fonts that measure the texts of the known slots.
+  QGuiApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() != 3) {
     std::fprintf(stderr, "usage: tolvo-l10n-check <config.json> <repository root>\n");

@@ -863,6 +863,44 @@ TEST_F(ConnectRoadTest, ASelectionIsStoredWhileDisconnectedAndRestartsARunningTu
   EXPECT_FALSE(m->selections().contains(u"normal"_s));
 }
 
+// The kill switch restarts the running tunnel on its row with the new setting; a tunnel that
+// took the fastest location stays the fastest choice, as the location list still says.
+TEST_F(ConnectRoadTest, AKillSwitchRestartKeepsTheRowAndHowItWasChosen) {
+  const struct {
+    const char* name;
+    std::optional<core::RowKey> tapped;
+    core::RowKey target;
+    bool fastest;
+  } cases[] = {
+      {"the fastest", std::nullopt, rowKey("nl-ams", "normal"), true},
+      {"a row", rowKey("de-fra", "normal"), rowKey("de-fra", "normal"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bench.tunnel->starts.clear();
+    bench.tunnel->stops = 0;
+    const auto m = model();
+    m->setKillSwitch(false);
+    startsComeUp(*m);
+    m->connectTo(c.tapped);
+    ASSERT_TRUE(spinUntil([&] { return m->conn().is(Conn::Kind::connected); }));
+    ASSERT_EQ(m->targetIsFastest(), c.fastest);
+    bench.tunnel->state = core::TunnelStatus::connected;
+    bench.tunnel->onStop = [this] { bench.tunnel->state = core::TunnelStatus::disconnected; };
+
+    m->setKillSwitch(true);
+    EXPECT_EQ(bench.tunnel->stops, 1);
+    ASSERT_TRUE(spinUntil([&] { return bench.tunnel->starts.size() == 2; }));
+    EXPECT_TRUE(bench.tunnel->starts[1].killSwitch);
+    EXPECT_EQ(bench.tunnel->starts[1].configRef,
+              u"connect-%1-%2"_s.arg(c.target.id, c.target.kind));
+    EXPECT_EQ(m->target(), c.target);
+    EXPECT_EQ(m->targetIsFastest(), c.fastest);
+    EXPECT_TRUE(m->selections().isEmpty());
+    bench.tunnel->onStop = nullptr;
+  }
+}
+
 TEST_F(ConnectRoadTest, DisconnectEndsTheAttemptAndKeepsOnlyTheStealthNotice) {
   const struct {
     const char* name;

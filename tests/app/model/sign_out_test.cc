@@ -228,6 +228,31 @@ TEST_F(SignOutTest, TheWipeTakesTheAccountAndLeavesThisComputersSettings) {
   EXPECT_EQ(d.value(core::keys::lang), u"fa"_s);
 }
 
+// The latencies go with the account, and so do the times they were measured: the next
+// account on this computer measures its rows at once instead of reading "None" for minutes.
+TEST_F(SignOutTest, TheNextAccountMeasuresItsRowsAtOnce) {
+  QStringList probed;
+  bench.measure = [&](QString host, int) -> QCoro::Task<std::optional<int>> {
+    probed << host;
+    co_return 25;
+  };
+  m->setConn(Conn::disconnected());
+  QCoro::waitFor(m->probeLatency());
+  ASSERT_EQ(probed, QStringList{u"nl-ams.probe"_s});
+
+  QCoro::waitFor(m->signOut(false));
+  EXPECT_TRUE(m->latency().isEmpty());
+
+  // Signing in again a minute later, with the same list.
+  bench.now = bench.now.addSecs(60);
+  probed.clear();
+  m->setUser(someUser());
+  m->setLocations(testing::locations({{"nl-ams", "normal"}}));
+  QCoro::waitFor(m->probeLatency());
+  EXPECT_EQ(probed, QStringList{u"nl-ams.probe"_s});
+  EXPECT_EQ(m->latency(), (QMap<core::RowKey, int>{{testing::rowKey("nl-ams", "normal"), 25}}));
+}
+
 TEST_F(SignOutTest, AnAttemptWaitingForTheServiceDuringASignOutDropsItsAnswer) {
   // The answer comes back only after the sign-out has run to its end.
   std::optional<QCoro::Task<>> signingOut;

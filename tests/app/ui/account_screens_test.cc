@@ -129,13 +129,13 @@ TEST_F(DeviceCodeTest, OpensWithoutACodeAndAsksNothing) {
   EXPECT_EQ(flow.codeText(), u""_s);
 }
 
-TEST_F(DeviceCodeTest, ShowsTheCodeForTenMinutesWhateverTheServiceSaysOfItsExpiry) {
+TEST_F(DeviceCodeTest, ShowsTheCodeForTenMinutesFromTheAnswer) {
   flow.make();
   EXPECT_TRUE(flow.busy());
   fake.clock = start.addSecs(2);
-  // An expiry a minute away changes nothing: the screen counts 600 s from the answer.
-  fake.answer(
-      0, model::AccountModel::Result<core::SignInCode>(signInCode(u"AB12cd"_s, start.addSecs(60))));
+  // An expiry an hour away changes nothing: the screen counts 600 s from the answer.
+  fake.answer(0, model::AccountModel::Result<core::SignInCode>(
+                     signInCode(u"AB12cd"_s, start.addSecs(3600))));
   start = fake.clock;
   EXPECT_FALSE(flow.busy());
   EXPECT_EQ(flow.buttonKind(), design::ButtonKind::secondary);
@@ -157,6 +157,40 @@ TEST_F(DeviceCodeTest, ShowsTheCodeForTenMinutesWhateverTheServiceSaysOfItsExpir
   EXPECT_FALSE(flow.expired());
   EXPECT_EQ(flow.codeText(), u"\u2066999111\u2069"_s);
   EXPECT_EQ(flow.durationText(), u"\u206600:10:00\u2069"_s);
+}
+
+// The count ends at the earlier of ten minutes and the service's own expiry, so a code is
+// never shown as valid after the service stopped taking it.
+TEST_F(DeviceCodeTest, TheCountEndsNoLaterThanTheServicesExpiry) {
+  const struct {
+    const char* name;
+    std::optional<qint64> expiresIn;  // seconds after the answer; none: not given
+    int left;                         // seconds shown at the answer
+  } cases[] = {
+      {"sooner", 90, 90},
+      {"later", 900, 600},
+      {"exactly ten minutes", 600, 600},
+      {"not given", std::nullopt, 600},
+      {"already past", -5, -5},
+  };
+  int request = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start = fake.clock;
+    flow.make();
+    const QDateTime expiresAt = c.expiresIn ? start.addSecs(*c.expiresIn) : QDateTime();
+    fake.answer(request++,
+                model::AccountModel::Result<core::SignInCode>(signInCode(u"424242"_s, expiresAt)));
+    EXPECT_EQ(flow.left(), c.left);
+    EXPECT_EQ(flow.expired(), c.left < 1);
+    if (c.left < 1) continue;
+    at(c.left - 1);
+    EXPECT_EQ(flow.codeText(), u"\u2066424242\u2069"_s);
+    EXPECT_EQ(flow.left(), 1);
+    at(c.left);
+    EXPECT_TRUE(flow.expired());
+    EXPECT_EQ(flow.codeText(), u""_s);
+  }
 }
 
 TEST_F(DeviceCodeTest, AFailureKeepsTheCodeAndItsCount) {

@@ -355,13 +355,9 @@ std::unique_ptr<Loaded> load(Scene scene, const QString& pane) {
   l->window->requestActivate();
   if (!QTest::qWaitForWindowExposed(l->window)) ADD_FAILURE() << "not exposed";
   l->settle(std::chrono::milliseconds(100));
-  // The offscreen platform cannot pass the settings window's size limits on, and says so. A
-  // settings row's title and value still settle their widths through a binding loop that the
-  // engine breaks; its layout comes out right, and the loop is a known fault of its own.
+  // The offscreen platform cannot pass the settings window's size limits on, and says so.
   for (const QString& warning : l->view->takeWarnings())
-    if (!warning.contains(u"propagateSizeHints"_s) &&
-        !(warning.contains(u"SettingsRow.qml"_s) && warning.contains(u"Binding loop"_s)))
-      ADD_FAILURE() << warning.toStdString();
+    if (!warning.contains(u"propagateSizeHints"_s)) ADD_FAILURE() << warning.toStdString();
   if (scene == Scene::settings) {
     QObject* settings = nullptr;
     std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {

@@ -214,6 +214,90 @@ TEST_F(SettingsKitView, HiddenRowTextsLeaveOnlyTheTrailingControl) {
   }
 }
 
+// Rows in a layout, as the panes hold them, settle their widths at every language and look
+// change without a loop the engine has to break (the view fails on any warning), and keep
+// the value at the trailing edge.
+TEST_F(SettingsKitView, RowsSettleAtEveryLanguageAndLookChange) {
+  harness::QmlView view(
+      write(uR"(
+        ColumnLayout {
+            width: 400
+            spacing: 0
+            SettingsRow { objectName: "valued"; icon: "globe"; title: L.t("settings.language")
+                          value: L.t("settings.theme.system") }
+            SettingsRow { objectName: "switched"; icon: "lock"; title: L.t("settings.killSwitch")
+                          subtitle: L.t("settings.killSwitch.body.ios")
+                          Item { width: 40; height: 20 } }
+            SettingsRow { objectName: "plain"; icon: ""; title: L.t("settings.protocol")
+                          value: L.t("settings.protocol.auto"); last: true }
+        })"_s));
+  ASSERT_NE(view.root(), nullptr);
+  ASSERT_TRUE(view.waitForFrame());
+  const struct {
+    const char* lang;
+    AppStyle look;
+  } steps[] = {{"fa", AppStyle::pulse}, {"fa", AppStyle::signal}, {"ru", AppStyle::signal},
+               {"ar", AppStyle::pulse}, {"en", AppStyle::signal}, {"en", AppStyle::pulse}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.lang) + (step.look == AppStyle::signal ? " signal" : " pulse"));
+    core::L10n::shared().setLang(QString::fromLatin1(step.lang));
+    Look::shared().setStyle(step.look);
+    QTest::qWait(20);
+    EXPECT_EQ(view.takeWarnings(), QStringList());
+    const bool rtl = core::L10n::shared().rightToLeft();
+    for (const QString& name : {u"valued"_s, u"plain"_s}) {
+      QQuickItem* row = child(view.root(), name);
+      EXPECT_EQ(row->width(), 400) << name.toStdString();
+      if (!row->property("textInLine").toBool()) continue;
+      const QRectF value = sceneRect(child(row, u"value"_s));
+      const QRectF title = sceneRect(child(row, u"title"_s));
+      EXPECT_NEAR(rtl ? value.left() : 400 - value.right(), 16, 0.5) << name.toStdString();
+      EXPECT_LE(rtl ? value.right() - title.left() : title.right() - value.left(), 0.5)
+          << name.toStdString() << ": title and value apart";
+    }
+  }
+}
+
+// A text across a wider box stands at the layout's leading edge whatever its own script: a
+// Latin name in a Persian view lines up at the right with the texts around it.
+TEST_F(SettingsKitView, TextsStandAtTheLayoutsLeadingEdge) {
+  const QUrl url = write(
+      uR"(
+        Column {
+            width: 400
+            VxText { objectName: "latin"; width: 400; text: "Frankfurt" }
+            VxText { objectName: "persian"; width: 400; text: "فرانکفورت" }
+            VxText { objectName: "centred"; width: 400; text: "Frankfurt"
+                     horizontalAlignment: Text.AlignHCenter }
+            LeftToRightOnly {
+                width: 400; height: 20
+                VxText { objectName: "kept"; width: 400; text: "Frankfurt" }
+            }
+        })"_s);
+  const struct {
+    const char* lang;
+    const char* name;
+    Qt::Alignment alignment;
+  } cases[] = {
+      {"en", "latin", Qt::AlignLeft},      {"en", "persian", Qt::AlignLeft},
+      {"en", "centred", Qt::AlignHCenter}, {"en", "kept", Qt::AlignLeft},
+      {"fa", "latin", Qt::AlignRight},     {"fa", "persian", Qt::AlignRight},
+      {"fa", "centred", Qt::AlignHCenter}, {"fa", "kept", Qt::AlignLeft},
+      {"ar", "latin", Qt::AlignRight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + c.name);
+    core::L10n::shared().setLang(QString::fromLatin1(c.lang));
+    harness::QmlView view(url);
+    ASSERT_NE(view.root(), nullptr);
+    QQuickItem* text = nullptr;
+    for (QQuickItem* inner : child(view.root(), QString::fromLatin1(c.name))->childItems())
+      if (inner->inherits("QQuickText")) text = inner;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("effectiveHorizontalAlignment").toInt(), int(c.alignment));
+  }
+}
+
 TEST_F(SettingsKitView, CompactButtonsHugTheirLabelOthersTakeTheWidth) {
   harness::QmlView view(
       write(uR"(

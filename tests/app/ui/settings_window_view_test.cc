@@ -115,13 +115,9 @@ TEST_F(SettingsWindowView, TheSceneKeepsItsWidth) {
   EXPECT_EQ(w->minimumWidth(), 760);
   EXPECT_EQ(w->maximumWidth(), 760);
   w->close();
-  // The offscreen platform cannot pass size limits on to a window system, and says so. A
-  // settings row's title and value still settle their widths through a binding loop that the
-  // engine breaks; its layout comes out right, and the loop is a known fault of its own.
+  // The offscreen platform cannot pass size limits on to a window system, and says so.
   for (const QString& warning : scene.takeWarnings())
-    EXPECT_TRUE(warning.contains(u"propagateSizeHints"_s) ||
-                (warning.contains(u"SettingsRow.qml"_s) && warning.contains(u"Binding loop"_s)))
-        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(u"propagateSizeHints"_s)) << warning.toStdString();
 }
 
 TEST_F(SettingsWindowView, APageWithItsBackButtonAndCommandBracket) {

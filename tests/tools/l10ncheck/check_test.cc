@@ -2,6 +2,7 @@
 // tables, and names each kind of fault.
 #include "l10ncheck/check.h"
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,7 @@ class CheckTree {
     config.families = {u"error.X.title"_s};
     config.allowed = allowed;
     config.glossary = glossary;
+    config.lineSlots = lineSlots;
     return check(config);
   }
 
@@ -98,6 +100,8 @@ class CheckTree {
   QHash<QString, QByteArray> raw;  // tables written as given, in place of `tables`
   QHash<QString, QSet<QString>> allowed;
   QList<GlossaryTerm> glossary;
+  QList<Slot> lineSlots;
+  [[nodiscard]] QString resources() const { return dir_.filePath(u"app/resources"_s); }
 
  private:
   QTemporaryDir dir_;
@@ -236,6 +240,52 @@ TEST(L10nCheck, PassesSoundTablesAndNamesEachFault) {
   }
 }
 
+// A text longer than its known slot is named with its language and look; the widest of a
+// part's keys counts, and the parts of one line add up with the gaps between them.
+TEST(L10nCheck, TextsLongerThanTheirSlot) {
+  CheckTree tree;
+  tree.tables[u"en"_s][u"serverType.auto"_s] = u"Automatic"_s;
+  tree.tables[u"ru"_s][u"serverType.auto"_s] = u"Автоматически выбранный"_s;
+  tree.tables[u"en"_s][u"serverType.normal"_s] = u"Normal"_s;
+  tree.tables[u"ru"_s][u"serverType.normal"_s] = u"Обычный"_s;
+  const auto width = [&](const char* lang, bool signalLook, const QString& text, int weight) {
+    const auto w = textWidth(tree.resources(), QString::fromLatin1(lang), signalLook, u"footnote"_s,
+                             weight, text);
+    EXPECT_TRUE(w.has_value());
+    return w.value_or(0);
+  };
+  const SlotPart title{.keys = {u"home.sub"_s}, .style = u"footnote"_s, .weight = 500};
+  const SlotPart value{
+      .keys = {u"serverType.normal"_s, u"serverType.auto"_s}, .style = u"footnote"_s, .weight = -1};
+  // Wide enough for English in either look, by a point.
+  double english = 0;
+  for (const bool signalLook : {false, true})
+    english = std::max(english, width("en", signalLook, u"Sub"_s, 500) + 8 +
+                                    width("en", signalLook, u"Automatic"_s, -1) + 1);
+  const auto russian = [&](bool signalLook) {
+    return std::ceil(width("ru", signalLook, u"Под"_s, 500) + 8 +
+                     width("ru", signalLook, u"Автоматически выбранный"_s, -1));
+  };
+  ASSERT_GT(russian(false), english);
+  ASSERT_GT(russian(true), english);
+  const QString why = u"a footer line"_s;
+  tree.lineSlots = {
+      Slot{.name = u"footer"_s, .parts = {title, value}, .gap = 8, .width = english, .why = why}};
+  EXPECT_EQ(tree.run(),
+            (QStringList{u"ru: \"home.sub\" + \"serverType.auto\" take %1 points in the pulse "
+                         u"look, more than the %2 of \"footer\""_s.arg(russian(false))
+                             .arg(english),
+                         u"ru: \"home.sub\" + \"serverType.auto\" take %1 points in the signal "
+                         u"look, more than the %2 of \"footer\""_s.arg(russian(true))
+                             .arg(english)}));
+
+  // Shorter, it fits; without the gap's points counted it would have fitted before too.
+  tree.tables[u"ru"_s][u"serverType.auto"_s] = u"Авто"_s;
+  EXPECT_EQ(tree.run(), QStringList());
+  tree.lineSlots.front().gap = english;
+  EXPECT_EQ(tree.run().size(), 4) << "both languages in both looks";
+}
+
 TEST(L10nCheck, ScriptProblems) {
   struct Case {
     const char* code;
@@ -315,6 +365,38 @@ TEST(L10nCheck, ConfigGlossaryEntriesGiveTheirReason) {
   EXPECT_FALSE(load(R"({"glossary": [{"language": "tr", "term": "stealth", "use": "Kamuflaj",
     "avoid": ["Gizli"]}]})")
                    .has_value());
+}
+
+TEST(L10nCheck, ConfigSlotsGiveTheirWidthAndReason) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(u"config.json"_s));
+  const auto load = [&](const QByteArray& json) {
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json);
+    file.close();
+    return loadConfig(file.fileName(), u"/repo"_s);
+  };
+  const auto config = load(R"({"slots": [{"name": "footer", "width": 180, "gap": 8,
+    "why": "fixed by the sidebar", "parts": [{"keys": ["a", "b"], "style": "footnote",
+    "weight": 500}, {"keys": ["c"]}]}]})");
+  ASSERT_TRUE(config.has_value());
+  ASSERT_EQ(config->lineSlots.size(), 1);
+  const Slot& slot = config->lineSlots.front();
+  EXPECT_EQ(slot.name, u"footer"_s);
+  EXPECT_EQ(slot.width, 180);
+  EXPECT_EQ(slot.gap, 8);
+  ASSERT_EQ(slot.parts.size(), 2);
+  EXPECT_EQ(slot.parts[0].keys, (QStringList{u"a"_s, u"b"_s}));
+  EXPECT_EQ(slot.parts[0].style, u"footnote"_s);
+  EXPECT_EQ(slot.parts[0].weight, 500);
+  EXPECT_EQ(slot.parts[1].style, u"body"_s);
+  EXPECT_EQ(slot.parts[1].weight, -1);
+
+  for (const QByteArray& refused :
+       {QByteArray(R"({"slots": [{"name": "x", "width": 10, "parts": [{"keys": ["a"]}]}]})"),
+        QByteArray(R"({"slots": [{"name": "x", "why": "y", "parts": [{"keys": ["a"]}]}]})"),
+        QByteArray(R"({"slots": [{"name": "x", "width": 10, "why": "y"}]})")})
+    EXPECT_FALSE(load(refused).has_value()) << refused.toStdString();
 }
 
 }  // namespace
