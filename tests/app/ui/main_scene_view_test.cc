@@ -106,12 +106,9 @@ std::unique_ptr<Loaded> load(const Case& c) {
   l->window->requestActivate();
   if (!QTest::qWaitForWindowExposed(l->window)) ADD_FAILURE() << "not exposed";
   spinFor(std::chrono::milliseconds(100));
-  // The offscreen platform cannot pass the settings window's size limits on, and says so;
-  // the settings row's known width loop is another fault's.
+  // The offscreen platform cannot pass the settings window's size limits on, and says so.
   for (const QString& warning : l->view->takeWarnings())
-    if (!warning.contains(u"propagateSizeHints"_s) &&
-        !(warning.contains(u"SettingsRow.qml"_s) && warning.contains(u"Binding loop"_s)))
-      ADD_FAILURE() << warning.toStdString();
+    if (!warning.contains(u"propagateSizeHints"_s)) ADD_FAILURE() << warning.toStdString();
   if (*c.pane != '\0') {
     QObject* settings = nullptr;
     std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
@@ -206,9 +203,7 @@ TEST_P(AppearanceSwitch, EveryColourFollowsTheSwitch) {
     EXPECT_GT(compared, 20) << "the windows should have the same items";
   }
   for (const QString& warning : l->view->takeWarnings())
-    if (!warning.contains(u"propagateSizeHints"_s) &&
-        !(warning.contains(u"SettingsRow.qml"_s) && warning.contains(u"Binding loop"_s)))
-      ADD_FAILURE() << warning.toStdString();
+    if (!warning.contains(u"propagateSizeHints"_s)) ADD_FAILURE() << warning.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
