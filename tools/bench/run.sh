@@ -431,13 +431,21 @@ by_mapping() {  # resident kB per mapped file of an smaps file
        /^Rss:/ { rss[name] += $2 }
        END { for (n in rss) printf "%s\t%d\n", n, rss[n] }' "$1"
 }
-if [ -s "$dir/smaps-app" ] && [ -s "$dir/smaps-bare" ]; then
+beyond() {  # what the smaps file $2 holds beyond $1, the largest mappings first; $3 titles it
+  [ -s "$1" ] && [ -s "$2" ] || return 0
   echo
-  echo "the idle application's resident memory by mapping, beyond the bare window's (kB):"
-  by_mapping "$dir/smaps-bare" >"$dir/by-bare"
-  by_mapping "$dir/smaps-app" | awk -F'\t' 'NR == FNR { bare[$1] = $2; next }
-    { d = $2 - bare[$1]; if (d > 0) printf "%8d  %s\n", d, $1 }' "$dir/by-bare" - |
+  echo "$3 (kB):"
+  by_mapping "$1" >"$1.by"
+  by_mapping "$2" | awk -F'\t' 'NR == FNR { base[$1] = $2; next }
+    { d = $2 - base[$1]; if (d > 0) printf "%8d  %s\n", d, $1 }' "$1.by" - |
     sort -rn | head -12
+}
+if [ -s "$dir/smaps-floor" ]; then
+  beyond "$dir/smaps-floor" "$dir/smaps-app" \
+    "the idle application's resident memory by mapping, beyond the floor's"
+else
+  beyond "$dir/smaps-bare" "$dir/smaps-app" \
+    "the idle application's resident memory by mapping, beyond the bare window's"
 fi
 
 if [ -s "$dir/smaps-idle" ]; then
@@ -445,11 +453,5 @@ if [ -s "$dir/smaps-idle" ]; then
   echo "idle daemon's resident memory by mapping (kB):"
   by_mapping "$dir/smaps-idle" | awk -F'\t' '{ printf "%8d  %s\n", $2, $1 }' | sort -rn | head -12
 fi
-if [ -s "$dir/smaps-idle" ] && [ -s "$dir/smaps-after" ]; then
-  echo
-  echo "what a session left in the daemon's resident memory, beyond idle, by mapping (kB):"
-  by_mapping "$dir/smaps-idle" >"$dir/by-idle"
-  by_mapping "$dir/smaps-after" | awk -F'\t' 'NR == FNR { idle[$1] = $2; next }
-    { d = $2 - idle[$1]; if (d > 0) printf "%8d  %s\n", d, $1 }' "$dir/by-idle" - |
-    sort -rn | head -12
-fi
+beyond "$dir/smaps-idle" "$dir/smaps-after" \
+  "what a session left in the daemon's resident memory, beyond idle, by mapping"
