@@ -30,6 +30,7 @@
 #include "app/harness/qml_view.h"
 #include "app/model/fakes.h"
 #include "app/ui/frame_setup.h"
+#include "app/ui/scene_setup.h"
 #include "app/ui/sidebar_fake.h"
 #include "core/entitlement.h"
 #include "core/json.h"
@@ -347,17 +348,8 @@ std::unique_ptr<Loaded> load(Scene scene, const QString& pane) {
   QVariantMap properties{{u"scenes"_s, QVariant::fromValue<QObject*>(&l->scenes)}};
   if (scene == Scene::mainPulse || scene == Scene::mainSignal)
     properties.insert(u"commands"_s, QVariant::fromValue<QObject*>(&l->commands));
-  l->view = std::make_unique<harness::QmlView>(
-      QUrl(u"qrc:/qt/qml/Tolvo/Ui/%1.qml"_s.arg(QString::fromLatin1(file))), properties);
-  l->window = qobject_cast<QQuickWindow*>(l->view->root());
+  l->window = ui::testing::showScene(l->view, file, properties);
   if (l->window == nullptr) return l;
-  l->window->show();
-  l->window->requestActivate();
-  if (!QTest::qWaitForWindowExposed(l->window)) ADD_FAILURE() << "not exposed";
-  l->settle(std::chrono::milliseconds(100));
-  // The offscreen platform cannot pass the settings window's size limits on, and says so.
-  for (const QString& warning : l->view->takeWarnings())
-    if (!warning.contains(u"propagateSizeHints"_s)) ADD_FAILURE() << warning.toStdString();
   if (scene == Scene::settings) {
     QObject* settings = nullptr;
     std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {

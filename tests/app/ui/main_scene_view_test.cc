@@ -16,6 +16,7 @@
 #include "app/harness/qml_view.h"
 #include "app/model/fakes.h"
 #include "app/ui/frame_setup.h"
+#include "app/ui/scene_setup.h"
 #include "app/ui/sidebar_fake.h"
 #include "core/l10n.h"
 #include "design/look.h"
@@ -98,17 +99,8 @@ std::unique_ptr<Loaded> load(const Case& c) {
   QVariantMap properties{{u"scenes"_s, QVariant::fromValue<QObject*>(&l->scenes)}};
   if (!panel && c.scene != Scene::settings)
     properties.insert(u"commands"_s, QVariant::fromValue<QObject*>(&l->commands));
-  l->view = std::make_unique<harness::QmlView>(
-      QUrl(u"qrc:/qt/qml/Tolvo/Ui/%1.qml"_s.arg(QString::fromLatin1(file))), properties);
-  l->window = qobject_cast<QQuickWindow*>(l->view->root());
+  l->window = ui::testing::showScene(l->view, file, properties);
   if (l->window == nullptr) return l;
-  l->window->show();
-  l->window->requestActivate();
-  if (!QTest::qWaitForWindowExposed(l->window)) ADD_FAILURE() << "not exposed";
-  spinFor(std::chrono::milliseconds(100));
-  // The offscreen platform cannot pass the settings window's size limits on, and says so.
-  for (const QString& warning : l->view->takeWarnings())
-    if (!warning.contains(u"propagateSizeHints"_s)) ADD_FAILURE() << warning.toStdString();
   if (*c.pane != '\0') {
     QObject* settings = nullptr;
     std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
@@ -202,8 +194,7 @@ TEST_P(AppearanceSwitch, EveryColourFollowsTheSwitch) {
         << wrong.join(u'\n').toStdString();
     EXPECT_GT(compared, 20) << "the windows should have the same items";
   }
-  for (const QString& warning : l->view->takeWarnings())
-    if (!warning.contains(u"propagateSizeHints"_s)) ADD_FAILURE() << warning.toStdString();
+  ui::testing::failOnWarnings(*l->view);
 }
 
 INSTANTIATE_TEST_SUITE_P(

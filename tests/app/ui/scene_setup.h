@@ -1,0 +1,44 @@
+// Opens one of the application's scene files in a shown window, as the application does, for
+// the tests that look at whole windows.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+
+#include "app/harness/qml_view.h"
+#include "app/model/fakes.h"
+
+namespace ui::testing {
+
+// Fails the test on each warning the view printed since the last look, but the one the
+// offscreen platform gives because it cannot pass a window's size limits on.
+inline void failOnWarnings(harness::QmlView& view) {
+  for (const QString& warning : view.takeWarnings())
+    if (!warning.contains(QStringLiteral("propagateSizeHints")))
+      ADD_FAILURE() << warning.toStdString();
+}
+
+// The scene `file` of the interface module over `properties`, shown, exposed and settled into
+// `view`; null if it did not load.
+inline QQuickWindow* showScene(std::unique_ptr<harness::QmlView>& view, const char* file,
+                               const QVariantMap& properties) {
+  view = std::make_unique<harness::QmlView>(
+      QUrl(QStringLiteral("qrc:/qt/qml/Tolvo/Ui/%1.qml").arg(QString::fromLatin1(file))),
+      properties);
+  auto* window = qobject_cast<QQuickWindow*>(view->root());
+  if (window == nullptr) return nullptr;
+  window->show();
+  window->requestActivate();
+  if (!QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "not exposed";
+  model::testing::spinFor(std::chrono::milliseconds(100));
+  failOnWarnings(*view);
+  return window;
+}
+
+}  // namespace ui::testing
