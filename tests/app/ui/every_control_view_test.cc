@@ -719,11 +719,12 @@ QQuickItem* named(const Loaded& l, const QString& objectName) {
 TEST_F(EveryControl, TheSearchFieldFiltersTheListAndItsClearButtonEmptiesIt) {
   auto l = load(Scene::mainPulse, {});
   ASSERT_NE(l->window, nullptr);
-  // The rows of the sidebar's list, by what they say.
+  // The rows of the sidebar's list (named by their list, as a row may carry a name of its
+  // own), by what they say.
   const auto rows = [&] {
     QStringList out;
     for (QQuickItem* c : controlsOf(*l))
-      if (!listOf(c).isEmpty() && pathOf(c).startsWith(u"sidebarColumn/"_s)) out << nameOf(c);
+      if (listOf(c).contains(u"sidebarColumn/"_s)) out << nameOf(c);
     return out;
   };
   const auto lists = [](const QStringList& names, const char* city) {
