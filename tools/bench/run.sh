@@ -254,18 +254,19 @@ margin() {
   sort -n "$2" | awk -v g="$1" '{ v[NR] = $1 } END {
     printf "<= %s", g; if (v[NR] - v[1] > g - 1) printf " (spread wider than the margin)" }'
 }
-for base in floor bare; do
-  r=$(ratios start app "$base")
-  goal=$(margin 1.25 "$dir/ratio-start-app-$base"); [ "$base" = bare ] && goal="-"
-  row "app start to first frame, $runs rounds" "$(spread "$dir/start-app" 1 "%.0f") ms" \
-    "$base $(spread "$dir/start-$base" 1 "%.0f") ms" "$r" "$goal"
-done
-for base in floor bare; do
-  r=$(ratios mem app "$base")
-  goal=$(margin 1.15 "$dir/ratio-mem-app-$base"); [ "$base" = bare ] && goal="-"
-  row "app resident memory idle, $mem_rounds rounds" "$(spread "$dir/mem-app" 0.0009765625 "%.1f") MB" \
-    "$base $(spread "$dir/mem-$base" 0.0009765625 "%.1f") MB" "$r" "$goal"
-done
+# One row each against the floor (with the goal $2) and the bare window: measure $1 with its
+# title $3, scaled by $4 into the unit $6 with the format $5.
+app_rows() {
+  local base r goal
+  for base in floor bare; do
+    r=$(ratios "$1" app "$base")  # first: it writes the ratios the margin reads
+    goal=$(margin "$2" "$dir/ratio-$1-app-$base"); [ "$base" = bare ] && goal="-"
+    row "$3" "$(spread "$dir/$1-app" "$4" "$5") $6" \
+      "$base $(spread "$dir/$1-$base" "$4" "$5") $6" "$r" "$goal"
+  done
+}
+app_rows start 1.25 "app start to first frame, $runs rounds" 1 "%.0f" ms
+app_rows mem 1.15 "app resident memory idle, $mem_rounds rounds" 0.0009765625 "%.1f" MB
 if command -v valgrind >/dev/null && [ "${TOLVO_BENCH_CALLGRIND:-1}" != 0 ]; then
   for side in floor app; do
     QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "${app_env[@]}" TOLVO_QUIT_AFTER_FIRST_FRAME=1 \

@@ -342,15 +342,18 @@ TEST(L10nCheck, ConfigSpellsOutFamilies) {
   EXPECT_FALSE(loadConfig(file.fileName(), u"/repo"_s).has_value());
 }
 
+// The configuration read from `json`, written as a file in `dir`.
+auto loadConfigText(const QTemporaryDir& dir, const QByteArray& json) {
+  QFile file(dir.filePath(QStringLiteral("config.json")));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(json);
+  file.close();
+  return loadConfig(file.fileName(), QStringLiteral("/repo"));
+}
+
 TEST(L10nCheck, ConfigGlossaryEntriesGiveTheirReason) {
   QTemporaryDir dir;
-  QFile file(dir.filePath(u"config.json"_s));
-  const auto load = [&](const QByteArray& json) {
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(json);
-    file.close();
-    return loadConfig(file.fileName(), u"/repo"_s);
-  };
+  const auto load = [&](const QByteArray& json) { return loadConfigText(dir, json); };
   const auto config = load(R"({"glossary": [{"language": "tr", "term": "stealth",
     "use": "Kamuflaj", "avoid": ["Gizli mod", "Gizli"], "why": "private browsing"}]})");
   ASSERT_TRUE(config.has_value());
@@ -369,13 +372,7 @@ TEST(L10nCheck, ConfigGlossaryEntriesGiveTheirReason) {
 
 TEST(L10nCheck, ConfigSlotsGiveTheirWidthAndReason) {
   QTemporaryDir dir;
-  QFile file(dir.filePath(u"config.json"_s));
-  const auto load = [&](const QByteArray& json) {
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(json);
-    file.close();
-    return loadConfig(file.fileName(), u"/repo"_s);
-  };
+  const auto load = [&](const QByteArray& json) { return loadConfigText(dir, json); };
   const auto config = load(R"({"slots": [{"name": "footer", "width": 180, "gap": 8,
     "why": "fixed by the sidebar", "parts": [{"keys": ["a", "b"], "style": "footnote",
     "weight": 500}, {"keys": ["c"]}]}]})");
