@@ -16,7 +16,7 @@ const char* const kUsage =
     "       tolvo-screenshots --view V --state S [--lang L] [--appearance light|dark]\n"
     "                         [--look pulse|signal] [--type-size T] [--reduce-motion]\n"
     "                         [--time SECONDS] --out FILE.png\n"
-    "       tolvo-screenshots --all --out DIR\n"
+    "       tolvo-screenshots --all [--lang L] --out DIR\n"
     "       tolvo-screenshots --check [--part K/N]\n"
     "Defaults: --lang en --appearance light --look pulse --time 1; the type size is the\n"
     "desktop's default (large). The clock starts at 0 when the view is created.\n";
@@ -49,6 +49,7 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
   bool all = false;
   bool check = false;
   bool part = false;
+  bool lang = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& arg = arguments.at(i);
     const auto value = [&]() -> std::expected<QString, QString> {
@@ -82,6 +83,7 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
       } else if (arg == u"--lang") {
         if (!knownLanguage(*v)) return std::unexpected(u"no language \""_s + *v + u'"');
         command.options.lang = *v;
+        lang = true;
       } else if (arg == u"--appearance") {
         if (*v != u"light" && *v != u"dark")
           return std::unexpected(u"--appearance is light or dark"_s);
@@ -120,6 +122,7 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
     if (!command.view.isEmpty() || !command.state.isEmpty())
       return std::unexpected(u"--all renders every state: no --view or --state"_s);
     command.mode = Command::Mode::all;
+    if (lang) command.languages = {command.options.lang};
     return command;
   }
   if (command.view.isEmpty() || command.state.isEmpty())

@@ -22,6 +22,9 @@ struct Command {
   QString state;
   Options options;
   QString out;
+  // --all --lang L: that language only (a quicker before-and-after comparison); empty for
+  // every language.
+  QStringList languages;
   // --check --part K/N: only every N-th state from the K-th (1-based), so that a test
   // runner can check the states side by side.
   int part = 1;

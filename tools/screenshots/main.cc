@@ -66,9 +66,11 @@ QList<Options> variants(const QStringList& languages) {
 
 QString fileName(const Options& o) { return optionsText(o).replace(u' ', u'-') + u".png"_s; }
 
-int renderAll(Renderer& renderer, const Registry& registry, const QString& folder) {
-  QStringList languages;
-  for (const core::Language& language : core::L10n::languages()) languages.push_back(language.code);
+int renderAll(Renderer& renderer, const Registry& registry, const QString& folder,
+              QStringList languages) {
+  if (languages.isEmpty())
+    for (const core::Language& language : core::L10n::languages())
+      languages.push_back(language.code);
   QString index =
       u"<!doctype html><meta charset=\"utf-8\"><title>Views</title>\n"
       u"<style>img{max-width:420px;margin:4px;vertical-align:top}</style>\n"_s;
@@ -120,7 +122,7 @@ int run(const Command& command) {
   Renderer renderer;
   switch (command.mode) {
     case Command::Mode::all:
-      return renderAll(renderer, registry, command.out);
+      return renderAll(renderer, registry, command.out, command.languages);
     case Command::Mode::check:
       return check(renderer, registry, command.part, command.parts);
     default:

@@ -49,6 +49,10 @@ TEST(Command, ModesAndOptions) {
   ASSERT_TRUE(all);
   EXPECT_EQ(all->mode, Command::Mode::all);
   EXPECT_EQ(all->out, u"shots"_s);
+  EXPECT_TRUE(all->languages.isEmpty());
+  const auto persian = parseCommand(words("--all --lang fa --out shots"));
+  ASSERT_TRUE(persian);
+  EXPECT_EQ(persian->languages, QStringList{u"fa"_s});
 }
 
 TEST(Command, RefusesWhatItCannotRender) {
@@ -67,6 +71,7 @@ TEST(Command, RefusesWhatItCannotRender) {
       "--list --check",
       "--all",
       "--all --view Banner --out shots",
+      "--all --lang xx --out shots",
       "--check --out shots",
       "--check --part 0/4",
       "--check --part 5/4",
