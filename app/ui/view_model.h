@@ -1,0 +1,63 @@
+// The base of the application's view-models: a typed model, one setModel, and change
+// notification derived from what the view-model reads.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+namespace model {
+class AppModel;
+}
+Q_MOC_INCLUDE("model/app_model.h")
+
+namespace ui {
+
+// No hand-kept lists of model signals: whenever any property of the model announces a
+// change (or the language or the look changes), the view-model's own properties are read
+// again and only the notify signals of those whose values differ are emitted. A model
+// property added tomorrow is heard without a change here. UI thread.
+class ViewModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+
+ public:
+  explicit ViewModel(QObject* parent = nullptr);
+  ~ViewModel() override;
+
+  [[nodiscard]] model::AppModel* model() const { return model_; }
+  void setModel(model::AppModel* model);
+
+  // Reads the properties again and emits the notify signal of each whose value changed
+  // since the last reading. Subclasses call it after a change of their own inputs.
+  Q_SLOT void refresh();
+
+ Q_SIGNALS:
+  void modelChanged();
+
+ protected:
+  // Event reactions to the model (a sheet raised, an alert posted): typed connections to
+  // `model` with `scope` as their context, dropped when the model is replaced. Called
+  // with each new model before the first reading.
+  virtual void connectModel(model::AppModel& model, QObject& scope);
+  // What the view-model keeps between readings (a chosen notice, a cached list) is brought
+  // up to date here, before its properties are read again.
+  virtual void update() {}
+
+ private:
+  struct Reading {
+    int signal;
+    QVariant value;
+  };
+  [[nodiscard]] QList<Reading> read() const;
+
+  QPointer<model::AppModel> model_;
+  QList<QMetaObject::Connection> watches_;
+  // The context of the subclass's event reactions: deleting it drops them all.
+  QObject* scope_ = nullptr;
+  QList<Reading> last_;
+  bool read_ = false;
+};
+
+}  // namespace ui
