@@ -16,7 +16,7 @@ const char* const kUsage =
     "       tolvo-screenshots --view V --state S [--lang L] [--appearance light|dark]\n"
     "                         [--look pulse|signal] [--type-size T] [--reduce-motion]\n"
     "                         [--time SECONDS] --out FILE.png\n"
-    "       tolvo-screenshots --all [--lang L] --out DIR\n"
+    "       tolvo-screenshots --all [--view V] [--lang L] --out DIR\n"
     "       tolvo-screenshots --check [--part K/N]\n"
     "Defaults: --lang en --appearance light --look pulse --time 1; the type size is the\n"
     "desktop's default (large). The clock starts at 0 when the view is created.\n";
@@ -119,8 +119,8 @@ std::expected<Command, QString> parseCommand(const QStringList& arguments) {
   }
   if (command.out.isEmpty()) return std::unexpected(u"--out is missing"_s);
   if (all) {
-    if (!command.view.isEmpty() || !command.state.isEmpty())
-      return std::unexpected(u"--all renders every state: no --view or --state"_s);
+    if (!command.state.isEmpty())
+      return std::unexpected(u"--all renders every state: no --state"_s);
     command.mode = Command::Mode::all;
     if (lang) command.languages = {command.options.lang};
     return command;

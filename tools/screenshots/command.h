@@ -22,8 +22,8 @@ struct Command {
   QString state;
   Options options;
   QString out;
-  // --all --lang L: that language only (a quicker before-and-after comparison); empty for
-  // every language.
+  // --all --lang L: that language only, and --all --view V that view's states only (a
+  // quicker before-and-after comparison); empty for every language.
   QStringList languages;
   // --check --part K/N: only every N-th state from the K-th (1-based), so that a test
   // runner can check the states side by side.

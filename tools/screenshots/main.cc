@@ -66,8 +66,9 @@ QList<Options> variants(const QStringList& languages) {
 
 QString fileName(const Options& o) { return optionsText(o).replace(u' ', u'-') + u".png"_s; }
 
-int renderAll(Renderer& renderer, const Registry& registry, const QString& folder,
-              QStringList languages) {
+int renderAll(Renderer& renderer, const Registry& registry, const Command& command) {
+  const QString& folder = command.out;
+  QStringList languages = command.languages;
   if (languages.isEmpty())
     for (const core::Language& language : core::L10n::languages())
       languages.push_back(language.code);
@@ -76,6 +77,7 @@ int renderAll(Renderer& renderer, const Registry& registry, const QString& folde
       u"<style>img{max-width:420px;margin:4px;vertical-align:top}</style>\n"_s;
   bool ok = true;
   for (const State& state : registry.states()) {
+    if (!command.view.isEmpty() && state.view != command.view) continue;
     index += u"<h2>%1</h2>\n"_s.arg(state.id().toHtmlEscaped());
     for (const Options& options : variants(languages)) {
       const Rendering r = renderer.render(state, options);
@@ -122,7 +124,7 @@ int run(const Command& command) {
   Renderer renderer;
   switch (command.mode) {
     case Command::Mode::all:
-      return renderAll(renderer, registry, command.out, command.languages);
+      return renderAll(renderer, registry, command);
     case Command::Mode::check:
       return check(renderer, registry, command.part, command.parts);
     default:

@@ -53,6 +53,9 @@ TEST(Command, ModesAndOptions) {
   const auto persian = parseCommand(words("--all --lang fa --out shots"));
   ASSERT_TRUE(persian);
   EXPECT_EQ(persian->languages, QStringList{u"fa"_s});
+  const auto banners = parseCommand(words("--all --view Banner --out shots"));
+  ASSERT_TRUE(banners);
+  EXPECT_EQ(banners->view, u"Banner"_s);
 }
 
 TEST(Command, RefusesWhatItCannotRender) {
@@ -70,7 +73,7 @@ TEST(Command, RefusesWhatItCannotRender) {
       "--view Banner --state danger --out",  // a value missing
       "--list --check",
       "--all",
-      "--all --view Banner --out shots",
+      "--all --state danger --out shots",
       "--all --lang xx --out shots",
       "--check --out shots",
       "--check --part 0/4",
