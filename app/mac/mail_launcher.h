@@ -10,7 +10,7 @@
 #include <QStringList>
 
 #include "daemonclient/process.h"
-#include "ui/mail_app.h"
+#include "ui/common/mail_app.h"
 
 namespace mac {
 

@@ -8,7 +8,7 @@
 #include "design/look.h"
 #include "design/system_traits.h"
 #include "mac/panel_placement.h"
-#include "ui/window_frame.h"
+#include "ui/window/window_frame.h"
 
 namespace mac {
 

@@ -13,8 +13,8 @@
 #include <QUrl>
 
 #include "mac/app_delegate.h"
-#include "ui/app_commands.h"
-#include "ui/panel_controller.h"
+#include "ui/panel/panel_controller.h"
+#include "ui/window/app_commands.h"
 
 namespace mac {
 

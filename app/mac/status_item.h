@@ -13,7 +13,7 @@
 #include "mac/app_delegate.h"
 #include "mac/menu_bar_icon.h"
 #include "mac/status_tray.h"
-#include "ui/home_status_view.h"
+#include "ui/status/home_status_view.h"
 
 namespace mac {
 

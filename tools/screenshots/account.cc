@@ -8,7 +8,7 @@
 #include "model/account_model.h"
 #include "model/app_model.h"
 #include "screenshots/registry.h"
-#include "ui/account_screens.h"
+#include "ui/signin/account_screens.h"
 
 namespace screenshots {
 

@@ -1,5 +1,5 @@
 // Fixture states of the daemon's cards: the home screens' notice and the install card.
-#include "ui/helper_cards.h"
+#include "ui/controls/helper_cards.h"
 #include "daemonclient/helper_setup.h"
 #include "model/app_model.h"
 #include "screenshots/registry.h"

@@ -3,12 +3,12 @@
 // accessibility size and narrow; the caption under the ring; the plan line; the mode tags.
 #include <QQmlEngine>
 
-#include "app/ui/home_fake.h"
+#include "app/ui/status/home_fake.h"
 #include "design/look.h"
 #include "design/system_traits.h"
 #include "model/app_model.h"
 #include "screenshots/registry.h"
-#include "ui/home_banner.h"
+#include "ui/status/home_banner.h"
 
 namespace screenshots {
 

@@ -3,14 +3,14 @@
 // meter views on their own.
 #include <QQmlEngine>
 
-#include "app/ui/home_fake.h"
+#include "app/ui/status/home_fake.h"
 #include "design/look.h"
 #include "design/system_traits.h"
 #include "model/app_model.h"
 #include "screenshots/registry.h"
 #include "screenshots/sample_plan.h"
-#include "ui/home_plan_view.h"
-#include "ui/home_status_view.h"
+#include "ui/home/home_plan_view.h"
+#include "ui/status/home_status_view.h"
 
 namespace screenshots {
 

@@ -10,7 +10,7 @@
 #include "design/system_traits.h"
 #include "model/app_model.h"
 #include "screenshots/registry.h"
-#include "ui/plan_dashboard.h"
+#include "ui/plan/plan_dashboard.h"
 
 namespace screenshots {
 

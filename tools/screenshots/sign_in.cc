@@ -9,7 +9,7 @@
 #include "model/app_model.h"
 #include "model/sign_in_model.h"
 #include "screenshots/registry.h"
-#include "ui/sign_in_flow.h"
+#include "ui/signin/sign_in_flow.h"
 
 namespace screenshots {
 

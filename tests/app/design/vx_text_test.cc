@@ -10,7 +10,7 @@
 #include "app/harness/qt_printers.h"
 #include "design/fonts.h"
 #include "design/theme.h"
-#include "ui/l10n_binding.h"
+#include "ui/common/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 

@@ -17,7 +17,7 @@
 #include "design/palette.h"
 #include "design/system_traits.h"
 #include "design/theme.h"
-#include "ui/l10n_binding.h"
+#include "ui/common/l10n_binding.h"
 
 namespace illustration {
 namespace {

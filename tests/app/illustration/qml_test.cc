@@ -20,7 +20,7 @@
 #include "design/system_traits.h"
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
-#include "ui/l10n_binding.h"
+#include "ui/common/l10n_binding.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 

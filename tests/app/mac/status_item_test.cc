@@ -12,7 +12,7 @@
 #include "core/l10n.h"
 #include "core/login_item.h"
 #include "model/stop_notices.h"
-#include "ui/home_state.h"
+#include "ui/status/home_state.h"
 
 namespace mac {
 namespace {

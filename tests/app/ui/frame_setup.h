@@ -10,13 +10,14 @@
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
 #include "model/app_model.h"
-#include "ui/helper_cards.h"
-#include "ui/home_layout.h"
-#include "ui/home_pieces.h"
-#include "ui/l10n_binding.h"
-#include "ui/privacy_screen.h"
-#include "ui/sidebar_controller.h"
-#include "ui/window_frame.h"
+#include "ui/common/l10n_binding.h"
+#include "ui/controls/helper_cards.h"
+#include "ui/home/home_pieces.h"
+#include "ui/onboarding/privacy_screen.h"
+#include "ui/screen_types.h"
+#include "ui/sidebar/sidebar_controller.h"
+#include "ui/window/home_layout.h"
+#include "ui/window/window_frame.h"
 
 namespace ui::testing {
 

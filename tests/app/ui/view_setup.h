@@ -10,7 +10,7 @@
 #include "core/l10n.h"
 #include "design/fonts.h"
 #include "design/theme.h"
-#include "ui/l10n_binding.h"
+#include "ui/common/l10n_binding.h"
 
 namespace ui::testing {
 

@@ -1,8 +1,0 @@
-// Content that keeps its left-to-right layout in every language: code boxes, flags,
-// protocol chips, the connect ring, the logo.
-import QtQuick
-
-Item {
-    LayoutMirroring.enabled: false
-    LayoutMirroring.childrenInherit: true
-}

@@ -1,9 +1,0 @@
-// The check mark of the chosen location; decorative, its row says it is selected.
-import QtQuick
-import Tolvo.Design
-
-Symbol {
-    size: 10
-    symbol: "checkmark"
-    color: P.accentText
-}

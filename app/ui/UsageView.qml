@@ -1,5 +1,0 @@
-// The plan and usage dashboard, as the usage route shows it.
-import QtQuick
-
-PlanDashboard {
-}

@@ -1,0 +1,77 @@
+#include "ui/common/view_model.h"
+
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QSet>
+
+#include "core/l10n.h"
+#include "design/look.h"
+#include "model/app_model.h"
+
+namespace ui {
+
+ViewModel::ViewModel(QObject* parent) : QObject(parent) {
+  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &ViewModel::refresh);
+  connect(&design::Look::shared(), &design::Look::styleChanged, this, &ViewModel::refresh);
+}
+
+ViewModel::~ViewModel() = default;
+
+void ViewModel::setModel(model::AppModel* model) {
+  if (model == model_) return;
+  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
+  watches_.clear();
+  delete scope_;
+  scope_ = nullptr;
+  model_ = model;
+  if (model) {
+    const QMetaObject* meta = model->metaObject();
+    const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("refresh()"));
+    QSet<int> seen;
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+      const int signal = meta->property(i).notifySignalIndex();
+      if (signal < 0 || seen.contains(signal)) continue;
+      seen.insert(signal);
+      watches_.push_back(connect(model, meta->method(signal), this, slot));
+    }
+    scope_ = new QObject(this);
+    connectModel(*model, *scope_);
+  }
+  Q_EMIT modelChanged();
+  refresh();
+}
+
+void ViewModel::connectModel(model::AppModel& /*model*/, QObject& /*scope*/) {}
+
+QList<ViewModel::Reading> ViewModel::read() const {
+  QList<Reading> out;
+  const QMetaObject* meta = metaObject();
+  const int own = staticMetaObject.indexOfSignal("modelChanged()");
+  for (int i = 0; i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    const int signal = property.notifySignalIndex();
+    if (signal < 0 || signal == own || property.isConstant()) continue;
+    out.push_back({signal, property.read(this)});
+  }
+  return out;
+}
+
+void ViewModel::refresh() {
+  update();
+  QList<Reading> now = read();
+  QList<int> changed;
+  for (qsizetype i = 0; i < now.size(); ++i) {
+    const bool differs = !read_ || i >= last_.size() || !(now[i].value == last_[i].value);
+    if (differs && !changed.contains(now[i].signal)) changed.push_back(now[i].signal);
+  }
+  last_ = std::move(now);
+  read_ = true;
+  // A notify signal carries no arguments here: the view reads the property again.
+  for (const int signal : std::as_const(changed)) {
+    const QMetaMethod method = metaObject()->method(signal);
+    Q_ASSERT_X(method.parameterCount() == 0, "ViewModel", "notify signals take no arguments");
+    if (method.parameterCount() == 0) method.invoke(this, Qt::DirectConnection);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,81 @@
+#include "ui/onboarding/privacy_screen.h"
+
+#include "core/compat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+std::optional<QUrl> privacyPolicyURL(const QString& webURL) {
+  const QUrl url(webURL + u"/privacy"_s, QUrl::StrictMode);
+  if (!url.isValid()) return std::nullopt;
+  return url;
+}
+
+const QList<PrivacySection>& privacySections() {
+  static const QList<PrivacySection> sections{
+      {u"privacy.collect.title"_s,
+       {{.icon = u"envelope"_s, .key = u"privacy.collect.email"_s},
+        {.icon = u"laptopcomputer"_s, .key = u"privacy.collect.device"_s},
+        {.icon = u"chart.bar"_s, .key = u"privacy.collect.usage"_s},
+        {.icon = u"antenna.radiowaves.left.and.right"_s, .key = u"privacy.collect.reports"_s},
+        {.icon = u"globe"_s, .key = u"privacy.collect.ip"_s}}},
+      {u"privacy.not.title"_s, {{.icon = u"eye.slash"_s, .key = u"privacy.not.body"_s}}},
+      {u"shield.title"_s, {{.icon = u"checkmark.shield"_s, .key = u"privacy.shield.body"_s}}},
+  };
+  return sections;
+}
+
+void PrivacyScreen::setModel(model::AppModel* model) {
+  if (model_ == model) return;
+  disconnect(userWatch_);
+  model_ = model;
+  if (model)
+    userWatch_ = connect(model, &model::AppModel::userChanged, this, &PrivacyScreen::changed);
+  Q_EMIT changed();
+}
+
+void PrivacyScreen::setReadOnly(bool readOnly) {
+  if (readOnly_ == readOnly) return;
+  readOnly_ = readOnly;
+  Q_EMIT changed();
+}
+
+QString PrivacyScreen::titleKey() const {
+  if (!readOnly_ && model_ && model_->user()) return u"privacy.updated.title"_s;
+  return u"privacy.title"_s;
+}
+
+QString PrivacyScreen::windowTitleKey() const {
+  return readOnly_ ? u"about.disclosure"_s : u"app.name"_s;
+}
+
+QVariantList PrivacyScreen::sections() {
+  QVariantList out;
+  for (const PrivacySection& section : privacySections()) {
+    QVariantList rows;
+    for (const PrivacyRow& row : section.rows)
+      rows.push_back(QVariantMap{{u"icon"_s, row.icon}, {u"key"_s, row.key}});
+    out.push_back(QVariantMap{{u"titleKey"_s, section.titleKey}, {u"rows"_s, rows}});
+  }
+  return out;
+}
+
+void PrivacyScreen::notNow() {
+  if (readOnly_ || declined_) return;
+  declined_ = true;
+  Q_EMIT changed();
+}
+
+void PrivacyScreen::accept() {
+  if (readOnly_ || !model_) return;
+  model_->acceptPrivacy();
+}
+
+bool PrivacyScreen::openPolicy() const {
+  if (!model_) return false;
+  const std::optional<QUrl> url = privacyPolicyURL(model_->webURL());
+  return url && core::UIApplication::shared().open(*url);
+}
+
+}  // namespace ui

@@ -1,0 +1,6 @@
+// The plan and usage dashboard, as the usage route shows it.
+import QtQuick
+import Tolvo.Ui
+
+PlanDashboard {
+}

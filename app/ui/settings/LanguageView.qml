@@ -1,0 +1,23 @@
+// The interface language, each listed in its own name; a pick switches every screen at once.
+import QtQuick
+import Tolvo.Model
+import Tolvo.Screens
+import Tolvo.Ui
+
+ChoiceList {
+    id: root
+
+    readonly property alias screen: screen
+
+    title: screen.title
+    options: screen.options
+    selected: screen.selected
+    footer: screen.footer
+    onPick: id => screen.pick(id)
+
+    ChoiceScreen {
+        id: screen
+        model: AppModel
+        screen: "language"
+    }
+}

@@ -1,0 +1,117 @@
+#include "ui/settings/server_type_rules.h"
+
+#include "core/l10n.h"
+#include "shared/auto_mode.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+QString networkTitle(const QString& key) {
+  const QStringList pieces = key.split(u'|', Qt::SkipEmptyParts);
+  const QString first = pieces.value(0);
+  const bool known = first == u"wifi" || first == u"cellular" || first == u"ethernet";
+  const QString labelKey = u"serverType.networks."_s + (known ? first : u"unknown"_s);
+  QString title = core::L(labelKey);
+  if (pieces.size() >= 2 && pieces[1] != u"none") {
+    // The identifier reads left to right inside right-to-left text too.
+    title += core::L(u"home.chip.separator"_s) + QChar(0x2066) + pieces[1] + QChar(0x2069);
+  }
+  return title;
+}
+
+QString networkChoiceText(const QString& choice) {
+  if (choice == u"auto") return core::L(u"serverType.auto"_s);
+  if (choice == u"stealth") return core::L(u"home.mode.stealth"_s);
+  return core::L(u"home.mode.normal"_s);
+}
+
+QList<NetworkRow> networkRows(const QList<shared::AutoEntry>& entries) {
+  QList<NetworkRow> rows;
+  rows.reserve(entries.size());
+  for (const shared::AutoEntry& entry : entries) {
+    const QString choice = shared::AutoRules::choice(entry);
+    rows.push_back({.network = entry.network,
+                    .title = networkTitle(entry.network),
+                    .choice = choice,
+                    .choiceText = networkChoiceText(choice)});
+  }
+  if (!rows.isEmpty()) rows.back().last = true;
+  return rows;
+}
+
+ServerTypeRules::ServerTypeRules(QObject* parent) : QObject(parent) {
+  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &ServerTypeRules::changed);
+}
+
+void ServerTypeRules::setModel(model::AppModel* model) {
+  if (model_ == model) return;
+  for (const auto& w : watches_) disconnect(w);
+  watches_.clear();
+  model_ = model;
+  if (model) {
+    for (auto signal : {&model::AppModel::switchBackChanged, &model::AppModel::switchDuringChanged,
+                        &model::AppModel::notifyMovesChanged, &model::AppModel::killSwitchChanged,
+                        &model::AppModel::autoNetworksChanged})
+      watches_.push_back(connect(model, signal, this, &ServerTypeRules::changed));
+  }
+  Q_EMIT changed();
+}
+
+QVariantList ServerTypeRules::switches() const {
+  if (!model_) return {};
+  const auto row = [](const QString& key, const QString& body, bool on, bool last) {
+    return QVariantMap{{u"key"_s, key}, {u"body"_s, body}, {u"on"_s, on}, {u"last"_s, last}};
+  };
+  return {row(u"serverType.switchBack"_s, core::L(u"serverType.switchBack.body"_s),
+              model_->switchBack(), false),
+          row(u"serverType.switchDuring"_s, core::L(u"serverType.switchDuring.body"_s),
+              model_->switchDuring(), false),
+          row(u"serverType.notify"_s, core::L(u"serverType.notify.body"_s), model_->notifyMoves(),
+              true)};
+}
+
+QList<NetworkRow> ServerTypeRules::rows() const {
+  if (!model_) return {};
+  return networkRows(model_->autoNetworks());
+}
+
+QVariantList ServerTypeRules::networks() const {
+  QVariantList out;
+  for (const NetworkRow& r : rows()) {
+    out.push_back(QVariantMap{{u"network"_s, r.network},
+                              {u"title"_s, r.title},
+                              {u"choice"_s, r.choice},
+                              {u"choiceText"_s, r.choiceText},
+                              {u"last"_s, r.last}});
+  }
+  return out;
+}
+
+QVariantList ServerTypeRules::menu() const {
+  QVariantList out;
+  for (const QString& id : {u"auto"_s, u"stealth"_s, u"normal"_s})
+    out.push_back(QVariantMap{{u"id"_s, id}, {u"text"_s, networkChoiceText(id)}});
+  return out;
+}
+
+void ServerTypeRules::flip(const QString& key, bool on) {
+  if (!model_) return;
+  if (key == u"serverType.switchBack") {
+    model_->setSwitchBack(on);
+  } else if (key == u"serverType.switchDuring") {
+    model_->setSwitchDuring(on);
+  } else if (key == u"serverType.notify") {
+    model_->setNotifyMoves(on);
+  }
+}
+
+void ServerTypeRules::choose(const QString& network, const QString& id) {
+  if (model_) model_->setNetworkChoice(network, id);
+}
+
+void ServerTypeRules::forget() {
+  if (model_) model_->forgetNetworks();
+}
+
+}  // namespace ui

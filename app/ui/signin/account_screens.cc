@@ -1,0 +1,395 @@
+#include "ui/signin/account_screens.h"
+
+#include "core/l10n.h"
+#include "core/one_time_code.h"
+#include "ui/signin/sign_in_flow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+namespace {
+
+const QString kSetPassword = u"set_password"_s;
+const QString kDeleteAccount = u"delete_account"_s;
+
+// Whether the model still holds the account a request was made for.
+bool sameUser(const model::AccountModel& port, const QString& id) {
+  return port.user() && !id.isEmpty() && port.user()->id == id;
+}
+
+}  // namespace
+
+qint64 secondsLeft(const QDateTime& until, const QDateTime& tick) {
+  const qint64 ms = tick.msecsTo(until);
+  // Ceiling division for both signs: a started second counts, a second gone does not.
+  return ms > 0 ? (ms + 999) / 1000 : ms / 1000;
+}
+
+bool passwordValid(const QString& password) {
+  const qsizetype points = password.toUcs4().size();
+  if (points < 10 || points > 128) return false;
+  for (const QChar c : password)
+    if (c < u'0' || c > u'9') return true;
+  return false;
+}
+
+// ---- Blocked and deleted ----
+
+void BlockedSignOut::setModel(model::AppModel* model) {
+  if (appModel_ == model) return;
+  appModel_ = model;
+  port_ = model;
+  Q_EMIT changed();
+}
+
+void BlockedSignOut::signOut() {
+  if (running_ || port_ == nullptr) return;
+  running_ = true;
+  Q_EMIT changed();
+  run(QPointer<BlockedSignOut>(this), port_);
+}
+
+QCoro::Task<> BlockedSignOut::run(QPointer<BlockedSignOut> self, model::AccountModel* port) {
+  // Any failure is dropped: signing out here never depends on the service.
+  (void)co_await port->logout();
+  if (self) {
+    self->running_ = false;
+    Q_EMIT self->changed();
+  }
+  // The user asked to sign out: it completes even when the screen has gone meanwhile.
+  port->stopTunnel();
+  port->clearSession();
+}
+
+void BlockedSignOut::contactSupport() {
+  if (port_ != nullptr) port_->openSupport();
+}
+
+void BlockedSignOut::done() {
+  if (port_ != nullptr) port_->setDeletion(std::nullopt);
+}
+
+// ---- Device code ----
+
+DeviceCodeFlow::DeviceCodeFlow(QObject* parent) : QObject(parent) {
+  timer_.setInterval(1000);
+  connect(&timer_, &QTimer::timeout, this, &DeviceCodeFlow::tick);
+  connect(this, &DeviceCodeFlow::changed, this, &DeviceCodeFlow::ticked);
+}
+
+void DeviceCodeFlow::setModel(model::AppModel* model) {
+  appModel_ = model;
+  setPort(model);
+}
+
+void DeviceCodeFlow::setPort(model::AccountModel* port) {
+  if (port_ == port) return;
+  port_ = port;
+  if (!until_.isValid()) until_ = now();
+  Q_EMIT changed();
+}
+
+QDateTime DeviceCodeFlow::now() const {
+  if (clock_) return clock_();
+  if (port_ != nullptr) return port_->now();
+  return QDateTime::currentDateTimeUtc();
+}
+
+void DeviceCodeFlow::setTicking(bool on) {
+  if (on == timer_.isActive()) return;
+  if (on) {
+    timer_.start();
+    tick();
+  } else {
+    timer_.stop();
+  }
+}
+
+void DeviceCodeFlow::tick() {
+  tick_ = now();
+  Q_EMIT ticked();
+}
+
+QString DeviceCodeFlow::codeText() const {
+  if (!code_ || expired()) return {};
+  return u"\u2066"_s + code_->code + u"\u2069"_s;
+}
+
+QString DeviceCodeFlow::durationText() const {
+  if (!code_ || expired()) return {};
+  return core::L->duration(left());
+}
+
+void DeviceCodeFlow::make() {
+  if (port_ == nullptr) return;
+  busy_ = true;
+  error_.reset();
+  Q_EMIT changed();
+  making(QPointer<DeviceCodeFlow>(this), port_);
+}
+
+QCoro::Task<> DeviceCodeFlow::making(QPointer<DeviceCodeFlow> self, model::AccountModel* port) {
+  model::AccountModel::Result<core::SignInCode> answer = co_await port->signInCode();
+  // The code belongs to the screen: with the screen gone it goes nowhere.
+  if (!self) co_return;
+  if (answer) {
+    self->code_ = std::move(*answer);
+    // Never shown as valid past the service's own expiry.
+    self->until_ = self->now().addSecs(kLifetimeSeconds);
+    if (self->code_->expiresAt.isValid())
+      self->until_ = std::min(self->until_, self->code_->expiresAt);
+    self->tick_ = self->now();
+  } else {
+    self->error_ = port->signInOptionError(answer.error());
+  }
+  self->busy_ = false;
+  Q_EMIT self->changed();
+}
+
+// ---- Password ----
+
+void PasswordFlow::setModel(model::AppModel* model) {
+  if (appModel_ == model) return;
+  disconnect(userWatch_);
+  appModel_ = model;
+  if (model)
+    userWatch_ = connect(model, &model::AppModel::userChanged, this, &PasswordFlow::changed);
+  setPort(model);
+}
+
+void PasswordFlow::setPort(model::AccountModel* port) {
+  if (port_ == port) return;
+  port_ = port;
+  Q_EMIT changed();
+}
+
+void PasswordFlow::setCode(const QString& code) {
+  if (code_ == code) return;
+  code_ = code;
+  Q_EMIT changed();
+}
+
+void PasswordFlow::setPassword(const QString& password) {
+  if (password_ == password) return;
+  password_ = password;
+  Q_EMIT changed();
+}
+
+void PasswordFlow::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  Q_EMIT changed();
+}
+
+bool PasswordFlow::has() const {
+  return port_ != nullptr && port_->user() && port_->user()->hasPassword.value_or(false);
+}
+
+QString PasswordFlow::titleKey() const {
+  return has() ? u"settings.password.change"_s : u"settings.password.set"_s;
+}
+
+QString PasswordFlow::sentToText() const {
+  const QString email = port_ != nullptr && port_->user() ? port_->user()->email : QString();
+  return core::L(u"auth.otp.sentTo"_s, {{u"email"_s, u"\u2066"_s + email + u"\u2069"_s}});
+}
+
+bool PasswordFlow::complete() const {
+  return characterCount(code_) == core::kOneTimeCodeLength && passwordValid(password_);
+}
+
+QString PasswordFlow::buttonTitleKey() const {
+  return sent_ ? u"settings.password.save"_s : u"auth.email.submit"_s;
+}
+
+design::ButtonKind PasswordFlow::buttonKind() const {
+  return !sent_ || complete() ? design::ButtonKind::primary : design::ButtonKind::secondary;
+}
+
+void PasswordFlow::appear() {
+  if (port_ == nullptr) return;
+  const QString id = port_->user() ? port_->user()->id : QString();
+  loading(QPointer<PasswordFlow>(this), port_, id);
+}
+
+QCoro::Task<> PasswordFlow::loading(QPointer<PasswordFlow> self, model::AccountModel* port,
+                                    QString id) {
+  model::AccountModel::Result<core::User> user = co_await port->me();
+  // Ends with the screen, and never brings back an account signed out meanwhile.
+  if (!self || !user || !sameUser(*port, id)) co_return;
+  port->setUser(std::move(*user));
+}
+
+void PasswordFlow::send() {
+  if (port_ == nullptr || !port_->user() || busy_) return;
+  busy_ = true;
+  error_.reset();
+  Q_EMIT changed();
+  sending(QPointer<PasswordFlow>(this), port_, port_->user()->email);
+}
+
+QCoro::Task<> PasswordFlow::sending(QPointer<PasswordFlow> self, model::AccountModel* port,
+                                    QString email) {
+  const model::AccountModel::Result<void> sent = co_await port->otpRequest(email, kSetPassword);
+  if (!self) co_return;
+  if (sent) {
+    if (self->sent_) port->setToast(core::L(u"auth.otp.resent"_s));
+    self->sent_ = true;
+    self->code_.clear();
+  } else {
+    self->error_ = port->signInOptionError(sent.error());
+  }
+  self->busy_ = false;
+  Q_EMIT self->changed();
+}
+
+void PasswordFlow::save() {
+  if (port_ == nullptr || !complete() || busy_) return;
+  busy_ = true;
+  error_.reset();
+  Q_EMIT changed();
+  const QString id = port_->user() ? port_->user()->id : QString();
+  saving(QPointer<PasswordFlow>(this), port_, id, code_, password_);
+}
+
+QCoro::Task<> PasswordFlow::saving(QPointer<PasswordFlow> self, model::AccountModel* port,
+                                   QString id, QString code, QString password) {
+  model::AccountModel::Result<core::User> user =
+      co_await port->setPassword(std::move(code), std::move(password));
+  if (user) {
+    // Saved even when the screen has closed meanwhile, but only into the account it
+    // was saved for: after a sign-out there is nobody to tell.
+    if (!sameUser(*port, id)) {
+      if (self) self->setBusy(false);
+      co_return;
+    }
+    port->setUser(std::move(*user));
+    port->setToast(core::L(u"settings.password.saved"_s));
+    if (!self) co_return;
+    self->busy_ = false;
+    Q_EMIT self->changed();
+    Q_EMIT self->dismissed();
+    co_return;
+  }
+  if (!self) co_return;
+  const QString& word = user.error().code;
+  self->error_ = port->signInOptionError(user.error());
+  if (word == u"OTP_INVALID" || word == u"OTP_EXPIRED") {
+    self->code_.clear();
+    ++self->shakes_;
+  }
+  self->busy_ = false;
+  Q_EMIT self->changed();
+}
+
+void PasswordFlow::submit() {
+  if (sent_) {
+    save();
+  } else {
+    send();
+  }
+}
+
+void PasswordFlow::codeEdited() {
+  if (!error_) return;
+  error_.reset();
+  Q_EMIT changed();
+}
+
+// ---- Account deletion ----
+
+void DeleteAccountFlow::setModel(model::AppModel* model) {
+  if (appModel_ == model) return;
+  appModel_ = model;
+  setPort(model);
+}
+
+void DeleteAccountFlow::setPort(model::AccountModel* port) {
+  if (port_ == port) return;
+  port_ = port;
+  Q_EMIT changed();
+}
+
+void DeleteAccountFlow::setCode(const QString& code) {
+  if (code_ == code) return;
+  code_ = code;
+  Q_EMIT changed();
+}
+
+QString DeleteAccountFlow::buttonTitleKey() const {
+  return codeStep_ ? u"delete.confirm"_s : u"delete.sendCode"_s;
+}
+
+bool DeleteAccountFlow::buttonEnabled() const {
+  return !codeStep_ || characterCount(code_) == core::kOneTimeCodeLength;
+}
+
+QString DeleteAccountFlow::message(model::AccountModel& port, const api::APIError& error) {
+  const QString& code = error.code;
+  if (code == u"OTP_INVALID" || code == u"OTP_EXPIRED") {
+    const QString key = u"error."_s + code + u".title"_s;
+    return core::L(key);
+  }
+  if (code == u"RATE_LIMITED") return port.rateLimited(error);
+  return core::L(u"error.generic"_s);
+}
+
+void DeleteAccountFlow::sendCode() {
+  if (port_ == nullptr || !port_->user() || busy_) return;
+  busy_ = true;
+  error_.reset();
+  Q_EMIT changed();
+  sending(QPointer<DeleteAccountFlow>(this), port_, port_->user()->email);
+}
+
+QCoro::Task<> DeleteAccountFlow::sending(QPointer<DeleteAccountFlow> self,
+                                         model::AccountModel* port, QString email) {
+  const model::AccountModel::Result<void> sent = co_await port->otpRequest(email, kDeleteAccount);
+  if (!self) co_return;
+  if (sent) {
+    self->codeStep_ = true;
+  } else {
+    self->error_ = message(*port, sent.error());
+  }
+  self->busy_ = false;
+  Q_EMIT self->changed();
+}
+
+void DeleteAccountFlow::confirm() {
+  if (port_ == nullptr || !codeStep_ || !buttonEnabled() || busy_) return;
+  busy_ = true;
+  error_.reset();
+  Q_EMIT changed();
+  deleting(QPointer<DeleteAccountFlow>(this), port_, code_);
+}
+
+QCoro::Task<> DeleteAccountFlow::deleting(QPointer<DeleteAccountFlow> self,
+                                          model::AccountModel* port, QString code) {
+  // On success the model has already moved to the deleted stage.
+  const model::AccountModel::Result<void> deleted = co_await port->deleteAccount(std::move(code));
+  if (!self) co_return;
+  if (!deleted) {
+    self->error_ = message(*port, deleted.error());
+    self->code_.clear();
+    ++self->shakes_;
+  }
+  self->busy_ = false;
+  Q_EMIT self->changed();
+}
+
+void DeleteAccountFlow::submit() {
+  if (codeStep_) {
+    confirm();
+  } else {
+    sendCode();
+  }
+}
+
+void DeleteAccountFlow::codeEdited() {
+  if (!error_) return;
+  error_.reset();
+  Q_EMIT changed();
+}
+
+}  // namespace ui
