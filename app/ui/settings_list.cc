@@ -2,6 +2,7 @@
 
 #include <QMetaEnum>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
@@ -14,9 +15,6 @@ namespace {
 
 using Row = SettingsListRow;
 using model::Route;
-
-const QString kLri = QString(QChar(0x2066));
-const QString kPdi = QString(QChar(0x2069));
 
 Row link(const QString& id, Route route, const QString& icon, const QString& titleKey,
          std::optional<QString> value = std::nullopt, bool numeric = false) {
@@ -65,7 +63,7 @@ SettingsListSection section(const QString& titleKey, QList<Row> rows,
   return {core::L(titleKey), std::move(rows), std::move(footer)};
 }
 
-QString version() { return kLri + SettingsView::version() + kPdi; }
+QString version() { return core::ltr(SettingsView::version()); }
 
 std::optional<Route> routeFrom(QStringView raw) {
   const QMetaEnum e = QMetaEnum::fromType<Route>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "design/tokens.h"
 #include "ui/sidebar_sections.h"
@@ -38,7 +39,7 @@ std::optional<qint64> sidebarLoadPercent(double load) {
 
 QString sidebarLatencyText(const std::optional<int>& ms) {
   if (!ms) return core::L(u"common.none"_s);
-  return u"\u2066"_s + core::L(u"unit.ms"_s, {{u"value"_s, whole(*ms)}}) + u"\u2069"_s;
+  return core::ltr(core::L(u"unit.ms"_s, {{u"value"_s, whole(*ms)}}));
 }
 
 QString SidebarTexts::latencyText(const QVariant& ms) const {
