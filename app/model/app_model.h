@@ -99,7 +99,8 @@ class AppModel final : public QObject,
   Q_PROPERTY(
       QString protocolPref READ protocolPref WRITE setProtocolPref NOTIFY protocolPrefChanged)
   Q_PROPERTY(bool stealthOn READ stealthOn WRITE setStealthOn NOTIFY stealthOnChanged)
-  Q_PROPERTY(QString serverType READ serverType WRITE setServerType NOTIFY serverTypeChanged)
+  Q_PROPERTY(
+      model::ServerType serverType READ serverType WRITE setServerType NOTIFY serverTypeChanged)
   Q_PROPERTY(bool switchBack READ switchBack WRITE setSwitchBack NOTIFY switchBackChanged)
   Q_PROPERTY(bool switchDuring READ switchDuring WRITE setSwitchDuring NOTIFY switchDuringChanged)
   Q_PROPERTY(bool notifyMoves READ notifyMoves WRITE setNotifyMoves NOTIFY notifyMovesChanged)
@@ -193,7 +194,7 @@ class AppModel final : public QObject,
   [[nodiscard]] const QString& protocolPref() const { return protocolPref_; }
   [[nodiscard]] bool stealthOn() const { return stealthOn_; }
   [[nodiscard]] const std::optional<QDateTime>& tryNormalAfter() const { return tryNormalAfter_; }
-  [[nodiscard]] const QString& serverType() const { return serverType_; }
+  [[nodiscard]] ServerType serverType() const override { return serverType_; }
   [[nodiscard]] bool switchBack() const { return switchBack_; }
   [[nodiscard]] bool switchDuring() const { return switchDuring_; }
   [[nodiscard]] bool notifyMoves() const { return notifyMoves_; }
@@ -271,9 +272,9 @@ class AppModel final : public QObject,
   void setProtocolPref(QString value);
   void setStealthOn(bool value);
   void setTryNormalAfter(std::optional<QDateTime> value);
-  // The field serverType itself, with the stealth switch kept in step: "stealth" turns
-  // it on, "normal" off. Screens call setServerType(), which also reacts.
-  void assignServerType(QString value);
+  // The field serverType itself, with the stealth switch kept in step: stealth turns
+  // it on, normal off. Screens call setServerType(), which also reacts.
+  void assignServerType(ServerType value);
   void setSwitchBack(bool value);
   void setSwitchDuring(bool value);
   void setNotifyMoves(bool value);
@@ -427,9 +428,9 @@ class AppModel final : public QObject,
   // The kind in force, "normal" or "stealth": the setting, unless this cycle's stealth
   // allowance is used up.
   [[nodiscard]] QString effectiveKind() const override;
-  // The server type the user chose ("normal", "stealth" or "auto"); the same value
+  // The server type the user chose; the same value
   // changes nothing. Also the property's writer.
-  void setServerType(QString value);
+  void setServerType(ServerType value);
   // The stealth switch of accounts without the server type "auto".
   void setStealth(bool on);
   // After a setting change: reloads the locations, and moves the tunnel to the kind
@@ -971,7 +972,7 @@ class AppModel final : public QObject,
   QString protocolPref_ = QStringLiteral("auto");
   bool stealthOn_ = false;
   std::optional<QDateTime> tryNormalAfter_;
-  QString serverType_ = QStringLiteral("auto");
+  ServerType serverType_ = ServerType::automatic;
   bool switchBack_ = true;
   bool switchDuring_ = false;
   bool notifyMoves_ = true;

@@ -47,12 +47,6 @@ Row button(const QString& id, const QString& icon, const QString& titleKey,
           .value = std::move(value)};
 }
 
-QString serverTypeKey(const QString& serverType) {
-  if (serverType == u"stealth") return u"serverType.stealth"_s;
-  if (serverType == u"normal") return u"serverType.normal"_s;
-  return u"serverType.auto"_s;
-}
-
 QString protocolKey(const QString& pref) {
   return u"settings.protocol."_s + (pref == u"vless-reality" ? u"vless"_s : pref);
 }
@@ -85,7 +79,7 @@ QList<SettingsListSection> settingsSections(const model::SettingsModel& m) {
   QList<Row> connection;
   if (m.autoOn()) {
     connection << button(u"serverType"_s, u"eye.slash"_s, u"serverType.title"_s,
-                         core::L(serverTypeKey(m.serverType())));
+                         core::L(model::titleKey(m.serverType())));
   } else {
     const QString body = SettingsView::stealthBody(m.entitlement(), m.plans());
     connection << toggle(u"stealth"_s, u"eye.slash"_s, u"settings.stealth"_s, m.stealthOn(), body,

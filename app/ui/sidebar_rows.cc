@@ -123,10 +123,4 @@ bool sidebarStealthLineShown(bool autoOn, const design::PlanMeters::Line& line) 
   return !autoOn || line.tone == design::PlanMeters::Tone::warning;
 }
 
-QString sidebarServerTypeKey(const QString& serverType) {
-  if (serverType == u"stealth") return u"serverType.stealth"_s;
-  if (serverType == u"normal") return u"serverType.normal"_s;
-  return u"serverType.auto"_s;
-}
-
 }  // namespace ui
