@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QResource>
 
+#include "core/isolate.h"
 #include "core/keys.h"
 #include "core/shared.h"
 
@@ -257,6 +258,10 @@ void L10n::setLang(const QString& code) {
   defaults_.set(keys::lang, code);
   if (changed) Q_EMIT langChanged();
 }
+
+QString L10n::ltrText(const QString& text) const { return ltr(text); }
+
+QString L10n::firstStrongText(const QString& text) const { return firstStrong(text); }
 
 QString L10n::text(const QString& key, const QVariantMap& args) const {
   return (*this)(key, fromVariantMap(args));

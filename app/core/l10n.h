@@ -142,6 +142,9 @@ class L10n final : public QObject, public Localizing {
   Q_INVOKABLE QString timeText(const QDateTime& at) const { return time(at); }
   // An invalid date stands for none.
   Q_INVOKABLE QString dateText(const QDateTime& at, bool year) const { return date(at, year); }
+  // The direction isolates of core/isolate.h.
+  Q_INVOKABLE QString ltrText(const QString& text) const;
+  Q_INVOKABLE QString firstStrongText(const QString& text) const;
 
  Q_SIGNALS:
   void langChanged();

@@ -12,15 +12,13 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 
 namespace core {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-constexpr QChar kLeftToRightIsolate(0x2066);
-constexpr QChar kPopDirectionalIsolate(0x2069);
 
 QString fromIcu(const icu::UnicodeString& text) {
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -121,7 +119,7 @@ QString Localizing::duration(qint64 seconds) const {
     if (text.size() <= 1) text.prepend(zero);
     return text;
   };
-  return kLeftToRightIsolate + part(h) + u':' + part(m) + u':' + part(s) + kPopDirectionalIsolate;
+  return ltr(part(h) + u':' + part(m) + u':' + part(s));
 }
 
 QString Localizing::time(const QDateTime& at) const {

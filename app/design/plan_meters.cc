@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "design/tokens.h"
 
 namespace design {
 namespace {
-
-// A left-to-right fragment (a speed) keeps its reading order in right-to-left text.
-QString isolated(const QString& text) { return QChar(0x2066) + text + QChar(0x2069); }
 
 QString count(qint64 n) { return core::L->num(static_cast<double>(n), 0, false); }
 
@@ -35,7 +33,7 @@ std::optional<PlanMeters::Meter> PlanMeters::fairUse(const core::Entitlement& e,
   if (normal.throttled && e.inCycle(now)) {
     Meter meter{1.0, true, {}};
     meter.lines.append({core::L(QStringLiteral("home.fairUse.throttled"),
-                                {{QStringLiteral("mbps"), isolated(count(normal.throttleMbps))},
+                                {{QStringLiteral("mbps"), core::ltr(count(normal.throttleMbps))},
                                  {QStringLiteral("date"), dateWithYear(e.cycleEnd)}}),
                         Tone::warning});
     if (kind == u"stealth") {

@@ -113,7 +113,9 @@ void AppModel::load() {
        &AppModel::protocolPrefChanged);
   take(stealthOn_, d_.value(keys::stealthOn), &AppModel::stealthOnChanged);
   take(tryNormalAfter_, d_.get(keys::tryNormalAfter), &AppModel::tryNormalAfterChanged);
-  take(serverType_, d_.value(keys::serverType), &AppModel::serverTypeChanged);
+  // Text this build does not know reads as the default, the automatic choice.
+  take(serverType_, serverTypeFrom(d_.value(keys::serverType)).value_or(ServerType::automatic),
+       &AppModel::serverTypeChanged);
   take(switchBack_, shared::AutoMemory::switchBack(d_), &AppModel::switchBackChanged);
   take(switchDuring_, shared::AutoMemory::switchDuring(d_), &AppModel::switchDuringChanged);
   take(notifyMoves_, shared::AutoMemory::notify(d_), &AppModel::notifyMovesChanged);
@@ -509,11 +511,11 @@ void AppModel::setStealthOn(bool value) {
   if (!was && value) snoozeTry(kStealthSnooze);
 }
 
-void AppModel::assignServerType(QString value) {
-  assign(serverType_, std::move(value), &AppModel::serverTypeChanged);
-  d_.set(core::keys::serverType, serverType_);
-  if (serverType_ == u"stealth" && !stealthOn_) setStealthOn(true);
-  if (serverType_ == u"normal" && stealthOn_) setStealthOn(false);
+void AppModel::assignServerType(ServerType value) {
+  assign(serverType_, value, &AppModel::serverTypeChanged);
+  d_.set(core::keys::serverType, rawValue(serverType_));
+  if (serverType_ == ServerType::stealth && !stealthOn_) setStealthOn(true);
+  if (serverType_ == ServerType::normal && stealthOn_) setStealthOn(false);
 }
 
 void AppModel::setNotifyMoves(bool value) {

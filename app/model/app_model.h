@@ -43,13 +43,16 @@
 #include "daemonclient/helper_setup.h"
 #include "model/account_model.h"
 #include "model/commands_model.h"
+#include "model/environment.h"
 #include "model/home_model.h"
+#include "model/ledger.h"
 #include "model/path_monitor.h"
 #include "model/plan_model.h"
 #include "model/retry_after.h"
 #include "model/settings_model.h"
 #include "model/sidebar_model.h"
 #include "model/sign_in_model.h"
+#include "model/tap.h"
 #include "model/updates.h"
 #include "model/values.h"
 #include "shared/api_hosts.h"
@@ -96,7 +99,8 @@ class AppModel final : public QObject,
   Q_PROPERTY(
       QString protocolPref READ protocolPref WRITE setProtocolPref NOTIFY protocolPrefChanged)
   Q_PROPERTY(bool stealthOn READ stealthOn WRITE setStealthOn NOTIFY stealthOnChanged)
-  Q_PROPERTY(QString serverType READ serverType WRITE setServerType NOTIFY serverTypeChanged)
+  Q_PROPERTY(
+      model::ServerType serverType READ serverType WRITE setServerType NOTIFY serverTypeChanged)
   Q_PROPERTY(bool switchBack READ switchBack WRITE setSwitchBack NOTIFY switchBackChanged)
   Q_PROPERTY(bool switchDuring READ switchDuring WRITE setSwitchDuring NOTIFY switchDuringChanged)
   Q_PROPERTY(bool notifyMoves READ notifyMoves WRITE setNotifyMoves NOTIFY notifyMovesChanged)
@@ -144,96 +148,10 @@ class AppModel final : public QObject,
   Q_PROPERTY(QString webURL READ webURL CONSTANT)
 
  public:
-  // Everything the model reads of the world. Tests pass fakes; the composition of
-  // the application passes the daemon's vault and set-up, the daemon-backed tunnel,
-  // the client over the host chain and the platform's path monitor.
-  struct Environment {
-    core::Defaults* defaults = nullptr;          // required; the shared defaults
-    shared::SecretVault* vault = nullptr;        // required
-    daemonclient::HelperSetup* setup = nullptr;  // required; the daemon's set-up state
-    // Built in this order during construction; each required.
-    std::function<std::unique_ptr<PathMonitor>()> monitor;
-    std::function<std::unique_ptr<api::API>()> api;
-    std::function<std::shared_ptr<core::TunnelController>()> tunnel;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-    // A pause, for the model's timed work; none: a timer of the model's own, ended
-    // when the model goes.
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
-    // The latency of a location's probe target in milliseconds; none without an answer.
-    std::function<QCoro::Task<std::optional<int>>(QString host, int port)> measure =
-        [](QString host, int port) { return tunnelstate::Latency::measure(std::move(host), port); };
-    // The running build number.
-    qint64 build = 0;
-    // The running system's version as update answers name it; none where there is none.
-    std::function<std::optional<QString>()> osVersion = [] { return Updates::osVersion(); };
-    // The statistics loop's pause between two turns, on the continuous clock; none: as
-    // `sleep` when that is none.
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> tick;
-    // Asks the user once for permission to post notifications with alert and sound;
-    // none where the desktop has no such step.
-    std::function<void()> askNotifications;
-    // How long a start may take before the home screen says it is still trying; the
-    // attempt gives up max(20 s − this, 1 s) later.
-    std::chrono::milliseconds stillTrying{8000};
-    // The interface language's code.
-    std::function<QString()> lang = [] { return core::L10n::shared().lang(); };
-    // The service's web address from the bundle; empty when the bundle has none.
-    QString webURL;
-    // The direct-route list shipped with the application, and where the kept one lives.
-    QString bundledDirectRoutes = QStringLiteral(":/direct-routes.json");
-    QString directRoutesFile;
-    // The keys a signed host list must verify under.
-    shared::ApiHosts::Keys hostKeys = shared::ApiHosts::keys();
-    // Fetches a file from the API hosts into `sink` (GET, DNS-over-HTTPS allowed): the
-    // update image. Required for a download.
-    std::function<QCoro::Task<shared::Result>(QString path, shared::FileSink sink)> fetchFile;
-    // Where update images are kept; made private to the user before each download.
-    QString updateFolder;
-    // Shows a downloaded image, opens the download page, quits. Required for a download.
-    std::shared_ptr<core::Workspace> workspace;
-  };
-
-  // What one user tap shares among the attempts it leads to: a retry on the next
-  // server or on the other kind keeps it, a new tap starts afresh.
-  struct Tap {
-    int calls = 0;  // credential requests so far; the automatic plan is made before the first
-    std::optional<shared::AutoPlan> plan;
-    QString network;            // the network key the plan was made for
-    bool stealthLeg = false;    // moved on to stealth after a normal server failed
-    bool automatic = false;     // its starts run as automatic starts (the start plan's "auto")
-    std::optional<double> cut;  // a normal-first start that may move back
-    bool busyStealth = false;   // moved to stealth because normal servers were busy
-    bool stealthBusy = false;   // took the offer to connect normally after stealth was busy
-    bool fastest = false;       // restarts a start that took the fastest location
-  };
-
-  // Bookkeeping: fields that tell nobody of their changes.
-  struct Ledger {
-    bool updateSheetShown = false;
-    bool updateFetching = false;
-    QDateTime updateTriedAt;  // the distant past until the first check
-    int attempt = 0;          // the current connect attempt
-    int tunnelCameUp = -1;
-    int outsideAttempt = -1;
-    int offlineAttempt = -1;
-    QString attemptKind = QStringLiteral("normal");
-    Tap tap;
-    bool sampled = false;
-    // The statistics loop that may run: a loop whose number is no longer this one ends.
-    int statsRun = 0;
-    QMap<core::RowKey, QDateTime> latencyAt;
-    QDateTime locationsAt;
-    QDateTime broadcastsAt;
-    bool directRoutesFetching = false;
-    // The routing preferences changed while connecting: re-applied once connected.
-    bool routesStale = false;
-    QDateTime reportsAt;
-    bool sendingReports = false;
-    QList<QDateTime> normalFailures;
-    std::optional<QDateTime> fixTapAt;
-    std::optional<QString> pendingAction;
-    bool started = false;
-  };
+  // What the model reads of the world, what one tap shares, and its bookkeeping.
+  using Environment = model::Environment;
+  using Tap = model::Tap;
+  using Ledger = model::Ledger;
 
   // Builds the collaborators and loads the stored state; asks nothing of the
   // service and, of the daemon, only the vault read for the device id.
@@ -276,7 +194,7 @@ class AppModel final : public QObject,
   [[nodiscard]] const QString& protocolPref() const { return protocolPref_; }
   [[nodiscard]] bool stealthOn() const { return stealthOn_; }
   [[nodiscard]] const std::optional<QDateTime>& tryNormalAfter() const { return tryNormalAfter_; }
-  [[nodiscard]] const QString& serverType() const { return serverType_; }
+  [[nodiscard]] ServerType serverType() const override { return serverType_; }
   [[nodiscard]] bool switchBack() const { return switchBack_; }
   [[nodiscard]] bool switchDuring() const { return switchDuring_; }
   [[nodiscard]] bool notifyMoves() const { return notifyMoves_; }
@@ -354,9 +272,9 @@ class AppModel final : public QObject,
   void setProtocolPref(QString value);
   void setStealthOn(bool value);
   void setTryNormalAfter(std::optional<QDateTime> value);
-  // The field serverType itself, with the stealth switch kept in step: "stealth" turns
-  // it on, "normal" off. Screens call setServerType(), which also reacts.
-  void assignServerType(QString value);
+  // The field serverType itself, with the stealth switch kept in step: stealth turns
+  // it on, normal off. Screens call setServerType(), which also reacts.
+  void assignServerType(ServerType value);
   void setSwitchBack(bool value);
   void setSwitchDuring(bool value);
   void setNotifyMoves(bool value);
@@ -510,9 +428,9 @@ class AppModel final : public QObject,
   // The kind in force, "normal" or "stealth": the setting, unless this cycle's stealth
   // allowance is used up.
   [[nodiscard]] QString effectiveKind() const override;
-  // The server type the user chose ("normal", "stealth" or "auto"); the same value
+  // The server type the user chose; the same value
   // changes nothing. Also the property's writer.
-  void setServerType(QString value);
+  void setServerType(ServerType value);
   // The stealth switch of accounts without the server type "auto".
   void setStealth(bool on);
   // After a setting change: reloads the locations, and moves the tunnel to the kind
@@ -1054,7 +972,7 @@ class AppModel final : public QObject,
   QString protocolPref_ = QStringLiteral("auto");
   bool stealthOn_ = false;
   std::optional<QDateTime> tryNormalAfter_;
-  QString serverType_ = QStringLiteral("auto");
+  ServerType serverType_ = ServerType::automatic;
   bool switchBack_ = true;
   bool switchDuring_ = false;
   bool notifyMoves_ = true;

@@ -165,8 +165,8 @@ QCoro::Task<> AppModel::busy(QString code, core::RowKey failed, bool fromStop) {
     const bool pinned = entry && entry->pinnedUntil && now < *entry->pinnedUntil;
     const shared::AutoGate g = gate(entitlement_, now);
     if (t && autoOn() && g.serving && !g.stealthExhausted && !ledger_.tap.stealthBusy &&
-        serverType_ != kStealth) {
-      if (serverType_ == u"auto" && !pinned && !fromStop && ledger_.tap.calls < 2) {
+        serverType_ != ServerType::stealth) {
+      if (serverType_ == ServerType::automatic && !pinned && !fromStop && ledger_.tap.calls < 2) {
         ledger_.tap.stealthLeg = true;
         ledger_.tap.automatic = true;
         ledger_.tap.cut = std::nullopt;

@@ -111,7 +111,7 @@ QCoro::Task<> AppModel::run(int attempt, std::optional<core::RowKey> row) {
         selections_.contains(inForce) ? std::optional(selections_.value(inForce)) : std::nullopt;
     candidate = selected;
     // Planned once per tap, before its first request; a retry keeps the plan.
-    if (ledger_.tap.calls == 0 && autoOn() && serverType_ == u"auto") {
+    if (ledger_.tap.calls == 0 && autoOn() && serverType_ == ServerType::automatic) {
       const shared::AutoPlan plan = autoPlan(env_.now());
       ledger_.tap.plan = plan;
       kind = plan.serverKind();

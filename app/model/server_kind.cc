@@ -44,8 +44,8 @@ QString AppModel::networkKind() const {
 bool AppModel::stealthSetting() const {
   const QString remembered = networkKind();
   if (!autoOn()) return stealthOn_;
-  if (serverType_ == kStealth) return true;
-  if (serverType_ == kNormal) return false;
+  if (serverType_ == ServerType::stealth) return true;
+  if (serverType_ == ServerType::normal) return false;
   return remembered == kStealth;
 }
 
@@ -55,10 +55,10 @@ QString AppModel::effectiveKind() const {
   return kStealth;
 }
 
-void AppModel::setServerType(QString value) {
+void AppModel::setServerType(ServerType value) {
   if (value == serverType_) return;
   const QString old = effectiveKind();
-  assignServerType(std::move(value));
+  assignServerType(value);
   if (serverNotice_ && serverNotice_->kind() == ServerNotice::Kind::toNormal) {
     setServerNotice(std::nullopt);
   }
@@ -106,7 +106,7 @@ QCoro::Task<> AppModel::keepTunnel(core::ConnectResult result, QString configRef
 void AppModel::migrateServerType(const QDateTime& now) {
   if (!autoOn()) return;  // pending until the service offers "auto"
   if (d_.value(core::keys::serverTypeMigrated)) return;
-  assignServerType(QStringLiteral("auto"));
+  assignServerType(ServerType::automatic);
   if (stealthOn_) {
     // Stealth stays on every network the tunnel side knows, and for a while on the others.
     const QList<shared::AutoEntry> stored = shared::AutoMemory::networks(d_);

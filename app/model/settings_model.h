@@ -26,7 +26,7 @@ class SettingsModel {
   // The account is offered the automatic server type.
   [[nodiscard]] virtual bool autoOn() const = 0;
   // "auto", "stealth" or "normal".
-  [[nodiscard]] virtual const QString& serverType() const = 0;
+  [[nodiscard]] virtual ServerType serverType() const = 0;
   [[nodiscard]] virtual bool stealthOn() const = 0;
   [[nodiscard]] virtual bool killSwitch() const = 0;
   [[nodiscard]] virtual bool onDemand() const = 0;

@@ -54,7 +54,7 @@ void AppModel::clearSession() {
   setTryNormalAfter(std::nullopt);
   setTrying(false);
   setNormalTry(std::nullopt);
-  assignServerType(u"auto"_s);
+  assignServerType(ServerType::automatic);
   setServerNotice(std::nullopt);
   setBusyMovedFrom(std::nullopt);
   setTryingStealth(false);

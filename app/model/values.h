@@ -20,6 +20,11 @@ Q_NAMESPACE
 enum class Stage { onboarding, privacy, signIn, vpnPermission, home, blocked, deleted };
 Q_ENUM_NS(Stage)
 
+// The server type the user chose: the automatic choice between the kinds, or one kind
+// always. Stored and sent as "auto", "stealth" and "normal" (rawValue()).
+enum class ServerType { automatic, stealth, normal };
+Q_ENUM_NS(ServerType)
+
 // Where the application stands with its updates. The cases before `none` block it
 // until an update is installed; callers compare against `none` by this order.
 enum class UpdateState { required, osTooOld, none, available };
@@ -53,6 +58,14 @@ Q_ENUM_NS(Route)
 // The sheet named by `raw` exactly (case matters); none for any other text.
 std::optional<SheetKind> sheetKindFrom(QStringView raw);
 QString rawValue(SheetKind kind);
+
+// The server type stored as `raw` exactly ("auto", "stealth", "normal"); none for any
+// other text.
+std::optional<ServerType> serverTypeFrom(QStringView raw);
+// The text that stores and sends `type`.
+QString rawValue(ServerType type);
+// The localisation key that names `type` ("serverType.auto", …).
+QString titleKey(ServerType type);
 
 // The connection state shown everywhere. Only `error` carries a code: a service or
 // stop code ("PLAN_EXPIRED") or one of the model's own ("local.API_UNREACHABLE").

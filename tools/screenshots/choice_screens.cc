@@ -45,7 +45,7 @@ void addChoiceScreenStates(Registry& r) {
                [](Fixture& f) { f.model.setProtocolPref(u"vless-reality"_s); }));
   r.add(screen(u"ServerTypeView"_s, u"auto"_s, [](Fixture& f) {
     const QDateTime now = f.model.now();
-    f.model.setServerType(u"auto"_s);
+    f.model.setServerType(model::ServerType::automatic);
     f.model.setKillSwitch(false);
     remember(f,
              {remembered(u"wifi|AS44244"_s, u"stealth"_s, now.addDays(-3), shared::distantFuture()),
@@ -53,12 +53,12 @@ void addChoiceScreenStates(Registry& r) {
               remembered(u"wifi|none"_s, u"stealth"_s, now.addSecs(-600))});
   }));
   r.add(screen(u"ServerTypeView"_s, u"autoNothingRemembered"_s, [](Fixture& f) {
-    f.model.setServerType(u"auto"_s);
+    f.model.setServerType(model::ServerType::automatic);
     f.model.setKillSwitch(true);
     remember(f, {});
   }));
   r.add(screen(u"ServerTypeView"_s, u"normal"_s, [](Fixture& f) {
-    f.model.setServerType(u"normal"_s);
+    f.model.setServerType(model::ServerType::normal);
     model::testing::drainEvents();
   }));
   r.add(screen(u"LanguageView"_s, u"list"_s, [](Fixture&) {}));

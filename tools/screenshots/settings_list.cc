@@ -92,7 +92,7 @@ State opened(const QString& name, const QString& then) {
 void addSettingsListStates(Registry& r) {
   r.add(list(u"autoOn"_s, [](Fixture& f) {
     signedIn(f, true);
-    f.model.setServerType(u"auto"_s);
+    f.model.setServerType(model::ServerType::automatic);
     f.model.setProtocolPref(u"vless-reality"_s);
   }));
   r.add(list(u"stealthSwitchIR"_s, [](Fixture& f) {

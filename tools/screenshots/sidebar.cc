@@ -236,11 +236,11 @@ void addSidebarStates(Registry& r) {
   }));
   r.add(footer(u"serverType"_s, [](Fixture& f) {
     account(f, true, 60);
-    f.model.assignServerType(u"stealth"_s);
+    f.model.assignServerType(model::ServerType::stealth);
   }));
   r.add(footer(u"serverTypeWarning"_s, [](Fixture& f) {
     account(f, true, 4);
-    f.model.assignServerType(u"auto"_s);
+    f.model.assignServerType(model::ServerType::automatic);
   }));
   r.add(footer(u"noAccount"_s, [](Fixture&) {}));
 

@@ -1,5 +1,6 @@
 #include "ui/account/devices_screen.h"
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 
 using namespace Qt::StringLiterals;
@@ -56,7 +57,7 @@ ChangeLimitFace changeLimitFace(const std::optional<core::Entitlement>& entitlem
 }
 
 QString freeSlotBody(const QString& email) {
-  return core::L(u"devices.freeSlot.body"_s, {{u"email"_s, u'\u2066' + email + u'\u2069'}});
+  return core::L(u"devices.freeSlot.body"_s, {{u"email"_s, core::ltr(email)}});
 }
 
 DevicesLayout devicesLayout(const core::DeviceList& list, const std::optional<QString>& deviceID) {

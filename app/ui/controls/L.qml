@@ -26,4 +26,9 @@ QtObject {
     function time(at) { void lang; return L10n.timeText(at); }
     // A missing date (null or undefined) shows the text for none.
     function date(at, year) { void lang; return L10n.dateText(at ?? new Date(NaN), year); }
+
+    // `text` kept left to right, or in the direction of its first strong letter, inside
+    // text of either direction; a whole isolate is not wrapped again.
+    function ltr(text) { return L10n.ltrText(text); }
+    function firstStrong(text) { return L10n.firstStrongText(text); }
 }

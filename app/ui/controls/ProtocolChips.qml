@@ -30,7 +30,7 @@ LeftToRightOnly {
                     id: label
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: "\u2066" + L.t(parent.modelData) + "\u2069"
+                    text: L.ltr(L.t(parent.modelData))
                     // A fixed size: it does not follow the text size.
                     font: (Typography.revision, Typography.fixedFont(11, Font.Medium, true))
                     color: P.textSecondary

@@ -3,6 +3,7 @@
 #include <QLineF>
 
 #include "core/compat.h"
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "core/region_names.h"
 #include "design/typography.h"
@@ -22,7 +23,7 @@ double DetailsRules::tileRadius(design::AppStyle look) {
 
 bool DetailsRules::tileStacked(design::TypeSize size) { return design::isAccessibilitySize(size); }
 
-QString DetailsRules::isolated(const QString& text) { return u'\u2066' + text + u'\u2069'; }
+QString DetailsRules::isolated(const QString& text) { return core::ltr(text); }
 
 QString DetailsRules::placeLine(const core::ConnectResult& result,
                                 const std::optional<QString>& upProtocol) {

@@ -48,7 +48,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: row.keys !== ""
         // Shortcut glyphs keep their order in right-to-left languages.
-        text: "\u2066" + row.keys + "\u2069"
+        text: L.ltr(row.keys)
         textFormat: Text.PlainText
         font: (Typography.revision, Typography.systemFont(12))
         color: P.textTertiary

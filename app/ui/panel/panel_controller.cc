@@ -134,14 +134,8 @@ bool PanelController::autoOn() const { return model_ && model_->autoOn(); }
 
 bool PanelController::stealthOn() const { return model_ && model_->stealthOn(); }
 
-QString PanelController::serverTypeName(const QString& serverType) {
-  if (serverType == u"stealth") return core::L(u"serverType.stealth"_s);
-  if (serverType == u"normal") return core::L(u"serverType.normal"_s);
-  return core::L(u"serverType.auto"_s);
-}
-
 QString PanelController::serverTypeValue() const {
-  return model_ ? serverTypeName(model_->serverType()) : QString();
+  return model_ ? core::L(model::titleKey(model_->serverType())) : QString();
 }
 
 std::optional<design::PlanMeters::Meter> PanelController::meter() const {

@@ -103,8 +103,6 @@ class PanelController : public QObject {
   [[nodiscard]] PlanBlock planBlock() const;
   [[nodiscard]] bool autoOn() const;
   [[nodiscard]] bool stealthOn() const;
-  // The localised name of the server type: "stealth", "normal", else automatic.
-  [[nodiscard]] static QString serverTypeName(const QString& serverType);
   [[nodiscard]] QString serverTypeValue() const;
   [[nodiscard]] QString meterLine() const;
   [[nodiscard]] bool meterWarning() const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "ui/plan/plan_dashboard.h"
 
@@ -207,7 +208,7 @@ DeviceCardFace deviceCardFace(const core::UsageReport& report,
     const qint64 count = deviceTotal(device);
     face.rows << DeviceUsageRow{
         .id = device.deviceId,
-        .name = device.name ? *device.name : u"\u2066"_s + device.deviceId + u"\u2069"_s,
+        .name = device.name ? *device.name : core::ltr(device.deviceId),
         .thisDevice = deviceID && *deviceID == device.deviceId,
         .bytes = bytes(count),
         .count = count,

@@ -1,17 +1,13 @@
 #include "ui/settings/about_screen.h"
 
 #include "core/bundle_info.h"
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
 
 namespace ui {
-namespace {
-
-QString isolated(const QString& text) { return u'\u2066' + text + u'\u2069'; }
-
-}  // namespace
 
 const QList<AboutRow>& aboutRows() {
   static const QList<AboutRow> rows{
@@ -26,12 +22,12 @@ const QList<AboutRow>& aboutRows() {
 }
 
 QString aboutVersionLine(const QString& version) {
-  return core::L(u"about.version"_s, {{u"version"_s, isolated(version)}});
+  return core::L(u"about.version"_s, {{u"version"_s, core::ltr(version)}});
 }
 
 std::optional<QString> acceptedOnText(const std::optional<QString>& accepted) {
   if (!accepted) return std::nullopt;
-  return core::L(u"privacy.acceptedOn"_s, {{u"version"_s, isolated(*accepted)}});
+  return core::L(u"privacy.acceptedOn"_s, {{u"version"_s, core::ltr(*accepted)}});
 }
 
 std::optional<QUrl> webPage(const QString& webURL, QStringView path) {

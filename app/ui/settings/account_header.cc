@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "design/plan_meter_views.h"
 #include "design/typography.h"
@@ -11,9 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 namespace {
-
-const QString kLri = QString(QChar(0x2066));
-const QString kPdi = QString(QChar(0x2069));
 
 QList<HeaderFact> factsOf(const core::Entitlement& e) {
   const core::L10n& l10n = core::L10n::shared();
@@ -42,7 +40,7 @@ AccountHeaderFace accountHeader(const model::SettingsModel& m) {
   AccountHeaderFace face;
   const auto& user = m.user();
   face.initial = user ? initialOf(user->email) : u"?"_s;
-  face.email = kLri + (user ? user->email : QString()) + kPdi;
+  face.email = core::ltr(user ? user->email : QString());
 
   const auto& e = m.entitlement();
   face.planState = e && e->plan;

@@ -1,5 +1,6 @@
 #include "ui/settings/account_pane.h"
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 
 using namespace Qt::StringLiterals;
@@ -10,7 +11,7 @@ AccountContent accountContent(const std::optional<core::User>& user,
                               const std::optional<core::Entitlement>& entitlement,
                               const QString& lang) {
   AccountContent c;
-  c.email = QChar(0x2066) + (user ? user->email : QString()) + QChar(0x2069);
+  c.email = core::ltr(user ? user->email : QString());
   if (entitlement && entitlement->plan) {
     c.planName = entitlement->plan->name.displayName(lang);
     c.pill = entitlement->status;

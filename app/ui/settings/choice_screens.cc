@@ -42,15 +42,17 @@ ChoiceContent protocolContent(const model::AppModel& model) {
 }
 
 ChoiceContent serverTypeContent(const model::AppModel& model) {
+  using model::ServerType;
+  // Each option's id is the type's stored text.
+  const auto choice = [](ServerType type, QString body) {
+    return option(model::rawValue(type), core::L(model::titleKey(type)), std::move(body));
+  };
   return {.title = core::L(u"serverType.title"_s),
-          .options = {option(u"auto"_s, core::L(u"serverType.auto"_s),
-                             core::L(u"serverType.auto.body"_s)),
-                      option(u"stealth"_s, core::L(u"serverType.stealth"_s),
-                             SettingsView::stealthBody(model)),
-                      option(u"normal"_s, core::L(u"serverType.normal"_s),
-                             core::L(u"serverType.normal.body"_s))},
-          .selected = model.serverType(),
-          .rules = model.serverType() == u"auto"};
+          .options = {choice(ServerType::automatic, core::L(u"serverType.auto.body"_s)),
+                      choice(ServerType::stealth, SettingsView::stealthBody(model)),
+                      choice(ServerType::normal, core::L(u"serverType.normal.body"_s))},
+          .selected = model::rawValue(model.serverType()),
+          .rules = model.serverType() == ServerType::automatic};
 }
 
 ChoiceContent languageContent() {
@@ -186,7 +188,7 @@ void ChoiceScreen::pick(const QString& id) {
       model_->setProtocolPref(id);
       break;
     case ChoiceScreenKind::serverType:
-      model_->setServerType(id);
+      if (const auto type = model::serverTypeFrom(id)) model_->setServerType(*type);
       break;
     case ChoiceScreenKind::language:
       model_->setLanguage(id);

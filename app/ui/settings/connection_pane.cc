@@ -18,12 +18,6 @@ QList<ShownRow> connectionRows(bool autoOn, QStringView clientCountry) {
   return rows;
 }
 
-QString serverTypeValueKey(QStringView serverType) {
-  if (serverType == u"stealth") return u"serverType.stealth"_s;
-  if (serverType == u"normal") return u"serverType.normal"_s;
-  return u"serverType.auto"_s;
-}
-
 const QList<ProtocolOption>& protocolOptions() {
   static const QList<ProtocolOption> options{
       {u"auto"_s, u"auto"_s}, {u"wireguard"_s, u"wireguard"_s}, {u"vless-reality"_s, u"vless"_s}};
@@ -65,8 +59,7 @@ bool ConnectionPane::isLast(ConnectionRow row) const {
 
 QString ConnectionPane::serverTypeValue() const {
   if (!model_) return {};
-  const QString key = serverTypeValueKey(model_->serverType());
-  return core::L(key);
+  return core::L(model::titleKey(model_->serverType()));
 }
 
 QString ConnectionPane::stealthNote() const {

@@ -25,10 +25,6 @@ struct ShownRow {
 // reports the country "IR" exactly.
 [[nodiscard]] QList<ShownRow> connectionRows(bool autoOn, QStringView clientCountry);
 
-// The localisation key of the server-type row's value: stealth and normal by name, any
-// other value (the automatic choice included) as automatic.
-[[nodiscard]] QString serverTypeValueKey(QStringView serverType);
-
 // One protocol the user may prefer: the stored id and the suffix of its text keys.
 struct ProtocolOption {
   QString id;

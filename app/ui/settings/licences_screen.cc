@@ -5,14 +5,13 @@
 #include <QUrl>
 
 #include "core/compat.h"
+#include "core/isolate.h"
 #include "core/l10n.h"
 
 using namespace Qt::StringLiterals;
 
 namespace ui {
 namespace {
-
-QString isolated(const QString& text) { return u'\u2066' + text + u'\u2069'; }
 
 constexpr QStringView kOpens = u"==== ";
 constexpr QStringView kCloses = u" ====";
@@ -101,9 +100,9 @@ QVariantList LicencesScreen::componentRows() {
   for (qsizetype i = 0; i < all.size(); ++i) {
     const LicenceComponent& c = all[i];
     out.push_back(QVariantMap{
-        {u"name"_s, isolated(c.name)},
-        {u"licence"_s, core::L(u"about.licenses.license"_s, {{u"name"_s, isolated(c.licence)}})},
-        {u"url"_s, isolated(c.url)},
+        {u"name"_s, core::ltr(c.name)},
+        {u"licence"_s, core::L(u"about.licenses.license"_s, {{u"name"_s, core::ltr(c.licence)}})},
+        {u"url"_s, core::ltr(c.url)},
         {u"last"_s, i == all.size() - 1},
     });
   }
@@ -118,7 +117,7 @@ QVariantList LicencesScreen::sectionRows() const {
   QVariantList out;
   for (qsizetype i = 0; i < texts_.size(); ++i) {
     out.push_back(QVariantMap{
-        {u"name"_s, isolated(texts_[i].name)},
+        {u"name"_s, core::ltr(texts_[i].name)},
         {u"text"_s, texts_[i].text},
         {u"last"_s, i == texts_.size() - 1},
     });

@@ -1,5 +1,6 @@
 #include "ui/settings/server_type_rules.h"
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "shared/auto_mode.h"
 
@@ -15,7 +16,7 @@ QString networkTitle(const QString& key) {
   QString title = core::L(labelKey);
   if (pieces.size() >= 2 && pieces[1] != u"none") {
     // The identifier reads left to right inside right-to-left text too.
-    title += core::L(u"home.chip.separator"_s) + QChar(0x2066) + pieces[1] + QChar(0x2069);
+    title += core::L(u"home.chip.separator"_s) + core::ltr(pieces[1]);
   }
   return title;
 }

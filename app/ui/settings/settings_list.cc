@@ -2,6 +2,7 @@
 
 #include <QMetaEnum>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
@@ -14,9 +15,6 @@ namespace {
 
 using Row = SettingsListRow;
 using model::Route;
-
-const QString kLri = QString(QChar(0x2066));
-const QString kPdi = QString(QChar(0x2069));
 
 Row link(const QString& id, Route route, const QString& icon, const QString& titleKey,
          std::optional<QString> value = std::nullopt, bool numeric = false) {
@@ -49,12 +47,6 @@ Row button(const QString& id, const QString& icon, const QString& titleKey,
           .value = std::move(value)};
 }
 
-QString serverTypeKey(const QString& serverType) {
-  if (serverType == u"stealth") return u"serverType.stealth"_s;
-  if (serverType == u"normal") return u"serverType.normal"_s;
-  return u"serverType.auto"_s;
-}
-
 QString protocolKey(const QString& pref) {
   return u"settings.protocol."_s + (pref == u"vless-reality" ? u"vless"_s : pref);
 }
@@ -65,7 +57,7 @@ SettingsListSection section(const QString& titleKey, QList<Row> rows,
   return {core::L(titleKey), std::move(rows), std::move(footer)};
 }
 
-QString version() { return kLri + SettingsView::version() + kPdi; }
+QString version() { return core::ltr(SettingsView::version()); }
 
 std::optional<Route> routeFrom(QStringView raw) {
   const QMetaEnum e = QMetaEnum::fromType<Route>();
@@ -87,7 +79,7 @@ QList<SettingsListSection> settingsSections(const model::SettingsModel& m) {
   QList<Row> connection;
   if (m.autoOn()) {
     connection << button(u"serverType"_s, u"eye.slash"_s, u"serverType.title"_s,
-                         core::L(serverTypeKey(m.serverType())));
+                         core::L(model::titleKey(m.serverType())));
   } else {
     const QString body = SettingsView::stealthBody(m.entitlement(), m.plans());
     connection << toggle(u"stealth"_s, u"eye.slash"_s, u"settings.stealth"_s, m.stealthOn(), body,

@@ -18,7 +18,7 @@ LeftToRightOnly {
         id: label
         anchors.centerIn: parent
         textFormat: Text.PlainText
-        text: "\u2066" + L.raw("picker.row.p2p") + "\u2069"
+        text: L.ltr(L.raw("picker.row.p2p"))
         // A fixed size: it does not follow the text size.
         font: (Typography.revision, Typography.fixedFont(11, Font.Medium, true))
         color: P.textSecondary

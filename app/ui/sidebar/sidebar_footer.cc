@@ -27,7 +27,7 @@ void SidebarFooterState::setModel(QObject* model) {
 bool SidebarFooterState::autoOn() const { return model_ && model_->autoOn(); }
 
 QString SidebarFooterState::serverTypeText() const {
-  return core::L(sidebarServerTypeKey(model_ ? model_->serverType() : QString()));
+  return core::L(model::titleKey(model_ ? model_->serverType() : model::ServerType::automatic));
 }
 
 bool SidebarFooterState::stealthOn() const { return model_ && model_->stealthOn(); }

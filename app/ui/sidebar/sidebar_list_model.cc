@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "core/plain_text.h"
 #include "model/app_model.h"
@@ -15,9 +16,6 @@ using Entry = SidebarEntry::Kind;
 using Section = SidebarSection::Kind;
 
 constexpr int kSkeletonRows = 6;
-
-// The user's text inside a sentence keeps its own direction, whichever the sentence's.
-QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
 
 QString itemId(const SidebarItem& item) {
   switch (item.kind) {
@@ -107,10 +105,12 @@ QList<SidebarEntry> sidebarEntries(const SidebarListInput& in) {
       out.push_back(std::move(e));
     }
     if (section.kind == Section::matches && section.items.isEmpty() && !in.rows.isEmpty()) {
-      out.push_back({.kind = Entry::searchNote,
-                     .text = core::L(u"picker.search.empty"_s,
-                                     {{u"query"_s, isolated(core::trimSpacesAndTabs(in.query))}}),
-                     .id = u"search note"_s});
+      // The user's text inside the sentence keeps its own direction, whichever the sentence's.
+      out.push_back(
+          {.kind = Entry::searchNote,
+           .text = core::L(u"picker.search.empty"_s,
+                           {{u"query"_s, core::firstStrong(core::trimSpacesAndTabs(in.query))}}),
+           .id = u"search note"_s});
     }
   }
 

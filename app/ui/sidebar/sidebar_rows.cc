@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "design/tokens.h"
 #include "ui/sidebar/sidebar_sections.h"
@@ -38,7 +39,7 @@ std::optional<qint64> sidebarLoadPercent(double load) {
 
 QString sidebarLatencyText(const std::optional<int>& ms) {
   if (!ms) return core::L(u"common.none"_s);
-  return u"\u2066"_s + core::L(u"unit.ms"_s, {{u"value"_s, whole(*ms)}}) + u"\u2069"_s;
+  return core::ltr(core::L(u"unit.ms"_s, {{u"value"_s, whole(*ms)}}));
 }
 
 QString SidebarTexts::latencyText(const QVariant& ms) const {
@@ -120,12 +121,6 @@ design::PlanMeters::Line sidebarStealthLine(const std::optional<core::Entitlemen
 
 bool sidebarStealthLineShown(bool autoOn, const design::PlanMeters::Line& line) {
   return !autoOn || line.tone == design::PlanMeters::Tone::warning;
-}
-
-QString sidebarServerTypeKey(const QString& serverType) {
-  if (serverType == u"stealth") return u"serverType.stealth"_s;
-  if (serverType == u"normal") return u"serverType.normal"_s;
-  return u"serverType.auto"_s;
 }
 
 }  // namespace ui

@@ -65,8 +65,6 @@ design::PlanMeters::Line sidebarStealthLine(const std::optional<core::Entitlemen
                                             const QDateTime& now);
 // With the automatic server type the line shows only as a warning.
 bool sidebarStealthLineShown(bool autoOn, const design::PlanMeters::Line& line);
-// The key naming a server type; any value it does not know reads as automatic.
-QString sidebarServerTypeKey(const QString& serverType);
 
 // The rules above for the views, as the QML singleton `SidebarTexts` of "Tolvo.Sidebar".
 class SidebarTexts : public QObject {

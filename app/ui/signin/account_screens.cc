@@ -1,5 +1,6 @@
 #include "ui/signin/account_screens.h"
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "core/one_time_code.h"
 #include "ui/signin/sign_in_flow.h"
@@ -113,7 +114,7 @@ void DeviceCodeFlow::tick() {
 
 QString DeviceCodeFlow::codeText() const {
   if (!code_ || expired()) return {};
-  return u"\u2066"_s + code_->code + u"\u2069"_s;
+  return core::ltr(code_->code);
 }
 
 QString DeviceCodeFlow::durationText() const {
@@ -192,7 +193,7 @@ QString PasswordFlow::titleKey() const {
 
 QString PasswordFlow::sentToText() const {
   const QString email = port_ != nullptr && port_->user() ? port_->user()->email : QString();
-  return core::L(u"auth.otp.sentTo"_s, {{u"email"_s, u"\u2066"_s + email + u"\u2069"_s}});
+  return core::L(u"auth.otp.sentTo"_s, {{u"email"_s, core::ltr(email)}});
 }
 
 bool PasswordFlow::complete() const {

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "core/compat.h"
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "core/one_time_code.h"
 #include "ui/common/mail_app.h"
@@ -50,7 +51,7 @@ ResendRow resendRow(bool busy, bool deviceCode, bool expired, qint64 left) {
 
 SentTo sentToLine(bool deviceCode, const QString& email) {
   const QString key = deviceCode ? u"auth.deviceCode.body"_s : u"auth.otp.sentTo"_s;
-  SentTo line{.text = core::L(key, {{u"email"_s, u"\u2066"_s + email + u"\u2069"_s}})};
+  SentTo line{.text = core::L(key, {{u"email"_s, core::ltr(email)}})};
   if (email.isEmpty()) return line;
   // Exactly as typed: no case folding, no locale rules.
   line.start = line.text.indexOf(email, 0, Qt::CaseSensitive);

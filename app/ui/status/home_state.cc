@@ -1,5 +1,6 @@
 #include "ui/status/home_state.h"
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 
 namespace ui {
@@ -9,7 +10,6 @@ using Kind = model::Conn::Kind;
 
 // Keeps a left-to-right fragment (a protocol name) in its reading order inside
 // right-to-left text.
-QString isolated(const QString& text) { return QChar(0x2066) + text + QChar(0x2069); }
 
 // The plan, not the connection, is what stops the user.
 bool planBlocked(const model::HomeModel& model) {
@@ -47,7 +47,7 @@ std::optional<QString> locationLine(const model::HomeModel& model) {
   const QString protocolKey = QStringLiteral("protocol.") + *protocol;
   return core::L(QStringLiteral("home.sub.location"),
                  {{QStringLiteral("city"), city},
-                  {QStringLiteral("protocol"), isolated(core::L(protocolKey))}});
+                  {QStringLiteral("protocol"), core::ltr(core::L(protocolKey))}});
 }
 
 // While connecting: what the attempt is heading for.

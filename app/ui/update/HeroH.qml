@@ -77,7 +77,7 @@ Item {
                 UText {
                     id: oldText
                     visible: root.oldVersion !== root.newVersion
-                    text: "\u2066" + root.oldVersion + "\u2069"
+                    text: L.ltr(root.oldVersion)
                     base: 12
                     line: 16
                     mono: true
@@ -91,7 +91,7 @@ Item {
                 }
                 UText {
                     id: newText
-                    text: "\u2066" + root.newVersion + "\u2069"
+                    text: L.ltr(root.newVersion)
                     base: 12
                     line: 16
                     mono: true

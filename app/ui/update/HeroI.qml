@@ -82,7 +82,7 @@ Item {
                     UText {
                         visible: root.versionsDiffer
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\u2066" + root.oldVersion + "\u2069"
+                        text: L.ltr(root.oldVersion)
                         base: 13
                         line: 18
                         mono: true
@@ -107,7 +107,7 @@ Item {
                         UText {
                             id: before
                             anchors.centerIn: parent
-                            text: "\u2066" + root.newVersion + "\u2069"
+                            text: L.ltr(root.newVersion)
                             base: 13
                             line: 18
                             mono: true
@@ -118,7 +118,7 @@ Item {
                         UText {
                             id: after
                             anchors.centerIn: parent
-                            text: "\u2066" + root.newVersion + "\u2069"
+                            text: L.ltr(root.newVersion)
                             base: 13
                             line: 18
                             mono: true

@@ -3,23 +3,13 @@
 #include <algorithm>
 
 #include "core/bundle_info.h"
+#include "core/isolate.h"
 #include "design/look.h"
 #include "ui/update/update_screen.h"
 
 namespace ui {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kLeftToRightIsolate = QString(QChar(0x2066));
-const QString kPopDirectionalIsolate = QString(QChar(0x2069));
-
-QString isolated(const QString& text) {
-  return kLeftToRightIsolate + text + kPopDirectionalIsolate;
-}
-
-}  // namespace
 
 RequiredTimings requiredTimings(UpdateDesign design) {
   if (design == UpdateDesign::I)
@@ -104,12 +94,12 @@ QString requiredBody(const core::Localizing& l10n, bool osTooOld,
   if (!osTooOld) return l10n(u"update.required.body"_s);
   const QString minOs =
       update && update->latest ? update->latest->minOs.value_or(QString()) : QString();
-  return l10n(u"update.required.os"_s, {{u"os"_s, isolated(u"macOS "_s + minOs)}});
+  return l10n(u"update.required.os"_s, {{u"os"_s, core::ltr(u"macOS "_s + minOs)}});
 }
 
 QString sheetTitle(const core::Localizing& l10n, bool whatsNew, bool critical,
                    const QString& running) {
-  if (whatsNew) return l10n(u"update.whatsNew.title"_s, {{u"version"_s, isolated(running)}});
+  if (whatsNew) return l10n(u"update.whatsNew.title"_s, {{u"version"_s, core::ltr(running)}});
   return critical ? l10n(u"update.available.critical"_s) : l10n(u"update.available.title"_s);
 }
 

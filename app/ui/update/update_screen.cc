@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include "core/bundle_info.h"
+#include "core/isolate.h"
 #include "design/theme.h"
 #include "model/updates.h"
 #include "ui/update/update_layout.h"
@@ -14,8 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPlaceholder = u"{version}"_s;
-const QString kLeftToRightIsolate = QString(QChar(0x2066));
-const QString kPopDirectionalIsolate = QString(QChar(0x2069));
 
 }  // namespace
 
@@ -43,7 +42,7 @@ UpdateInfo UpdateInfo::of(const model::AppModel& model, const QString& lang, boo
 VersionSentence withVersion(const core::Localizing& l10n, const QString& key,
                             const QString& version) {
   VersionSentence sentence;
-  sentence.version = kLeftToRightIsolate + version + kPopDirectionalIsolate;
+  sentence.version = core::ltr(version);
   const QStringList pieces = l10n(key).split(kPlaceholder);
   if (pieces.size() == 2) {
     sentence.before = pieces[0];

@@ -39,7 +39,7 @@ MenuItem {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: item.shortcutText !== ""
-            text: "\u2066" + item.shortcutText + "\u2069"
+            text: L.ltr(item.shortcutText)
             typeStyle: "callout"
             Accessible.ignored: true
             color: item.highlighted && item.enabled ? P.textOnAccent : P.textTertiary

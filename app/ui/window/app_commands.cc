@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "core/isolate.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
 #include "ui/settings/settings_texts.h"
@@ -77,8 +78,7 @@ void AppCommands::read() {
 
 QString AppCommands::versionText() const {
   // Kept left to right in every language.
-  return core::L(u"about.version"_s,
-                 {{u"version"_s, u"\u2066"_s + SettingsView::version() + u"\u2069"_s}});
+  return core::L(u"about.version"_s, {{u"version"_s, core::ltr(SettingsView::version())}});
 }
 
 void AppCommands::about() {

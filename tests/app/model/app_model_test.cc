@@ -44,7 +44,7 @@ TEST_F(AppModelTest, AnEmptyStoreGivesEveryDefault) {
   EXPECT_TRUE(m->locations().isEmpty());
   EXPECT_TRUE(m->selections().isEmpty());
   EXPECT_EQ(m->protocolPref(), QStringLiteral("auto"));
-  EXPECT_EQ(m->serverType(), QStringLiteral("auto"));
+  EXPECT_EQ(m->serverType(), model::ServerType::automatic);
   EXPECT_FALSE(m->stealthOn());
   EXPECT_TRUE(m->switchBack());
   EXPECT_FALSE(m->switchDuring());
@@ -105,6 +105,30 @@ TEST_F(AppModelTest, OnlyTheTwoNamedProtocolsAreAPreference) {
     EXPECT_EQ(m->protocolPref(), QString::fromUtf8(c.loaded)) << c.stored;
     // The stored text stays as it was.
     EXPECT_EQ(d().text(QStringLiteral("protocol")), QString::fromUtf8(c.stored));
+  }
+}
+
+TEST_F(AppModelTest, TheServerTypeIsStoredAsItsTextAndUnknownTextLoadsAsAutomatic) {
+  struct Case {
+    const char* stored;
+    model::ServerType loaded;
+  } cases[] = {{"auto", model::ServerType::automatic}, {"stealth", model::ServerType::stealth},
+               {"normal", model::ServerType::normal},  {"Stealth", model::ServerType::automatic},
+               {"x", model::ServerType::automatic},    {"", model::ServerType::automatic}};
+  for (const auto& c : cases) {
+    d().setText(QStringLiteral("serverType"), QString::fromUtf8(c.stored));
+    const auto m = bench.make();
+    EXPECT_EQ(m->serverType(), c.loaded) << c.stored;
+    // Loading leaves the stored text as it was.
+    EXPECT_EQ(d().text(QStringLiteral("serverType")), QString::fromUtf8(c.stored));
+  }
+  // A choice writes the exact text the tunnel side and older builds read.
+  const auto m = bench.make();
+  for (const auto& [type, text] : {std::pair{model::ServerType::stealth, "stealth"},
+                                   {model::ServerType::normal, "normal"},
+                                   {model::ServerType::automatic, "auto"}}) {
+    m->setServerType(type);
+    EXPECT_EQ(d().text(QStringLiteral("serverType")), QString::fromUtf8(text));
   }
 }
 
@@ -234,8 +258,8 @@ std::vector<Persisted> persistedFields() {
        [](const AppModel& m) { return m.stealthOn(); }},
       {"tryNormalAfter", [when](AppModel& m) { m.setTryNormalAfter(when); },
        [when](const AppModel& m) { return m.tryNormalAfter() == when; }},
-      {"serverType", [](AppModel& m) { m.assignServerType(QStringLiteral("normal")); },
-       [](const AppModel& m) { return m.serverType() == u"normal"; }},
+      {"serverType", [](AppModel& m) { m.assignServerType(model::ServerType::normal); },
+       [](const AppModel& m) { return m.serverType() == model::ServerType::normal; }},
       {"serverType.switchBack", [](AppModel& m) { m.setSwitchBack(false); },
        [](const AppModel& m) { return !m.switchBack(); }},
       {"serverType.switchDuring", [](AppModel& m) { m.setSwitchDuring(true); },
@@ -434,13 +458,13 @@ TEST_F(AppModelTest, TurningStealthOnSnoozesTheNormalOfferForADay) {
 TEST_F(AppModelTest, TheServerTypeSetsTheStealthSwitch) {
   const auto m = bench.make();
   QSignalSpy stealth(m.get(), &AppModel::stealthOnChanged);
-  m->setServerType(QStringLiteral("stealth"));
+  m->setServerType(model::ServerType::stealth);
   EXPECT_TRUE(m->stealthOn());
   EXPECT_EQ(m->tryNormalAfter(), bench.now.addSecs(86'400));
   EXPECT_EQ(d().boolean(QStringLiteral("stealthOn")), true);
-  m->setServerType(QStringLiteral("auto"));
+  m->setServerType(model::ServerType::automatic);
   EXPECT_TRUE(m->stealthOn());
-  m->setServerType(QStringLiteral("normal"));
+  m->setServerType(model::ServerType::normal);
   EXPECT_FALSE(m->stealthOn());
   EXPECT_EQ(stealth.count(), 2);
 }

@@ -150,7 +150,7 @@ TEST_F(ServerKindTest, TheKindIsToldWhenAnyOfItsInputsChanges) {
   expectTold(
       "its stored network", [&] { d().setText(u"clientNetwork.wifi"_s, u"AS7"_s); }, "stealth");
   expectTold(
-      "the server type", [&] { m->assignServerType(u"normal"_s); }, "normal");
+      "the server type", [&] { m->assignServerType(model::ServerType::normal); }, "normal");
   expectTold(
       "the entitlement", [&] { m->setEntitlement(entitlement(false)); }, "normal");
   expectTold(
@@ -168,7 +168,7 @@ TEST_F(ServerKindTest, TheKindIsToldWhenAnyOfItsInputsChanges) {
 TEST_F(ServerKindTest, TheSameServerTypeChangesNothing) {
   const auto m = bench.make();
   m->setServerNotice(ServerNotice::toNormal(rowKey("de-fra", "normal"), u"wifi|AS7"_s));
-  m->setServerType(u"auto"_s);
+  m->setServerType(model::ServerType::automatic);
   drainEvents();
   EXPECT_TRUE(bench.service.calls.isEmpty());
   EXPECT_EQ(bench.tunnel->disarms, 0);
@@ -183,11 +183,12 @@ TEST_F(ServerKindTest, AChosenServerTypeClearsOnlyAMoveToNormal) {
   const auto m = bench.make();
   for (const ServerNotice& notice : kept) {
     m->setServerNotice(notice);
-    m->setServerType(m->serverType() == u"normal" ? u"stealth"_s : u"normal"_s);
+    m->setServerType(m->serverType() == model::ServerType::normal ? model::ServerType::stealth
+                                                                  : model::ServerType::normal);
     EXPECT_EQ(m->serverNotice(), notice);
   }
   m->setServerNotice(toNormal);
-  m->setServerType(u"auto"_s);
+  m->setServerType(model::ServerType::automatic);
   EXPECT_FALSE(m->serverNotice());
 }
 
@@ -197,7 +198,7 @@ TEST_F(ServerKindTest, AChangeThatKeepsTheKindOnlyReloadsTheLocations) {
   m->setConn(Conn::connected());
   m->setStealthOn(true);
   // Without "auto" on offer the server type changes no kind.
-  m->setServerType(u"stealth"_s);
+  m->setServerType(model::ServerType::stealth);
   drainEvents();
   ASSERT_FALSE(bench.service.calls.isEmpty());
   for (const auto& request : bench.service.calls) {  // a GET without an answer goes twice
@@ -283,25 +284,25 @@ TEST_F(ServerKindTest, WhileDownAChangeOnlyDisarms) {
 
 TEST_F(ServerKindTest, MigrationWaitsForAutoAndLeavesASwitchThatWasOffAlone) {
   const auto m = bench.make();
-  m->assignServerType(u"normal"_s);
+  m->assignServerType(model::ServerType::normal);
   m->migrateServerType(bench.now);  // no entitlement: pending
   m->setEntitlement(entitlement(false));
   m->migrateServerType(bench.now);
-  EXPECT_EQ(m->serverType(), u"normal"_s);
+  EXPECT_EQ(m->serverType(), model::ServerType::normal);
   EXPECT_FALSE(d().contains(core::keys::serverTypeMigrated));
 
   m->setEntitlement(entitlement(true));
   m->migrateServerType(bench.now);
-  EXPECT_EQ(m->serverType(), u"auto"_s);
+  EXPECT_EQ(m->serverType(), model::ServerType::automatic);
   EXPECT_EQ(d().get(core::keys::serverTypeMigrated), true);
   EXPECT_FALSE(d().contains(core::keys::serverTypeNetworks));
   EXPECT_FALSE(d().contains(core::keys::serverTypeStealthUntil));
   EXPECT_FALSE(m->serverNotice());
 
   // Once done, never again.
-  m->assignServerType(u"stealth"_s);
+  m->assignServerType(model::ServerType::stealth);
   m->migrateServerType(bench.now);
-  EXPECT_EQ(m->serverType(), u"stealth"_s);
+  EXPECT_EQ(m->serverType(), model::ServerType::stealth);
 }
 
 TEST_F(ServerKindTest, MigrationKeepsStealthOnKnownNetworksAndForAMonthElsewhere) {
@@ -337,7 +338,7 @@ TEST_F(ServerKindTest, MigrationKeepsStealthOnKnownNetworksAndForAMonthElsewhere
   EXPECT_EQ(d().get(core::keys::serverTypeStealthUntil), now.addSecs(2'592'000));
   EXPECT_EQ(m->serverNotice(), ServerNotice::migrated());
   EXPECT_TRUE(m->stealthOn());
-  EXPECT_EQ(m->serverType(), u"auto"_s);
+  EXPECT_EQ(m->serverType(), model::ServerType::automatic);
 }
 
 TEST_F(ServerKindTest, MigrationWithAnEmptyProtocolMemoryStillKeepsStealthForAMonth) {

@@ -179,7 +179,7 @@ TEST_F(SignOutTest, TheWipeTakesTheAccountAndLeavesThisComputersSettings) {
   EXPECT_TRUE(m->recents().isEmpty());
   EXPECT_FALSE(m->changeBlockedUntil());
   EXPECT_FALSE(m->tryNormalAfter());
-  EXPECT_EQ(m->serverType(), u"auto"_s);
+  EXPECT_EQ(m->serverType(), model::ServerType::automatic);
   EXPECT_EQ(d.value(core::keys::serverType), u"auto"_s);
   EXPECT_EQ(d.codable<QList<core::Location>>(core::keys::locations), QList<core::Location>());
   EXPECT_EQ(d.codable<QList<core::RowKey>>(core::keys::favorites), QList<core::RowKey>());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
+
 #include "app/harness/qt_printers.h"
 
 namespace model {
@@ -28,6 +30,30 @@ TEST(ConnTest, EqualOnlyInCaseAndErrorCode) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << c.a.code().toStdString() << " / " << c.b.code().toStdString();
+  }
+}
+
+TEST(ServerTypeTest, EachTypeHasItsStoredTextAndTitleKeyAndOtherTextIsRefused) {
+  struct Case {
+    ServerType type;
+    const char* raw;
+    const char* key;
+  } cases[] = {
+      {ServerType::automatic, "auto", "serverType.auto"},
+      {ServerType::stealth, "stealth", "serverType.stealth"},
+      {ServerType::normal, "normal", "serverType.normal"},
+  };
+  // Every enumerator is in the table.
+  ASSERT_EQ(QMetaEnum::fromType<ServerType>().keyCount(), int(std::size(cases)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(serverTypeFrom(QString::fromUtf8(c.raw)), c.type);
+    EXPECT_EQ(rawValue(c.type), QString::fromUtf8(c.raw));
+    EXPECT_EQ(titleKey(c.type), QString::fromUtf8(c.key));
+  }
+  // The enumerator's own name is no stored text; nor is any near miss.
+  for (const char* raw : {"automatic", "Auto", "STEALTH", " normal", "normal ", ""}) {
+    EXPECT_EQ(serverTypeFrom(QString::fromUtf8(raw)), std::nullopt) << raw;
   }
 }
 

@@ -54,7 +54,11 @@ TEST(Localized, MirrorsAndRetextsOnALanguageChange) {
   QQuickItem* flag = item(view.root(), "flag");
   QQuickItem* count = item(view.root(), "count");
   QQuickItem* formats = item(view.root(), "formats");
-  ASSERT_TRUE(greeting && box && flag && count && formats);
+  QQuickItem* isolates = item(view.root(), "isolates");
+  ASSERT_TRUE(greeting && box && flag && count && formats && isolates);
+  // Views wrap through the same helper as C++: a whole isolate stays one.
+  EXPECT_EQ(isolates->property("text").toString(),
+            u"\u20661.4.2\u2069|\u2068Sam\u2069|\u2066\u2069|\u2066a\u2069"_s);
 
   auto expectEnglish = [&] {
     EXPECT_EQ(greeting->property("text").toString(), u"Hello, Sam"_s);

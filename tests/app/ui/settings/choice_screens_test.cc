@@ -256,7 +256,7 @@ TEST_F(ChoiceScreensTest, TheServerTypeShowsItsRulesOnlyUnderAutoAndTheCurrentPi
   ChoiceScreen screen;
   screen.setModel(model.get());
   screen.setKind(ChoiceScreenKind::serverType);
-  model->setServerType(u"normal"_s);
+  model->setServerType(model::ServerType::normal);
   EXPECT_FALSE(screen.rules());
   model::testing::drainEvents();
   bench.calls.clear();
@@ -283,6 +283,10 @@ TEST_F(ChoiceScreensTest, TheServerTypeShowsItsRulesOnlyUnderAutoAndTheCurrentPi
   EXPECT_FALSE(screen.rules());
   screen.pick(u"stealth"_s);
   EXPECT_FALSE(screen.rules());
+  // Text that names no type is refused: the choice and the stored text stay.
+  screen.pick(u"Normal"_s);
+  EXPECT_EQ(screen.selected(), u"stealth"_s);
+  EXPECT_EQ(d().value(core::keys::serverType), u"stealth"_s);
 }
 
 TEST_F(ChoiceScreensTest, EachAppearanceReadsTheStoredMemoryAnew) {

@@ -101,23 +101,20 @@ TEST_F(PanesTest, ConnectionPaneFollowsTheModelsOfferAndCountry) {
   EXPECT_FALSE(pane.onDemandLast());
 }
 
-TEST_F(PanesTest, ServerTypeValueNamesStealthAndNormalAndCallsAnythingElseAutomatic) {
-  const struct {
-    const char* stored;
-    const char* key;
-  } cases[] = {{"auto", "serverType.auto"},
-               {"stealth", "serverType.stealth"},
-               {"normal", "serverType.normal"},
-               {"x", "serverType.auto"},
-               {"Stealth", "serverType.auto"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored);
-    EXPECT_EQ(serverTypeValueKey(QString::fromUtf8(c.stored)), QString::fromUtf8(c.key));
-  }
+TEST_F(PanesTest, ServerTypeValueNamesTheChosenType) {
   ConnectionPane pane;
   pane.setModel(m.get());
-  m->setServerType(u"stealth"_s);
-  EXPECT_EQ(pane.serverTypeValue(), en("serverType.stealth"));
+  const struct {
+    model::ServerType type;
+    const char* key;
+  } cases[] = {{model::ServerType::stealth, "serverType.stealth"},
+               {model::ServerType::normal, "serverType.normal"},
+               {model::ServerType::automatic, "serverType.auto"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    m->setServerType(c.type);
+    EXPECT_EQ(pane.serverTypeValue(), en(c.key));
+  }
 }
 
 TEST_F(PanesTest, TheServerTypeRowAsksForItsScreen) {

@@ -15,7 +15,7 @@ namespace ui::testing {
 class FakeSettings final : public model::SettingsModel {
  public:
   bool autoOnValue = false;
-  QString serverTypeValue = QStringLiteral("auto");
+  model::ServerType serverTypeValue = model::ServerType::automatic;
   bool stealthValue = false;
   bool killSwitchValue = false;
   bool onDemandValue = false;
@@ -38,7 +38,7 @@ class FakeSettings final : public model::SettingsModel {
   QTimer signOutGate;
 
   [[nodiscard]] bool autoOn() const override { return autoOnValue; }
-  [[nodiscard]] const QString& serverType() const override { return serverTypeValue; }
+  [[nodiscard]] model::ServerType serverType() const override { return serverTypeValue; }
   [[nodiscard]] bool stealthOn() const override { return stealthValue; }
   [[nodiscard]] bool killSwitch() const override { return killSwitchValue; }
   [[nodiscard]] bool onDemand() const override { return onDemandValue; }

@@ -108,15 +108,14 @@ TEST_F(SettingsListTest, TheConnectionCardHoldsTheServerTypeRowOrTheStealthSwitc
 TEST_F(SettingsListTest, ValuesOfTheServerTypeAndProtocolRows) {
   m.autoOnValue = true;
   const struct {
-    const char* stored;
+    model::ServerType type;
     const char* key;
-  } types[] = {{"stealth", "serverType.stealth"},
-               {"normal", "serverType.normal"},
-               {"auto", "serverType.auto"},
-               {"x", "serverType.auto"}};
+  } types[] = {{model::ServerType::stealth, "serverType.stealth"},
+               {model::ServerType::normal, "serverType.normal"},
+               {model::ServerType::automatic, "serverType.auto"}};
   for (const auto& c : types) {
-    SCOPED_TRACE(c.stored);
-    m.serverTypeValue = QString::fromUtf8(c.stored);
+    SCOPED_TRACE(c.key);
+    m.serverTypeValue = c.type;
     EXPECT_EQ(rowOf(m, "serverType")->value, en(c.key));
   }
   const struct {

@@ -80,9 +80,9 @@ TEST_F(SidebarFooter, FollowsTheModel) {
   m->setEntitlement(entitlement(true, 60 * GB, 0));
   EXPECT_GE(changed.count(), 1);
   EXPECT_EQ(footer.allowance(), 100 * GB);
-  for (const auto& [value, text] :
-       {std::pair{u"stealth"_s, u"Stealth"_s}, std::pair{u"normal"_s, u"Normal"_s},
-        std::pair{u"auto"_s, u"Automatic"_s}}) {
+  for (const auto& [value, text] : {std::pair{model::ServerType::stealth, u"Stealth"_s},
+                                    std::pair{model::ServerType::normal, u"Normal"_s},
+                                    std::pair{model::ServerType::automatic, u"Automatic"_s}}) {
     m->assignServerType(value);
     EXPECT_EQ(footer.serverTypeText(), text);
   }

@@ -196,13 +196,5 @@ TEST_F(SidebarRows, TheStealthLineWarnsOrStatesTheAllowance) {
   }
 }
 
-TEST_F(SidebarRows, AnUnknownServerTypeReadsAsAutomatic) {
-  EXPECT_EQ(sidebarServerTypeKey(u"stealth"_s), u"serverType.stealth"_s);
-  EXPECT_EQ(sidebarServerTypeKey(u"normal"_s), u"serverType.normal"_s);
-  EXPECT_EQ(sidebarServerTypeKey(u"auto"_s), u"serverType.auto"_s);
-  EXPECT_EQ(sidebarServerTypeKey(u"Stealth"_s), u"serverType.auto"_s);
-  EXPECT_EQ(sidebarServerTypeKey(QString()), u"serverType.auto"_s);
-}
-
 }  // namespace
 }  // namespace ui

@@ -254,7 +254,7 @@ TEST_F(SettingsWindowView, ASwitchRowsHintAndAWrappingFooter) {
 // with "auto", the note follows the kill switch, a menu choice shows at once, and forgetting
 // empties the list and disables itself.
 TEST_F(SettingsWindowView, TheServerTypeScreenWithItsRulesAndRememberedNetworks) {
-  m->setServerType(u"auto"_s);
+  m->setServerType(model::ServerType::automatic);
   m->setKillSwitch(false);
   shared::AutoEntry known;
   known.network = u"wifi|AS1"_s;
@@ -300,7 +300,7 @@ TEST_F(SettingsWindowView, TheServerTypeScreenWithItsRulesAndRememberedNetworks)
 
   // Leaving "auto" takes the block away; coming back brings it again.
   click(item(u"option.normal"_s));
-  EXPECT_EQ(m->serverType(), u"normal"_s);
+  EXPECT_EQ(m->serverType(), model::ServerType::normal);
   EXPECT_FALSE(item(u"rules"_s)->property("active").toBool());
   EXPECT_EQ(item(u"forget"_s), nullptr);
   click(item(u"option.auto"_s));
