@@ -73,46 +73,19 @@ AccountHeaderFace accountHeader(const model::SettingsModel& m) {
 
 // ---- SettingsHeader ----
 
-SettingsHeader::SettingsHeader(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &SettingsHeader::refresh);
-}
-
-QObject* SettingsHeader::modelObject() const { return model_.data(); }
-
-void SettingsHeader::setModelObject(QObject* object) {
-  auto* app = qobject_cast<model::AppModel*>(object);
-  if (app == model_ && port_ == app) return;
-  model_ = app;
-  port_ = app;
-  watch();
-  Q_EMIT modelChanged();
-  refresh();
-}
-
 void SettingsHeader::setPort(model::SettingsModel* port) {
-  model_ = nullptr;
   port_ = port;
-  watch();
   refresh();
 }
 
 model::SettingsModel* SettingsHeader::port() const {
-  return model_ ? static_cast<model::SettingsModel*>(model_.data()) : port_;
+  if (model::AppModel* app = model()) return app;
+  return port_;
 }
 
-void SettingsHeader::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  for (void (M::*signal)() : {&M::userChanged, &M::entitlementChanged, &M::effectiveKindChanged})
-    watches_.push_back(connect(model_.data(), signal, this, &SettingsHeader::refresh));
-}
-
-void SettingsHeader::refresh() {
+void SettingsHeader::update() {
   const model::SettingsModel* m = port();
   face_ = m ? accountHeader(*m) : AccountHeaderFace{};
-  Q_EMIT changed();
 }
 
 QVariant SettingsHeader::fair() const { return design::meterValue(face_.fair); }

@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include "core/compat.h"
+#include "model/app_model.h"
 #include "ui/account_header.h"
 #include "ui/about_screen.h"
 #include "ui/account_screens.h"
@@ -85,23 +86,14 @@ void registerScreens() {
   qmlRegisterAnonymousType<core::LoginItem>(kUri, 1);
 }
 
-void PrivacyScreen::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  disconnect(userWatch_);
-  model_ = model;
-  if (model)
-    userWatch_ = connect(model, &model::AppModel::userChanged, this, &PrivacyScreen::changed);
-  Q_EMIT changed();
-}
-
 void PrivacyScreen::setReadOnly(bool readOnly) {
   if (readOnly_ == readOnly) return;
   readOnly_ = readOnly;
-  Q_EMIT changed();
+  refresh();
 }
 
 QString PrivacyScreen::titleKey() const {
-  if (!readOnly_ && model_ && model_->user()) return u"privacy.updated.title"_s;
+  if (!readOnly_ && model() && model()->user()) return u"privacy.updated.title"_s;
   return u"privacy.title"_s;
 }
 
@@ -123,17 +115,17 @@ QVariantList PrivacyScreen::sections() {
 void PrivacyScreen::notNow() {
   if (readOnly_ || declined_) return;
   declined_ = true;
-  Q_EMIT changed();
+  refresh();
 }
 
 void PrivacyScreen::accept() {
-  if (readOnly_ || !model_) return;
-  model_->acceptPrivacy();
+  if (readOnly_ || !model()) return;
+  model()->acceptPrivacy();
 }
 
 bool PrivacyScreen::openPolicy() const {
-  if (!model_) return false;
-  const std::optional<QUrl> url = privacyPolicyURL(model_->webURL());
+  if (!model()) return false;
+  const std::optional<QUrl> url = privacyPolicyURL(model()->webURL());
   return url && core::UIApplication::shared().open(*url);
 }
 

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
 
 #include "model/app_model.h"
+#include "ui/view_model.h"
 
 namespace ui {
 
@@ -38,9 +38,8 @@ void registerScreens();
 
 // The consent form (`readOnly` false) or the settings' disclosure (`readOnly` true) over
 // the application model. "Not now" is remembered only as long as this object lives.
-class PrivacyScreen : public QObject {
+class PrivacyScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly NOTIFY changed)
   Q_PROPERTY(bool declined READ declined NOTIFY changed)
   Q_PROPERTY(QString titleKey READ titleKey NOTIFY changed)
@@ -51,10 +50,8 @@ class PrivacyScreen : public QObject {
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
 
  public:
-  explicit PrivacyScreen(QObject* parent = nullptr) : QObject(parent) {}
+  explicit PrivacyScreen(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
   [[nodiscard]] bool readOnly() const { return readOnly_; }
   void setReadOnly(bool readOnly);
   [[nodiscard]] bool declined() const { return declined_; }
@@ -78,8 +75,6 @@ class PrivacyScreen : public QObject {
   void changed();
 
  private:
-  QPointer<model::AppModel> model_;
-  QMetaObject::Connection userWatch_;
   bool readOnly_ = false;
   bool declined_ = false;
 };

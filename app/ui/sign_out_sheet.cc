@@ -4,27 +4,23 @@
 
 namespace ui {
 
-QObject* SignOutFlow::modelObject() const { return model_.data(); }
-
-void SignOutFlow::setModelObject(QObject* object) {
-  auto* app = qobject_cast<model::AppModel*>(object);
-  if (app == model_ && port_ == app) return;
-  model_ = app;
-  port_ = app;
-  Q_EMIT modelChanged();
+model::SettingsModel* SignOutFlow::port() const {
+  if (model::AppModel* app = model()) return app;
+  return port_;
 }
 
 void SignOutFlow::flip() {
   alsoRemove_ = !alsoRemove_;
-  Q_EMIT changed();
+  refresh();
 }
 
 void SignOutFlow::signOut() {
-  if (busy_ || port_ == nullptr) return;
+  model::SettingsModel* settings = port();
+  if (busy_ || settings == nullptr) return;
   // Never reset: the sheet ends with the sign-out.
   busy_ = true;
-  Q_EMIT changed();
-  run(QPointer<SignOutFlow>(this), port_, alsoRemove_);
+  refresh();
+  run(QPointer<SignOutFlow>(this), settings, alsoRemove_);
 }
 
 void SignOutFlow::cancel() { Q_EMIT dismissed(); }

@@ -4,6 +4,7 @@
 
 #include "core/bundle_info.h"
 #include "design/theme.h"
+#include "model/app_model.h"
 #include "model/updates.h"
 #include "ui/update_layout.h"
 
@@ -55,32 +56,15 @@ VersionSentence withVersion(const core::Localizing& l10n, const QString& key,
   return sentence;
 }
 
-UpdatePrimaryState::UpdatePrimaryState(QObject* parent) : QObject(parent) {
-  language_ =
-      connect(&core::L10n::shared(), &core::L10n::langChanged, this, &UpdatePrimaryState::changed);
-}
-
-void UpdatePrimaryState::setModelObject(QObject* model) {
-  auto* m = qobject_cast<model::AppModel*>(model);
-  if (m == model_) return;
-  disconnect(watch_);
-  model_ = m;
-  if (m) {
-    watch_ =
-        connect(m, &model::AppModel::updateProgressChanged, this, &UpdatePrimaryState::changed);
-  }
-  Q_EMIT changed();
-}
-
 void UpdatePrimaryState::setTitled(bool titled) {
   if (titled == titled_) return;
   titled_ = titled;
-  Q_EMIT changed();
+  refresh();
 }
 
 std::optional<double> UpdatePrimaryState::progress() const {
-  if (titled_ || !model_) return std::nullopt;
-  return model_->updateProgress();
+  if (titled_ || !model()) return std::nullopt;
+  return model()->updateProgress();
 }
 
 QString UpdatePrimaryState::label() const {
@@ -93,8 +77,8 @@ QString UpdatePrimaryState::label() const {
 }
 
 void UpdatePrimaryState::tap() {
-  if (titled_ || !model_ || downloading()) return;
-  model_->runUpdate();
+  if (titled_ || !model() || downloading()) return;
+  model()->runUpdate();
 }
 
 UpdateSecondaryLook updateSecondaryLook(illustration::UpdateDesign design) {
