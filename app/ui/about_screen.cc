@@ -3,6 +3,7 @@
 #include "core/bundle_info.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 #include "ui/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -103,6 +104,10 @@ void AboutScreen::activate(AboutAction action) {
   // The opener takes only web addresses with a host and mail addresses; the answer is
   // not used.
   if (const std::optional<QUrl> url = address(action)) application_->open(*url);
+}
+
+void AboutScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

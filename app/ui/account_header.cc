@@ -6,6 +6,7 @@
 #include "design/plan_meter_views.h"
 #include "design/typography.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +106,10 @@ void SettingsHeader::openPlan() {
   QList<model::Route> path = m->path();
   path.append(model::Route::plan);
   m->setPath(std::move(path));
+}
+
+void SettingsHeader::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -12,8 +12,8 @@
 
 #include "design/enums.h"
 #include "design/plan_meters.h"
-#include "model/settings_model.h"
 #include "model/app_model.h"
+#include "model/settings_model.h"
 #include "ui/view_model.h"
 
 namespace ui {
@@ -118,6 +118,9 @@ class SettingsHeader : public ViewModel {
 
   model::SettingsModel* port_ = nullptr;
   AccountHeaderFace face_;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

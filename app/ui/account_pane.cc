@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,10 @@ void AccountPane::open(const QString& route) {
     model()->setPath(std::move(path));
     return;
   }
+}
+
+void AccountPane::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

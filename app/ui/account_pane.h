@@ -59,6 +59,9 @@ class AccountPane : public ViewModel {
 
  Q_SIGNALS:
   void changed();
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "core/l10n.h"
 #include "core/one_time_code.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 #include "ui/sign_in_flow.h"
 
 using namespace Qt::StringLiterals;
@@ -388,6 +389,22 @@ void DeleteAccountFlow::codeEdited() {
   if (!error_) return;
   error_.reset();
   Q_EMIT changed();
+}
+
+void BlockedSignOut::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void DeviceCodeFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void PasswordFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void DeleteAccountFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

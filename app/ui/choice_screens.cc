@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 #include "ui/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -165,6 +166,10 @@ void ChoiceScreen::pick(const QString& id) {
 
 void ChoiceScreen::appear() {
   if (model() && kind_ == ChoiceScreenKind::serverType) model()->reloadAuto();
+}
+
+void ChoiceScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

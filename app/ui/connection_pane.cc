@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 #include "ui/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,10 @@ void ConnectionPane::openServerType() {
 
 void ConnectionPane::chooseProtocol(const QString& id) {
   if (model()) model()->setProtocolPref(id);
+}
+
+void ConnectionPane::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -80,6 +80,9 @@ class ConnectionPane : public ViewModel {
  private:
   [[nodiscard]] bool shows(ConnectionRow row) const;
   [[nodiscard]] bool isLast(ConnectionRow row) const;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

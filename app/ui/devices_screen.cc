@@ -2,6 +2,7 @@
 
 #include "core/l10n.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -192,6 +193,7 @@ DeviceLimitScreen::~DeviceLimitScreen() {
 }
 
 void DeviceLimitScreen::connectModel(model::AppModel& model, QObject& scope) {
+  followUnnamedChanges(model, scope, *this);
   // An event: the confirmation closed by its host or replaced lets go of the pick.
   connect(&model, &model::AppModel::alertChanged, &scope, [this] { alertChanged(); });
 }
@@ -288,6 +290,10 @@ QCoro::Task<> DeviceLimitScreen::swap(QPointer<model::AppModel> model, QString i
   // compiler once the call suspends.
   const std::optional<QString> replacing = std::move(id);
   (void)co_await model->registerDevice(replacing);
+}
+
+void DevicesScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

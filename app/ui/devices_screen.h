@@ -5,10 +5,10 @@
 
 #include <optional>
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QCoroTask>
 #include <QString>
 #include <QUuid>
 #include <QVariantList>
@@ -17,8 +17,8 @@
 #include "core/device.h"
 #include "core/entitlement.h"
 #include "model/app_model.h"
-#include "ui/view_model.h"
 #include "ui/device_rows.h"
+#include "ui/view_model.h"
 
 namespace ui {
 
@@ -121,6 +121,9 @@ class DevicesScreen : public ViewModel {
 
   QString confirming_;
   bool busy_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // What the device-limit sheet shows: every device of the list in its order, slots counted

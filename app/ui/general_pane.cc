@@ -7,6 +7,7 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,10 @@ void GeneralPane::setLanguage(const QString& code) {
   else
     core::L10n::shared().setLang(code);
   if (services_.languageApplied) services_.languageApplied();
+}
+
+void GeneralPane::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

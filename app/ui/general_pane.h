@@ -68,6 +68,9 @@ class GeneralPane : public ViewModel {
  private:
   GeneralPaneServices services_;
   core::LoginItem login_;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include "design/paywall.h"
 #include "design/plan_meter_views.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 
 namespace ui {
 
@@ -276,6 +277,10 @@ QVariantList PlanDashboardScreen::deviceBarWidths(double width) const {
   QVariantList out;
   for (const double w : ui::deviceBarWidths(counts, width)) out << w;
   return out;
+}
+
+void PlanDashboardScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

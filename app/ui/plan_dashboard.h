@@ -20,9 +20,9 @@
 #include "design/enums.h"
 #include "design/plan_meters.h"
 #include "model/app_model.h"
-#include "ui/view_model.h"
 #include "model/plan_model.h"
 #include "ui/usage_chart.h"
+#include "ui/view_model.h"
 
 namespace ui {
 
@@ -222,6 +222,9 @@ class PlanDashboardScreen : public ViewModel {
   DashboardFace face_;
   UsageState usage_;
   bool table_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

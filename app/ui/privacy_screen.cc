@@ -4,21 +4,20 @@
 
 #include "core/compat.h"
 #include "model/app_model.h"
-#include "ui/account_header.h"
 #include "ui/about_screen.h"
-#include "ui/account_screens.h"
-#include "ui/devices_screen.h"
-#include "ui/licences_screen.h"
-#include "ui/mac_onboarding.h"
+#include "ui/account_header.h"
 #include "ui/account_pane.h"
+#include "ui/account_screens.h"
 #include "ui/choice_screens.h"
 #include "ui/connection_pane.h"
+#include "ui/device_bar.h"
 #include "ui/devices_screen.h"
 #include "ui/general_pane.h"
+#include "ui/licences_screen.h"
 #include "ui/mac_onboarding.h"
-#include "ui/server_type_rules.h"
-#include "ui/device_bar.h"
+#include "ui/model_changes.h"
 #include "ui/plan_dashboard.h"
+#include "ui/server_type_rules.h"
 #include "ui/settings_list.h"
 #include "ui/shield_screen.h"
 #include "ui/sign_in_field.h"
@@ -127,6 +126,10 @@ bool PrivacyScreen::openPolicy() const {
   if (!model()) return false;
   const std::optional<QUrl> url = privacyPolicyURL(model()->webURL());
   return url && core::UIApplication::shared().open(*url);
+}
+
+void PrivacyScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

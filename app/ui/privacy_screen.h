@@ -77,6 +77,9 @@ class PrivacyScreen : public ViewModel {
  private:
   bool readOnly_ = false;
   bool declined_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "core/l10n.h"
 #include "model/app_model.h"
 #include "shared/auto_mode.h"
+#include "ui/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +100,10 @@ void ServerTypeRules::choose(const QString& network, const QString& id) {
 
 void ServerTypeRules::forget() {
   if (model()) model()->forgetNetworks();
+}
+
+void ServerTypeRules::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -8,8 +8,8 @@
 #include <QVariantList>
 
 #include "model/app_model.h"
-#include "ui/view_model.h"
 #include "shared/auto_entry.h"
+#include "ui/view_model.h"
 
 namespace ui {
 
@@ -67,6 +67,9 @@ class ServerTypeRules : public ViewModel {
 
  Q_SIGNALS:
   void changed();
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 #include "ui/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -250,6 +251,10 @@ void SettingsList::push(const QString& route) {
 
 void SettingsList::back() {
   if (model::SettingsModel* m = port()) m->setOpenServerType(false);
+}
+
+void SettingsList::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -10,8 +10,8 @@
 #include <QVariantList>
 
 #include "design/enums.h"
-#include "model/settings_model.h"
 #include "model/app_model.h"
+#include "model/settings_model.h"
 #include "ui/view_model.h"
 
 namespace model {
@@ -122,6 +122,9 @@ class SettingsList : public ViewModel {
   [[nodiscard]] model::SettingsModel* port() const;
 
   model::SettingsModel* port_ = nullptr;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

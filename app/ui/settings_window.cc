@@ -8,6 +8,7 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 #include "ui/window_frame.h"
 
 namespace ui {
@@ -166,6 +167,7 @@ QString SettingsWindow::identity() const {
 }
 
 void SettingsWindow::connectModel(model::AppModel& model, QObject& scope) {
+  followUnnamedChanges(model, scope, *this);
   using M = model::AppModel;
   // What is up when the window is made does not count as a turn to present.
   sheetOrAlert_ = model.sheet().has_value() || model.alert().has_value();

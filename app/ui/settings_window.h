@@ -11,8 +11,8 @@
 #include <QVariantList>
 
 #include "core/account.h"
-#include "model/values.h"
 #include "model/app_model.h"
+#include "model/values.h"
 #include "ui/view_model.h"
 
 namespace ui {

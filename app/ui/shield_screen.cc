@@ -3,6 +3,7 @@
 #include "core/l10n.h"
 #include "core/plain_text.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +190,14 @@ QCoro::Task<> ShieldReportForm::sendNow(QPointer<ShieldReportForm> self,
     self->note_.clear();
   }
   self->refresh();
+}
+
+void ShieldScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void ShieldReportForm::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

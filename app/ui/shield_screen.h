@@ -2,16 +2,16 @@
 // switch, the always-blocked rows, and the form's fields, send rule and outcome.
 #pragma once
 
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include "core/shield.h"
-#include "model/values.h"
 #include "model/app_model.h"
+#include "model/values.h"
 #include "ui/view_model.h"
 
 namespace ui {
@@ -88,6 +88,9 @@ class ShieldScreen : public ViewModel {
 
   bool loading_ = true;
   bool failed_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // `ShieldReportView`'s fields and sending over the model.
@@ -128,6 +131,9 @@ class ShieldReportForm : public ViewModel {
   QString note_;
   QString error_;
   bool sending_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "core/one_time_code.h"
 #include "model/app_model.h"
 #include "ui/mail_app.h"
+#include "ui/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -364,6 +365,10 @@ bool SignInFlow::openPage(const QString& path) const {
   const QUrl url(port()->webURL() + path, QUrl::StrictMode);
   // Whether it is a web address at all is the opener's call.
   return url.isValid() && core::UIApplication::shared().open(url);
+}
+
+void SignInFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

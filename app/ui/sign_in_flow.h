@@ -14,8 +14,8 @@
 #include "api/api.h"
 #include "core/compat.h"
 #include "design/enums.h"
-#include "model/sign_in_model.h"
 #include "model/app_model.h"
+#include "model/sign_in_model.h"
 #include "ui/view_model.h"
 
 namespace ui {
@@ -237,6 +237,9 @@ class SignInFlow : public ViewModel {
   QDateTime tick_;
   QTimer timer_;
   core::UIPasteboard* pasteboard_ = nullptr;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

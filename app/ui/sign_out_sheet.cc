@@ -1,6 +1,7 @@
 #include "ui/sign_out_sheet.h"
 
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 
 namespace ui {
 
@@ -29,6 +30,10 @@ QCoro::Task<> SignOutFlow::run(QPointer<SignOutFlow> self, model::SettingsModel*
                                bool alsoRemove) {
   co_await port->signOut(alsoRemove);
   if (self) Q_EMIT self->dismissed();
+}
+
+void SignOutFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

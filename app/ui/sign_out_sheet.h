@@ -5,8 +5,8 @@
 #include <QCoroTask>
 #include <QObject>
 
-#include "model/settings_model.h"
 #include "model/app_model.h"
+#include "model/settings_model.h"
 #include "ui/view_model.h"
 
 namespace ui {
@@ -49,6 +49,9 @@ class SignOutFlow : public ViewModel {
   model::SettingsModel* port_ = nullptr;
   bool alsoRemove_ = false;
   bool busy_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

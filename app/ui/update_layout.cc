@@ -5,6 +5,7 @@
 #include "core/bundle_info.h"
 #include "design/look.h"
 #include "model/app_model.h"
+#include "ui/model_changes.h"
 #include "ui/update_screen.h"
 
 namespace ui {
@@ -190,17 +191,20 @@ bool UpdateLayout::arrived() const {
 }
 
 QString UpdateLayout::oldVersion() const {
-  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(), kind_ == Kind::whatsNew)
+  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(),
+                          kind_ == Kind::whatsNew)
       .v.oldVersion;
 }
 
 QString UpdateLayout::newVersion() const {
-  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(), kind_ == Kind::whatsNew)
+  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(),
+                          kind_ == Kind::whatsNew)
       .v.newVersion;
 }
 
 QStringList UpdateLayout::notes() const {
-  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(), kind_ == Kind::whatsNew)
+  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(),
+                          kind_ == Kind::whatsNew)
       .notes;
 }
 
@@ -316,6 +320,10 @@ void UpdateLayout::contactSupport() {
 void UpdateLayout::restart() {
   start_ = now_();
   refresh();
+}
+
+void UpdateLayout::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "design/theme.h"
 #include "model/app_model.h"
 #include "model/updates.h"
+#include "ui/model_changes.h"
 #include "ui/update_layout.h"
 
 namespace ui {
@@ -110,6 +111,10 @@ void registerUpdateScreen() {
   qmlRegisterSingletonType<UpdateTexts>(
       kUri, 1, 0, "UpdateTexts",
       [](QQmlEngine*, QJSEngine*) -> QObject* { return new UpdateTexts(); });
+}
+
+void UpdatePrimaryState::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui
