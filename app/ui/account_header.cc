@@ -80,8 +80,9 @@ void SettingsHeader::setPort(model::SettingsModel* port) {
 }
 
 model::SettingsModel* SettingsHeader::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void SettingsHeader::update() {

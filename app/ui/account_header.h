@@ -81,7 +81,7 @@ class SettingsHeader : public ViewModel {
  public:
   explicit SettingsHeader(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  // A test's model, used while no application model is set; it must outlive the header.
+  // A test's model, used in place of the application model; it must outlive the header.
   // Nothing watches it: refresh() reads it.
   void setPort(model::SettingsModel* port);
 

@@ -39,8 +39,9 @@ bool passwordValid(const QString& password) {
 // ---- Blocked and deleted ----
 
 model::AccountModel* BlockedSignOut::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void BlockedSignOut::signOut() {
@@ -85,8 +86,9 @@ void DeviceCodeFlow::setPort(model::AccountModel* port) {
 }
 
 model::AccountModel* DeviceCodeFlow::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void DeviceCodeFlow::update() {
@@ -160,8 +162,9 @@ void PasswordFlow::setPort(model::AccountModel* port) {
 }
 
 model::AccountModel* PasswordFlow::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void PasswordFlow::setCode(const QString& code) {
@@ -306,8 +309,9 @@ void DeleteAccountFlow::setPort(model::AccountModel* port) {
 }
 
 model::AccountModel* DeleteAccountFlow::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void DeleteAccountFlow::setCode(const QString& code) {

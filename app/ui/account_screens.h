@@ -37,7 +37,7 @@ class BlockedSignOut : public ViewModel {
  public:
   explicit BlockedSignOut(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  // Any model behind the port, used while no application model is set; it must outlive
+  // Any model behind the port, used in place of the application model; it must outlive
   // every sign-out started. Tests pass a fake.
   void setPort(model::AccountModel* port) { port_ = port; }
   [[nodiscard]] bool running() const { return running_; }
@@ -83,7 +83,7 @@ class DeviceCodeFlow : public ViewModel {
 
   explicit DeviceCodeFlow(QObject* parent = nullptr);
 
-  // Any model behind the port, used while no application model is set. Tests pass a fake.
+  // Any model behind the port, used in place of the application model. Tests pass a fake.
   void setPort(model::AccountModel* port);
   // Replaces the model's clock; none goes back to it.
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
@@ -167,7 +167,7 @@ class PasswordFlow : public ViewModel {
  public:
   explicit PasswordFlow(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  // Any model behind the port, used while no application model is set. Tests pass a fake.
+  // Any model behind the port, used in place of the application model. Tests pass a fake.
   void setPort(model::AccountModel* port);
 
   [[nodiscard]] const QString& code() const { return code_; }
@@ -245,7 +245,7 @@ class DeleteAccountFlow : public ViewModel {
  public:
   explicit DeleteAccountFlow(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  // Any model behind the port, used while no application model is set; it must outlive
+  // Any model behind the port, used in place of the application model; it must outlive
   // every request started. Tests pass a fake.
   void setPort(model::AccountModel* port);
 

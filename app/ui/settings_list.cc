@@ -196,8 +196,9 @@ void SettingsList::setPort(model::SettingsModel* port) {
 }
 
 model::SettingsModel* SettingsList::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 QVariantList SettingsList::sections() const {

@@ -93,7 +93,7 @@ class SettingsList : public ViewModel {
  public:
   explicit SettingsList(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  // A test's model, used while no application model is set; it must outlive the list.
+  // A test's model, used in place of the application model; it must outlive the list.
   // Nothing watches it.
   void setPort(model::SettingsModel* port);
 

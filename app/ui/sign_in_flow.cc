@@ -75,8 +75,9 @@ void SignInFlow::setPort(model::SignInModel* port) {
 }
 
 model::SignInModel* SignInFlow::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void SignInFlow::update() {

@@ -100,7 +100,7 @@ class SignInFlow : public ViewModel {
   explicit SignInFlow(QObject* parent = nullptr);
   ~SignInFlow() override;
 
-  // Any model behind the port, used while no application model is set; it must outlive
+  // Any model behind the port, used in place of the application model; it must outlive
   // the flow. Tests pass a fake.
   void setPort(model::SignInModel* port);
   // Replaces the model's clock; none goes back to it.

@@ -6,8 +6,9 @@
 namespace ui {
 
 model::SettingsModel* SignOutFlow::port() const {
-  if (model::AppModel* app = model()) return app;
-  return port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void SignOutFlow::flip() {

@@ -22,7 +22,7 @@ class SignOutFlow : public ViewModel {
  public:
   explicit SignOutFlow(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  // Any model behind the port, used while no application model is set; it must outlive
+  // Any model behind the port, used in place of the application model; it must outlive
   // every sign-out started. Tests pass a fake.
   void setPort(model::SettingsModel* port) { port_ = port; }
 
