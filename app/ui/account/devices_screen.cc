@@ -2,6 +2,8 @@
 
 #include "core/isolate.h"
 #include "core/l10n.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -87,27 +89,11 @@ DevicesLayout devicesLayout(const core::DeviceList& list, const std::optional<QS
   return out;
 }
 
-DevicesScreen::DevicesScreen(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &DevicesScreen::changed);
-}
-
-void DevicesScreen::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  for (const auto& watch : watches_) disconnect(watch);
-  watches_.clear();
-  model_ = model;
-  if (model) {
-    using M = model::AppModel;
-    for (auto signal : {&M::devicesChanged, &M::deviceIDChanged, &M::userChanged,
-                        &M::entitlementChanged, &M::changeBlockedUntilChanged})
-      watches_ << connect(model, signal, this, &DevicesScreen::changed);
-  }
-  Q_EMIT changed();
-}
+bool DevicesScreen::loaded() const { return model() && model()->devices().has_value(); }
 
 DevicesLayout DevicesScreen::layout() const {
   if (!loaded()) return {};
-  return devicesLayout(*model_->devices(), model_->deviceID());
+  return devicesLayout(*model()->devices(), model()->deviceID());
 }
 
 QVariant DevicesScreen::thisDevice() const {
@@ -128,7 +114,7 @@ QVariantList DevicesScreen::others() const {
 
 QVariantList DevicesScreen::freeSlots() const {
   QVariantList out;
-  const QString email = model_ && model_->user() ? model_->user()->email : QString();
+  const QString email = model() && model()->user() ? model()->user()->email : QString();
   for (const qint64 slot : layout().freeSlots)
     out << QVariantMap{
         {u"slot"_s, slot}, {u"label"_s, slotLabel(slot)}, {u"body"_s, freeSlotBody(email)}};
@@ -136,39 +122,39 @@ QVariantList DevicesScreen::freeSlots() const {
 }
 
 QString DevicesScreen::confirmBody() const {
-  const qint64 limit = loaded() ? model_->devices()->deviceLimit : 0;
+  const qint64 limit = loaded() ? model()->devices()->deviceLimit : 0;
   return core::L->plural(u"devices.remove.body"_s, limit);
 }
 
 ChangeLimitFace DevicesScreen::changeLimit() const {
-  if (!model_) return changeLimitFace(std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc());
-  return changeLimitFace(model_->entitlement(), model_->changeBlockedUntil(), model_->now());
+  if (!model()) return changeLimitFace(std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc());
+  return changeLimitFace(model()->entitlement(), model()->changeBlockedUntil(), model()->now());
 }
 
 void DevicesScreen::appear() {
-  if (!model_) return;
-  model_->later([model = QPointer(model_.data())] { return load(model); });
+  if (!model()) return;
+  model()->later([model = QPointer(model())] { return load(model); });
 }
 
 void DevicesScreen::askRemove(const QString& id) {
   if (confirming_ == id) return;
   confirming_ = id;
-  Q_EMIT changed();
+  refresh();
 }
 
 void DevicesScreen::cancel() {
   if (confirming_.isEmpty()) return;
   confirming_.clear();
-  Q_EMIT changed();
+  refresh();
 }
 
 void DevicesScreen::remove() {
-  if (busy_ || confirming_.isEmpty() || !model_) return;
+  if (busy_ || confirming_.isEmpty() || !model()) return;
   busy_ = true;
-  Q_EMIT changed();
-  const QPointer<model::AppModel> model = model_;
-  model_->later(
-      [self = QPointer(this), model, id = confirming_] { return removeNow(self, model, id); });
+  refresh();
+  model()->later([self = QPointer(this), app = QPointer(model()), id = confirming_] {
+    return removeNow(self, app, id);
+  });
 }
 
 QCoro::Task<> DevicesScreen::removeNow(QPointer<DevicesScreen> self,
@@ -178,7 +164,7 @@ QCoro::Task<> DevicesScreen::removeNow(QPointer<DevicesScreen> self,
   // Whatever the outcome, and whichever confirmation is open by now.
   self->busy_ = false;
   self->confirming_.clear();
-  Q_EMIT self->changed();
+  self->refresh();
 }
 
 // ---- The device-limit sheet ----
@@ -199,34 +185,23 @@ DeviceLimitLayout deviceLimitLayout(const std::optional<core::DeviceList>& list,
   return out;
 }
 
-DeviceLimitScreen::DeviceLimitScreen(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &DeviceLimitScreen::changed);
-}
+DeviceLimitScreen::DeviceLimitScreen(QObject* parent) : ViewModel(parent) {}
 
 DeviceLimitScreen::~DeviceLimitScreen() {
   // A confirmation left up would outlive the sheet it was for.
-  if (model_ && confirmation_ && model_->alert() && model_->alert()->id == *confirmation_)
-    model_->setAlert(std::nullopt);
+  if (model() && confirmation_ && model()->alert() && model()->alert()->id == *confirmation_)
+    model()->setAlert(std::nullopt);
 }
 
-void DeviceLimitScreen::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  for (const auto& watch : watches_) disconnect(watch);
-  watches_.clear();
-  model_ = model;
-  if (model) {
-    using M = model::AppModel;
-    for (auto signal : {&M::devicesChanged, &M::deviceIDChanged, &M::entitlementChanged,
-                        &M::changeBlockedUntilChanged})
-      watches_ << connect(model, signal, this, &DeviceLimitScreen::changed);
-    watches_ << connect(model, &M::alertChanged, this, &DeviceLimitScreen::alertChanged);
-  }
-  Q_EMIT changed();
+void DeviceLimitScreen::connectModel(model::AppModel& model, QObject& scope) {
+  followUnnamedChanges(model, scope, *this);
+  // An event: the confirmation closed by its host or replaced lets go of the pick.
+  connect(&model, &model::AppModel::alertChanged, &scope, [this] { alertChanged(); });
 }
 
 DeviceLimitLayout DeviceLimitScreen::layout() const {
-  if (!model_) return deviceLimitLayout(std::nullopt, std::nullopt, std::nullopt);
-  return deviceLimitLayout(model_->devices(), model_->entitlement(), model_->deviceID());
+  if (!model()) return deviceLimitLayout(std::nullopt, std::nullopt, std::nullopt);
+  return deviceLimitLayout(model()->devices(), model()->entitlement(), model()->deviceID());
 }
 
 QString DeviceLimitScreen::title() const { return layout().title; }
@@ -242,8 +217,8 @@ QVariantList DeviceLimitScreen::devices() const {
 }
 
 std::optional<core::Device> DeviceLimitScreen::picked() const {
-  if (replacing_.isEmpty() || !model_ || !model_->devices()) return std::nullopt;
-  for (const core::Device& device : model_->devices()->results)
+  if (replacing_.isEmpty() || !model() || !model()->devices()) return std::nullopt;
+  for (const core::Device& device : model()->devices()->results)
     if (device.id == replacing_) return device;
   return std::nullopt;
 }
@@ -261,8 +236,8 @@ QString DeviceLimitScreen::confirmBody() const {
 }
 
 ChangeLimitFace DeviceLimitScreen::changeLimit() const {
-  if (!model_) return changeLimitFace(std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc());
-  return changeLimitFace(model_->entitlement(), model_->changeBlockedUntil(), model_->now());
+  if (!model()) return changeLimitFace(std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc());
+  return changeLimitFace(model()->entitlement(), model()->changeBlockedUntil(), model()->now());
 }
 
 void DeviceLimitScreen::pick(const QString& id) {
@@ -270,7 +245,7 @@ void DeviceLimitScreen::pick(const QString& id) {
   replacing_ = id;
   // The confirmation is the model's alert, presented over the whole sheet by the sheet's
   // alert host: its Escape and its buttons close the confirmation, never the sheet.
-  if (model_) {
+  if (model()) {
     if (!id.isEmpty()) {
       const QPointer<DeviceLimitScreen> self = this;
       model::AlertInfo confirmation(confirmTitle(), confirmBody(),
@@ -282,13 +257,13 @@ void DeviceLimitScreen::pick(const QString& id) {
                                         if (self) self->dismiss();
                                       }}});
       confirmation_ = confirmation.id;
-      model_->setAlert(std::move(confirmation));
-    } else if (confirmation_ && model_->alert() && model_->alert()->id == *confirmation_) {
+      model()->setAlert(std::move(confirmation));
+    } else if (confirmation_ && model()->alert() && model()->alert()->id == *confirmation_) {
       confirmation_.reset();
-      model_->setAlert(std::nullopt);
+      model()->setAlert(std::nullopt);
     }
   }
-  Q_EMIT changed();
+  refresh();
 }
 
 void DeviceLimitScreen::dismiss() { pick(QString()); }
@@ -296,18 +271,17 @@ void DeviceLimitScreen::dismiss() { pick(QString()); }
 void DeviceLimitScreen::alertChanged() {
   // Dismissed by the host (Escape) or replaced by another alert: nothing is picked any more.
   if (!confirmation_) return;
-  if (model_ && model_->alert() && model_->alert()->id == *confirmation_) return;
+  if (model() && model()->alert() && model()->alert()->id == *confirmation_) return;
   confirmation_.reset();
   if (replacing_.isEmpty()) return;
   replacing_.clear();
-  Q_EMIT changed();
+  refresh();
 }
 
 void DeviceLimitScreen::replace(const QString& id) {
   dismiss();
-  if (id.isEmpty() || !model_) return;
-  const QPointer<model::AppModel> model = model_;
-  model_->later([model, id] { return swap(model, id); });
+  if (id.isEmpty() || !model()) return;
+  model()->later([app = QPointer(model()), id] { return swap(app, id); });
 }
 
 QCoro::Task<> DeviceLimitScreen::swap(QPointer<model::AppModel> model, QString id) {
@@ -317,6 +291,10 @@ QCoro::Task<> DeviceLimitScreen::swap(QPointer<model::AppModel> model, QString i
   // compiler once the call suspends.
   const std::optional<QString> replacing = std::move(id);
   (void)co_await model->registerDevice(replacing);
+}
+
+void DevicesScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -5,10 +5,12 @@
 
 #include <optional>
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 #include <QVariantList>
 
 #include "core/account.h"
@@ -16,6 +18,7 @@
 #include "core/entitlement.h"
 #include "model/app_model.h"
 #include "ui/account/device_rows.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -57,9 +60,8 @@ struct DevicesLayout {
 
 // `DevicesView`'s state over the model. Each appearance reloads the list; one
 // confirmation and one removal at a time for the whole screen.
-class DevicesScreen : public QObject {
+class DevicesScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(QString countText READ countText NOTIFY changed)
   Q_PROPERTY(QString freeText READ freeText NOTIFY changed)
@@ -80,12 +82,9 @@ class DevicesScreen : public QObject {
   Q_PROPERTY(QString changeBlockedText READ changeBlockedText NOTIFY changed)
 
  public:
-  explicit DevicesScreen(QObject* parent = nullptr);
+  explicit DevicesScreen(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
-
-  [[nodiscard]] bool loaded() const { return model_ && model_->devices().has_value(); }
+  [[nodiscard]] bool loaded() const;
   [[nodiscard]] DevicesLayout layout() const;
   [[nodiscard]] QString countText() const { return layout().count; }
   [[nodiscard]] QString freeText() const { return layout().free; }
@@ -120,10 +119,11 @@ class DevicesScreen : public QObject {
   static QCoro::Task<> removeNow(QPointer<DevicesScreen> self, QPointer<model::AppModel> model,
                                  QString id);
 
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
   QString confirming_;
   bool busy_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // What the device-limit sheet shows: every device of the list in its order, slots counted
@@ -142,9 +142,8 @@ struct DeviceLimitLayout {
 // `DeviceLimitSheet`'s state over the model: the device picked for replacement while its
 // confirmation is open, and the swap. The model tells every outcome; the swap runs on
 // after the sheet has gone.
-class DeviceLimitScreen : public QObject {
+class DeviceLimitScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(int used READ used NOTIFY changed)
   Q_PROPERTY(int limit READ limit NOTIFY changed)
@@ -162,9 +161,6 @@ class DeviceLimitScreen : public QObject {
   ~DeviceLimitScreen() override;
   DeviceLimitScreen(const DeviceLimitScreen&) = delete;
   DeviceLimitScreen& operator=(const DeviceLimitScreen&) = delete;
-
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
 
   [[nodiscard]] DeviceLimitLayout layout() const;
   [[nodiscard]] QString title() const;
@@ -194,8 +190,10 @@ class DeviceLimitScreen : public QObject {
   void alertChanged();
   static QCoro::Task<> swap(QPointer<model::AppModel> model, QString id);
 
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
+ protected:
+  void connectModel(model::AppModel& model, QObject& scope) override;
+
+ private:
   QString replacing_;
   // The model's alert that asks to confirm the pick, while it is up.
   std::optional<QUuid> confirmation_;

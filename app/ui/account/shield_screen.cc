@@ -2,6 +2,8 @@
 
 #include "core/l10n.h"
 #include "core/plain_text.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,42 +58,24 @@ ShieldCategoryFace shieldCategoryFace(const core::ShieldSettings::Category& cate
   return face;
 }
 
-ShieldScreen::ShieldScreen(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &ShieldScreen::changed);
-}
-
-void ShieldScreen::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  for (const auto& watch : watches_) disconnect(watch);
-  watches_.clear();
-  model_ = model;
-  if (model) {
-    using M = model::AppModel;
-    for (auto signal : {&M::shieldChanged, &M::shieldPendingChanged, &M::shieldUnreachableChanged,
-                        &M::connChanged})
-      watches_ << connect(model, signal, this, &ShieldScreen::changed);
-  }
-  Q_EMIT changed();
-}
-
 bool ShieldScreen::offline() const {
-  return model_ && shieldOffline(model_->shieldUnreachable(), model_->conn());
+  return model() && shieldOffline(model()->shieldUnreachable(), model()->conn());
 }
 
 ShieldBody ShieldScreen::body() const {
-  if (model_ && model_->shield()) return ShieldBody::record;
+  if (model() && model()->shield()) return ShieldBody::record;
   if (offline()) return ShieldBody::none;
   return failed_ && !loading_ ? ShieldBody::failed : ShieldBody::loading;
 }
 
 QList<ShieldCategoryFace> ShieldScreen::categoryFaces() const {
   QList<ShieldCategoryFace> faces;
-  if (!model_ || !model_->shield()) return faces;
-  const QList<core::ShieldSettings::Category> rows = model_->shield()->rows();
+  if (!model() || !model()->shield()) return faces;
+  const QList<core::ShieldSettings::Category> rows = model()->shield()->rows();
   const bool away = offline();
   for (qsizetype i = 0; i < rows.size(); ++i)
     faces << shieldCategoryFace(rows[i], i + 1 == rows.size(),
-                                model_->shieldPending().contains(rows[i].id), away);
+                                model()->shieldPending().contains(rows[i].id), away);
   return faces;
 }
 
@@ -115,8 +99,8 @@ QVariantList ShieldScreen::categories() const {
 
 QVariantList ShieldScreen::blocked() const {
   QVariantList out;
-  if (!model_ || !model_->shield()) return out;
-  const QStringList ids = model_->shield()->blocked();
+  if (!model() || !model()->shield()) return out;
+  const QStringList ids = model()->shield()->blocked();
   for (qsizetype i = 0; i < ids.size(); ++i) {
     out << QVariantMap{{u"id"_s, ids[i]},
                        {u"icon"_s, shieldIcon(ids[i])},
@@ -128,16 +112,16 @@ QVariantList ShieldScreen::blocked() const {
 }
 
 void ShieldScreen::appear() {
-  if (!model_) return;
+  if (!model()) return;
   loading_ = true;
   failed_ = false;
-  Q_EMIT changed();
-  model_->later([self = QPointer(this)] { return load(self); });
+  refresh();
+  model()->later([self = QPointer(this)] { return load(self); });
 }
 
 QCoro::Task<> ShieldScreen::load(QPointer<ShieldScreen> self) {
   if (!self) co_return;
-  const QPointer<model::AppModel> model = self->model_;
+  const QPointer<model::AppModel> model = self->model();
   if (!model) co_return;
   co_await model->loadShield(true);
   if (!self || !model) co_return;
@@ -145,35 +129,28 @@ QCoro::Task<> ShieldScreen::load(QPointer<ShieldScreen> self) {
   // The model stays silent on a service error while a tunnel runs; without this the
   // spinner would turn for good.
   self->failed_ = !model->shield() && !self->offline();
-  Q_EMIT self->changed();
+  self->refresh();
 }
 
 void ShieldScreen::flip(const QString& id, bool on) {
-  if (!model_) return;
-  const QPointer<model::AppModel> model = model_;
-  model_->later([model, id, on] { return model->setShield(id, on); });
+  if (!model()) return;
+  model()->later([app = QPointer(model()), id, on] { return app->setShield(id, on); });
   // The switch shows the model's value, not the flip, until the service answers.
   Q_EMIT changed();
 }
 
 void ShieldScreen::openReport() {
-  if (!model_) return;
-  QList<model::Route> path = model_->path();
+  if (!model()) return;
+  QList<model::Route> path = model()->path();
   path << model::Route::shieldReport;
-  model_->setPath(std::move(path));
-}
-
-void ShieldReportForm::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  model_ = model;
-  Q_EMIT changed();
+  model()->setPath(std::move(path));
 }
 
 void ShieldReportForm::setSite(const QString& site) {
   if (site_ == site) return;
   site_ = site;
   error_.clear();
-  Q_EMIT changed();
+  refresh();
 }
 
 void ShieldReportForm::setNote(const QString& note) {
@@ -186,16 +163,16 @@ void ShieldReportForm::setNote(const QString& note) {
 }
 
 bool ShieldReportForm::canSend() const {
-  return model_ && !sending_ && !core::trimSpacesAndTabs(site_).isEmpty();
+  return model() && !sending_ && !core::trimSpacesAndTabs(site_).isEmpty();
 }
 
 void ShieldReportForm::send() {
   if (!canSend()) return;
   sending_ = true;
-  Q_EMIT changed();
+  refresh();
   // The texts as they stand now; the report goes out even if the form closes first.
-  model_->later([self = QPointer(this), model = model_, site = site_, note = note_] {
-    return sendNow(self, model, site, note);
+  model()->later([self = QPointer(this), app = QPointer(model()), site = site_, note = note_] {
+    return sendNow(self, app, site, note);
   });
 }
 
@@ -212,7 +189,15 @@ QCoro::Task<> ShieldReportForm::sendNow(QPointer<ShieldReportForm> self,
     self->site_.clear();
     self->note_.clear();
   }
-  Q_EMIT self->changed();
+  self->refresh();
+}
+
+void ShieldScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void ShieldReportForm::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // switch, the always-blocked rows, and the form's fields, send rule and outcome.
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,8 @@
 
 #include "core/shield.h"
 #include "model/app_model.h"
+#include "model/values.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -47,9 +50,8 @@ enum class ShieldBody {
 };
 
 // `ShieldView`'s state over the model. Each appearance loads the record again.
-class ShieldScreen : public QObject {
+class ShieldScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool offline READ offline NOTIFY changed)
   Q_PROPERTY(bool showsSpinner READ showsSpinner NOTIFY changed)
   Q_PROPERTY(bool showsFailure READ showsFailure NOTIFY changed)
@@ -60,10 +62,7 @@ class ShieldScreen : public QObject {
   Q_PROPERTY(QVariantList blocked READ blocked NOTIFY changed)
 
  public:
-  explicit ShieldScreen(QObject* parent = nullptr);
-
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
+  explicit ShieldScreen(QObject* parent = nullptr) : ViewModel(parent) {}
 
   [[nodiscard]] bool offline() const;
   [[nodiscard]] ShieldBody body() const;
@@ -87,16 +86,16 @@ class ShieldScreen : public QObject {
  private:
   static QCoro::Task<> load(QPointer<ShieldScreen> self);
 
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
   bool loading_ = true;
   bool failed_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // `ShieldReportView`'s fields and sending over the model.
-class ShieldReportForm : public QObject {
+class ShieldReportForm : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(QString site READ site WRITE setSite NOTIFY changed)
   Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
   // The localisation key of the inline error; empty for none.
@@ -106,10 +105,8 @@ class ShieldReportForm : public QObject {
   Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
 
  public:
-  explicit ShieldReportForm(QObject* parent = nullptr) : QObject(parent) {}
+  explicit ShieldReportForm(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
   [[nodiscard]] const QString& site() const { return site_; }
   // Every edit of the site clears the inline error.
   void setSite(const QString& site);
@@ -130,11 +127,13 @@ class ShieldReportForm : public QObject {
   static QCoro::Task<> sendNow(QPointer<ShieldReportForm> self, QPointer<model::AppModel> model,
                                QString site, QString note);
 
-  QPointer<model::AppModel> model_;
   QString site_;
   QString note_;
   QString error_;
   bool sending_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -47,7 +47,9 @@ QList<ViewModel::Reading> ViewModel::read() const {
   QList<Reading> out;
   const QMetaObject* meta = metaObject();
   const int own = staticMetaObject.indexOfSignal("modelChanged()");
-  for (int i = 0; i < meta->propertyCount(); ++i) {
+  // From the view-model's own properties on: QObject's objectName is not one of them, and
+  // its notify signal carries the name.
+  for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
     const QMetaProperty property = meta->property(i);
     const int signal = property.notifySignalIndex();
     if (signal < 0 || signal == own || property.isConstant()) continue;

@@ -1,6 +1,7 @@
 #include "ui/onboarding/privacy_screen.h"
 
 #include "core/compat.h"
+#include "model/app_model.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,23 +27,14 @@ const QList<PrivacySection>& privacySections() {
   return sections;
 }
 
-void PrivacyScreen::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  disconnect(userWatch_);
-  model_ = model;
-  if (model)
-    userWatch_ = connect(model, &model::AppModel::userChanged, this, &PrivacyScreen::changed);
-  Q_EMIT changed();
-}
-
 void PrivacyScreen::setReadOnly(bool readOnly) {
   if (readOnly_ == readOnly) return;
   readOnly_ = readOnly;
-  Q_EMIT changed();
+  refresh();
 }
 
 QString PrivacyScreen::titleKey() const {
-  if (!readOnly_ && model_ && model_->user()) return u"privacy.updated.title"_s;
+  if (!readOnly_ && model() && model()->user()) return u"privacy.updated.title"_s;
   return u"privacy.title"_s;
 }
 
@@ -64,18 +56,22 @@ QVariantList PrivacyScreen::sections() {
 void PrivacyScreen::notNow() {
   if (readOnly_ || declined_) return;
   declined_ = true;
-  Q_EMIT changed();
+  refresh();
 }
 
 void PrivacyScreen::accept() {
-  if (readOnly_ || !model_) return;
-  model_->acceptPrivacy();
+  if (readOnly_ || !model()) return;
+  model()->acceptPrivacy();
 }
 
 bool PrivacyScreen::openPolicy() const {
-  if (!model_) return false;
-  const std::optional<QUrl> url = privacyPolicyURL(model_->webURL());
+  if (!model()) return false;
+  const std::optional<QUrl> url = privacyPolicyURL(model()->webURL());
   return url && core::UIApplication::shared().open(*url);
+}
+
+void PrivacyScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
 
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -34,9 +34,8 @@ struct PrivacySection {
 
 // The consent form (`readOnly` false) or the settings' disclosure (`readOnly` true) over
 // the application model. "Not now" is remembered only as long as this object lives.
-class PrivacyScreen : public QObject {
+class PrivacyScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly NOTIFY changed)
   Q_PROPERTY(bool declined READ declined NOTIFY changed)
   Q_PROPERTY(QString titleKey READ titleKey NOTIFY changed)
@@ -47,10 +46,8 @@ class PrivacyScreen : public QObject {
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
 
  public:
-  explicit PrivacyScreen(QObject* parent = nullptr) : QObject(parent) {}
+  explicit PrivacyScreen(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
   [[nodiscard]] bool readOnly() const { return readOnly_; }
   void setReadOnly(bool readOnly);
   [[nodiscard]] bool declined() const { return declined_; }
@@ -74,10 +71,11 @@ class PrivacyScreen : public QObject {
   void changed();
 
  private:
-  QPointer<model::AppModel> model_;
-  QMetaObject::Connection userWatch_;
   bool readOnly_ = false;
   bool declined_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

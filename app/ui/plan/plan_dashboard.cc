@@ -7,6 +7,8 @@
 #include "core/l10n.h"
 #include "design/paywall.h"
 #include "design/plan_meter_views.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 namespace ui {
 
@@ -100,35 +102,13 @@ DashboardFace dashboardFace(const std::optional<core::Entitlement>& entitlement,
   return face;
 }
 
-PlanDashboardScreen::PlanDashboardScreen(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &PlanDashboardScreen::refresh);
-}
+model::PlanModel* PlanDashboardScreen::port() const { return model(); }
 
-void PlanDashboardScreen::setModel(model::AppModel* model) {
-  if (model == appModel_) return;
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  appModel_ = model;
-  if (model) {
-    using M = model::AppModel;
-    for (void (M::*signal)() :
-         {&M::entitlementChanged, &M::effectiveKindChanged, &M::stealthOnChanged})
-      watches_.push_back(connect(model, signal, this, &PlanDashboardScreen::refresh));
-    watches_.push_back(
-        connect(model, &M::deviceIDChanged, this, &PlanDashboardScreen::usageChanged));
-  }
-  Q_EMIT modelChanged();
-  refresh();
-}
-
-void PlanDashboardScreen::refresh() {
+void PlanDashboardScreen::update() {
   const model::PlanModel* m = port();
   face_ = m ? dashboardFace(m->entitlement(), m->effectiveKind(), m->stealthSetting(), m->now(),
                             core::L10n::shared().lang())
             : DashboardFace{};
-  Q_EMIT faceChanged();
-  // The usage texts are in the language too.
-  Q_EMIT usageChanged();
 }
 
 QVariant PlanDashboardScreen::fair() const {
@@ -148,7 +128,7 @@ QVariantList PlanDashboardScreen::slotMarks() const {
 void PlanDashboardScreen::setTable(bool table) {
   if (table == table_) return;
   table_ = table;
-  Q_EMIT usageChanged();
+  refresh();
 }
 
 void PlanDashboardScreen::load() {
@@ -172,7 +152,7 @@ void PlanDashboardScreen::finish(const model::PlanModel::UsageOutcome& outcome) 
   const UsageState next = afterLoad(usage_, outcome);
   if (next == usage_) return;
   usage_ = next;
-  Q_EMIT usageChanged();
+  refresh();
 }
 
 void PlanDashboardScreen::openDevices() {
@@ -197,13 +177,13 @@ QVariantMap toneValue(const Tone& tone) {
 
 void PlanDashboardScreen::show(UsageState state) {
   usage_ = std::move(state);
-  Q_EMIT usageChanged();
+  refresh();
 }
 
 void PlanDashboardScreen::setPicked(const std::optional<QString>& day) {
   if (!day || day == usage_.picked) return;
   usage_.picked = day;
-  Q_EMIT usageChanged();
+  refresh();
 }
 
 QDate PlanDashboardScreen::today() const {
@@ -297,6 +277,10 @@ QVariantList PlanDashboardScreen::deviceBarWidths(double width) const {
   QVariantList out;
   for (const double w : ui::deviceBarWidths(counts, width)) out << w;
   return out;
+}
+
+void PlanDashboardScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -21,6 +21,7 @@
 #include "design/plan_meters.h"
 #include "model/app_model.h"
 #include "model/plan_model.h"
+#include "ui/common/view_model.h"
 #include "ui/plan/usage_chart.h"
 
 namespace ui {
@@ -93,9 +94,8 @@ struct DashboardFace {
 
 // `PlanDashboard`'s state over the model. Its view state lives as long as the view; each
 // showing loads the usage again. UI thread.
-class PlanDashboardScreen : public QObject {
+class PlanDashboardScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(bool onHold READ onHold NOTIFY faceChanged)
   Q_PROPERTY(bool hasPlan READ hasPlan NOTIFY faceChanged)
   // The no-plan card's pill status; empty for no pill.
@@ -135,10 +135,7 @@ class PlanDashboardScreen : public QObject {
   Q_PROPERTY(QVariantMap deviceCard READ deviceCard NOTIFY usageChanged)
 
  public:
-  explicit PlanDashboardScreen(QObject* parent = nullptr);
-
-  [[nodiscard]] model::AppModel* model() const { return appModel_; }
-  void setModel(model::AppModel* model);
+  explicit PlanDashboardScreen(QObject* parent = nullptr) : ViewModel(parent) {}
 
   [[nodiscard]] const DashboardFace& face() const { return face_; }
   [[nodiscard]] bool onHold() const { return face_.onHold; }
@@ -207,24 +204,27 @@ class PlanDashboardScreen : public QObject {
   Q_INVOKABLE void load();
   // The devices tile: the device list goes on top of the settings navigation.
   Q_INVOKABLE void openDevices();
-  // Builds the face again from the model.
-  void refresh();
 
  Q_SIGNALS:
-  void modelChanged();
   void faceChanged();
   void usageChanged();
 
  private:
   static QCoro::Task<> run(QPointer<PlanDashboardScreen> self);
-  [[nodiscard]] model::PlanModel* port() const { return appModel_.data(); }
+  [[nodiscard]] model::PlanModel* port() const;
   void finish(const model::PlanModel::UsageOutcome& outcome);
 
-  QPointer<model::AppModel> appModel_;
-  QList<QMetaObject::Connection> watches_;
+ protected:
+  // Builds the face again from the model.
+  void update() override;
+
+ private:
   DashboardFace face_;
   UsageState usage_;
   bool table_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

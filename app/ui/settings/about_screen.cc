@@ -3,6 +3,8 @@
 #include "core/bundle_info.h"
 #include "core/isolate.h"
 #include "core/l10n.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -36,20 +38,10 @@ std::optional<QUrl> webPage(const QString& webURL, QStringView path) {
   return url;
 }
 
-void AboutScreen::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  disconnect(acceptedWatch_);
-  model_ = model;
-  if (model)
-    acceptedWatch_ =
-        connect(model, &model::AppModel::acceptedPrivacyChanged, this, &AboutScreen::changed);
-  Q_EMIT changed();
-}
-
 QString AboutScreen::versionLine() { return aboutVersionLine(SettingsView::version()); }
 
 std::optional<QString> AboutScreen::acceptedOn() const {
-  return model_ ? acceptedOnText(model_->acceptedPrivacy()) : std::nullopt;
+  return model() ? acceptedOnText(model()->acceptedPrivacy()) : std::nullopt;
 }
 
 QVariantList AboutScreen::rows() const {
@@ -72,15 +64,15 @@ QVariantList AboutScreen::rows() const {
 }
 
 std::optional<QUrl> AboutScreen::address(AboutAction action) const {
-  if (!model_) return std::nullopt;
+  if (!model()) return std::nullopt;
   switch (action) {
     case AboutAction::support:
       // The device id is read now, so a device registered since the page opened counts.
-      return model::AppModel::supportMail(model_->deviceID());
+      return model::AppModel::supportMail(model()->deviceID());
     case AboutAction::privacy:
-      return webPage(model_->webURL(), u"/privacy");
+      return webPage(model()->webURL(), u"/privacy");
     case AboutAction::terms:
-      return webPage(model_->webURL(), u"/terms");
+      return webPage(model()->webURL(), u"/terms");
     case AboutAction::disclosure:
     case AboutAction::licences:
       return std::nullopt;
@@ -98,16 +90,20 @@ void AboutScreen::activate(const QString& action) {
 }
 
 void AboutScreen::activate(AboutAction action) {
-  if (!model_) return;
+  if (!model()) return;
   if (action == AboutAction::disclosure || action == AboutAction::licences) {
-    QList<model::Route> path = model_->path();
+    QList<model::Route> path = model()->path();
     path << (action == AboutAction::disclosure ? model::Route::disclosure : model::Route::licences);
-    model_->setPath(std::move(path));
+    model()->setPath(std::move(path));
     return;
   }
   // The opener takes only web addresses with a host and mail addresses; the answer is
   // not used.
   if (const std::optional<QUrl> url = address(action)) application_->open(*url);
+}
+
+void AboutScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

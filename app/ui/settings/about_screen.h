@@ -6,13 +6,13 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
 
 #include "core/compat.h"
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -44,18 +44,15 @@ struct AboutRow {
 
 // `AboutView`'s state over the model. It keeps nothing of its own: every text is read
 // from the model when asked. UI thread.
-class AboutScreen : public QObject {
+class AboutScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
   // [{action, icon, title, subtitle (text or null), leaves, last}]
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
 
  public:
-  explicit AboutScreen(QObject* parent = nullptr) : QObject(parent) {}
+  explicit AboutScreen(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
   // Where addresses go; the process's shared opener unless a test gives its own.
   void setApplication(const core::UIApplication* application) { application_ = application; }
 
@@ -76,9 +73,10 @@ class AboutScreen : public QObject {
   void changed();
 
  private:
-  QPointer<model::AppModel> model_;
-  QMetaObject::Connection acceptedWatch_;
   const core::UIApplication* application_ = &core::UIApplication::shared();
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

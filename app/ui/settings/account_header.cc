@@ -7,6 +7,7 @@
 #include "design/plan_meter_views.h"
 #include "design/typography.h"
 #include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,46 +72,20 @@ AccountHeaderFace accountHeader(const model::SettingsModel& m) {
 
 // ---- SettingsHeader ----
 
-SettingsHeader::SettingsHeader(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &SettingsHeader::refresh);
-}
-
-QObject* SettingsHeader::modelObject() const { return model_.data(); }
-
-void SettingsHeader::setModelObject(QObject* object) {
-  auto* app = qobject_cast<model::AppModel*>(object);
-  if (app == model_ && port_ == app) return;
-  model_ = app;
-  port_ = app;
-  watch();
-  Q_EMIT modelChanged();
-  refresh();
-}
-
 void SettingsHeader::setPort(model::SettingsModel* port) {
-  model_ = nullptr;
   port_ = port;
-  watch();
   refresh();
 }
 
 model::SettingsModel* SettingsHeader::port() const {
-  return model_ ? static_cast<model::SettingsModel*>(model_.data()) : port_;
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
-void SettingsHeader::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  for (void (M::*signal)() : {&M::userChanged, &M::entitlementChanged, &M::effectiveKindChanged})
-    watches_.push_back(connect(model_.data(), signal, this, &SettingsHeader::refresh));
-}
-
-void SettingsHeader::refresh() {
+void SettingsHeader::update() {
   const model::SettingsModel* m = port();
   face_ = m ? accountHeader(*m) : AccountHeaderFace{};
-  Q_EMIT changed();
 }
 
 QVariant SettingsHeader::fair() const { return design::meterValue(face_.fair); }
@@ -130,6 +105,10 @@ void SettingsHeader::openPlan() {
   QList<model::Route> path = m->path();
   path.append(model::Route::plan);
   m->setPath(std::move(path));
+}
+
+void SettingsHeader::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -6,18 +6,15 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include "design/enums.h"
 #include "design/plan_meters.h"
+#include "model/app_model.h"
 #include "model/settings_model.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -61,9 +58,8 @@ struct AccountHeaderFace {
 [[nodiscard]] bool headerFactsColumn(design::TypeSize size);
 
 // The header over the model ("SettingsHeader" in QML), following the model and the language.
-class SettingsHeader : public QObject {
+class SettingsHeader : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
   Q_PROPERTY(QString initial READ initial NOTIFY changed)
   Q_PROPERTY(QString email READ email NOTIFY changed)
   Q_PROPERTY(QString planName READ planName NOTIFY changed)
@@ -83,11 +79,10 @@ class SettingsHeader : public QObject {
   Q_PROPERTY(QString link READ link NOTIFY changed)
 
  public:
-  explicit SettingsHeader(QObject* parent = nullptr);
+  explicit SettingsHeader(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] QObject* modelObject() const;
-  void setModelObject(QObject* model);
-  // A test's model; it must outlive the header. Nothing watches it: refresh() reads it.
+  // A test's model, used in place of the application model; it must outlive the header.
+  // Nothing watches it: refresh() reads it.
   void setPort(model::SettingsModel* port);
 
   [[nodiscard]] const AccountHeaderFace& face() const { return face_; }
@@ -111,20 +106,21 @@ class SettingsHeader : public QObject {
   }
   // The link: the plan and usage dashboard.
   Q_INVOKABLE void openPlan();
-  void refresh();
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
 
+ protected:
+  void update() override;
+
  private:
-  void watch();
   [[nodiscard]] model::SettingsModel* port() const;
 
-  QPointer<model::AppModel> model_;
   model::SettingsModel* port_ = nullptr;
-  QList<QMetaObject::Connection> watches_;
   AccountHeaderFace face_;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -2,6 +2,8 @@
 
 #include "core/isolate.h"
 #include "core/l10n.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,26 +26,9 @@ AccountContent accountContent(const std::optional<core::User>& user,
   return c;
 }
 
-AccountPane::AccountPane(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &AccountPane::changed);
-}
-
-void AccountPane::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  for (const auto& w : watches_) disconnect(w);
-  watches_.clear();
-  model_ = model;
-  if (model_) {
-    using M = model::AppModel;
-    for (auto signal : {&M::userChanged, &M::entitlementChanged})
-      watches_.push_back(connect(model_.data(), signal, this, &AccountPane::changed));
-  }
-  Q_EMIT changed();
-}
-
 AccountContent AccountPane::content() const {
-  if (!model_) return accountContent(std::nullopt, std::nullopt, core::L10n::shared().lang());
-  return accountContent(model_->user(), model_->entitlement(), core::L10n::shared().lang());
+  if (!model()) return accountContent(std::nullopt, std::nullopt, core::L10n::shared().lang());
+  return accountContent(model()->user(), model()->entitlement(), core::L10n::shared().lang());
 }
 
 QString AccountPane::passwordTitle() const {
@@ -52,18 +37,22 @@ QString AccountPane::passwordTitle() const {
 }
 
 void AccountPane::open(const QString& route) {
-  if (!model_) return;
+  if (!model()) return;
   static const QList<std::pair<QStringView, model::Route>> links{
       {u"deviceCode", model::Route::deviceCode},
       {u"password", model::Route::password},
       {u"deleteAccount", model::Route::deleteAccount}};
   for (const auto& [name, value] : links) {
     if (name != route) continue;
-    QList<model::Route> path = model_->path();
+    QList<model::Route> path = model()->path();
     path.push_back(value);
-    model_->setPath(std::move(path));
+    model()->setPath(std::move(path));
     return;
   }
+}
+
+void AccountPane::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -5,14 +5,13 @@
 #include <optional>
 
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "core/account.h"
 #include "core/entitlement.h"
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -34,9 +33,8 @@ struct AccountContent {
                                             const QString& lang);
 
 // The pane over the model ("AccountPaneState" in QML). UI thread.
-class AccountPane : public QObject {
+class AccountPane : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(QString email READ email NOTIFY changed)
   Q_PROPERTY(QString planName READ planName NOTIFY changed)
   Q_PROPERTY(bool hasPill READ hasPill NOTIFY changed)
@@ -45,10 +43,7 @@ class AccountPane : public QObject {
   Q_PROPERTY(QString passwordTitle READ passwordTitle NOTIFY changed)
 
  public:
-  explicit AccountPane(QObject* parent = nullptr);
-
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
+  explicit AccountPane(QObject* parent = nullptr) : ViewModel(parent) {}
 
   [[nodiscard]] AccountContent content() const;
   [[nodiscard]] QString email() const { return content().email; }
@@ -65,9 +60,8 @@ class AccountPane : public QObject {
  Q_SIGNALS:
   void changed();
 
- private:
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

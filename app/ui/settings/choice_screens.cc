@@ -4,6 +4,8 @@
 
 #include "core/l10n.h"
 #include "design/look.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -106,23 +108,10 @@ ChoiceContent choiceContent(ChoiceScreenKind kind, const model::AppModel& model,
   return {};
 }
 
-ChoiceScreen::ChoiceScreen(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &ChoiceScreen::changed);
-  connect(&design::Look::shared(), &design::Look::styleChanged, this, &ChoiceScreen::changed);
-}
-
-void ChoiceScreen::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  model_ = model;
-  watch();
-  Q_EMIT changed();
-}
-
 void ChoiceScreen::setKind(ChoiceScreenKind kind) {
   if (kind_ == kind) return;
   kind_ = kind;
-  watch();
-  Q_EMIT changed();
+  refresh();
 }
 
 QString ChoiceScreen::screenName() const {
@@ -135,35 +124,9 @@ void ChoiceScreen::setScreenName(const QString& name) {
   if (const auto kind = choiceScreenFrom(name)) setKind(*kind);
 }
 
-void ChoiceScreen::watch() {
-  for (const auto& w : watches_) disconnect(w);
-  watches_.clear();
-  if (!model_) return;
-  const auto follow = [this](auto signal) {
-    watches_.push_back(connect(model_.data(), signal, this, &ChoiceScreen::changed));
-  };
-  switch (kind_) {
-    case ChoiceScreenKind::protocol:
-      follow(&model::AppModel::protocolPrefChanged);
-      break;
-    case ChoiceScreenKind::serverType:
-      follow(&model::AppModel::serverTypeChanged);
-      // The stealth option names the allowance.
-      follow(&model::AppModel::entitlementChanged);
-      follow(&model::AppModel::plansChanged);
-      break;
-    case ChoiceScreenKind::theme:
-      follow(&model::AppModel::themeChanged);
-      break;
-    case ChoiceScreenKind::language:
-    case ChoiceScreenKind::style:
-      break;
-  }
-}
-
 ChoiceContent ChoiceScreen::content() const {
-  if (!model_) return {};
-  return choiceContent(kind_, *model_, design::Look::shared().style());
+  if (!model()) return {};
+  return choiceContent(kind_, *model(), design::Look::shared().style());
 }
 
 QVariantList ChoiceScreen::options() const {
@@ -182,19 +145,19 @@ QVariant ChoiceScreen::footer() const {
 }
 
 void ChoiceScreen::pick(const QString& id) {
-  if (!model_) return;
+  if (!model()) return;
   switch (kind_) {
     case ChoiceScreenKind::protocol:
-      model_->setProtocolPref(id);
+      model()->setProtocolPref(id);
       break;
     case ChoiceScreenKind::serverType:
-      if (const auto type = model::serverTypeFrom(id)) model_->setServerType(*type);
+      if (const auto type = model::serverTypeFrom(id)) model()->setServerType(*type);
       break;
     case ChoiceScreenKind::language:
-      model_->setLanguage(id);
+      model()->setLanguage(id);
       break;
     case ChoiceScreenKind::theme:
-      model_->setTheme(id);
+      model()->setTheme(id);
       break;
     case ChoiceScreenKind::style:
       design::Look::shared().setStyle(id == u"signal" ? design::AppStyle::signal
@@ -204,7 +167,11 @@ void ChoiceScreen::pick(const QString& id) {
 }
 
 void ChoiceScreen::appear() {
-  if (model_ && kind_ == ChoiceScreenKind::serverType) model_->reloadAuto();
+  if (model() && kind_ == ChoiceScreenKind::serverType) model()->reloadAuto();
+}
+
+void ChoiceScreen::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

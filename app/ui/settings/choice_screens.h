@@ -5,15 +5,14 @@
 #include <optional>
 
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include "design/settings_controls.h"
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -40,9 +39,8 @@ struct ChoiceContent {
 
 // One choice screen over the model ("ChoiceScreen" in QML). It follows the model, the
 // language and the look; a pick takes effect at once and the screen stays. UI thread.
-class ChoiceScreen : public QObject {
+class ChoiceScreen : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   // The screen's raw name; see choiceScreenFrom().
   Q_PROPERTY(QString screen READ screenName WRITE setScreenName NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -54,10 +52,8 @@ class ChoiceScreen : public QObject {
   Q_PROPERTY(bool rules READ rules NOTIFY changed)
 
  public:
-  explicit ChoiceScreen(QObject* parent = nullptr);
+  explicit ChoiceScreen(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
   [[nodiscard]] ChoiceScreenKind kind() const { return kind_; }
   void setKind(ChoiceScreenKind kind);
   [[nodiscard]] QString screenName() const;
@@ -82,11 +78,10 @@ class ChoiceScreen : public QObject {
   void changed();
 
  private:
-  void watch();
-
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
   ChoiceScreenKind kind_ = ChoiceScreenKind::protocol;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #include "ui/settings/connection_pane.h"
 
 #include "core/l10n.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -24,27 +26,9 @@ const QList<ProtocolOption>& protocolOptions() {
   return options;
 }
 
-ConnectionPane::ConnectionPane(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &ConnectionPane::changed);
-}
-
-void ConnectionPane::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  for (const auto& w : watches_) disconnect(w);
-  watches_.clear();
-  model_ = model;
-  if (model_) {
-    using M = model::AppModel;
-    for (auto signal : {&M::entitlementChanged, &M::plansChanged, &M::clientCountryChanged,
-                        &M::serverTypeChanged, &M::killSwitchChanged, &M::protocolPrefChanged})
-      watches_.push_back(connect(model_.data(), signal, this, &ConnectionPane::changed));
-  }
-  Q_EMIT changed();
-}
-
 QList<ShownRow> ConnectionPane::rows() const {
-  if (!model_) return {};
-  return connectionRows(model_->autoOn(), model_->clientCountry());
+  if (!model()) return {};
+  return connectionRows(model()->autoOn(), model()->clientCountry());
 }
 
 bool ConnectionPane::shows(ConnectionRow row) const {
@@ -58,21 +42,21 @@ bool ConnectionPane::isLast(ConnectionRow row) const {
 }
 
 QString ConnectionPane::serverTypeValue() const {
-  if (!model_) return {};
-  return core::L(model::titleKey(model_->serverType()));
+  if (!model()) return {};
+  return core::L(model::titleKey(model()->serverType()));
 }
 
 QString ConnectionPane::stealthNote() const {
-  return model_ ? SettingsView::stealthBody(*model_) : QString();
+  return model() ? SettingsView::stealthBody(*model()) : QString();
 }
 
 QString ConnectionPane::directSitesNote() const {
-  return model_ ? SettingsView::directSitesBody(*model_) : QString();
+  return model() ? SettingsView::directSitesBody(*model()) : QString();
 }
 
 QVariantList ConnectionPane::protocols() const {
   QVariantList out;
-  const QString current = model_ ? model_->protocolPref() : QString();
+  const QString current = model() ? model()->protocolPref() : QString();
   for (const ProtocolOption& o : protocolOptions()) {
     const QString title = u"settings.protocol."_s + o.suffix;
     const QString body = title + u".body"_s;
@@ -85,15 +69,19 @@ QVariantList ConnectionPane::protocols() const {
 }
 
 void ConnectionPane::setStealth(bool on) {
-  if (model_) model_->setStealth(on);
+  if (model()) model()->setStealth(on);
 }
 
 void ConnectionPane::openServerType() {
-  if (model_) model_->setOpenServerType(true);
+  if (model()) model()->setOpenServerType(true);
 }
 
 void ConnectionPane::chooseProtocol(const QString& id) {
-  if (model_) model_->setProtocolPref(id);
+  if (model()) model()->setProtocolPref(id);
+}
+
+void ConnectionPane::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

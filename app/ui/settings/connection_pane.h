@@ -3,13 +3,12 @@
 #pragma once
 
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -34,9 +33,8 @@ struct ProtocolOption {
 
 // The pane over the model ("ConnectionPaneState" in QML). It holds nothing of its own and
 // follows the model and the language. UI thread.
-class ConnectionPane : public QObject {
+class ConnectionPane : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool showsServerType READ showsServerType NOTIFY changed)
   Q_PROPERTY(bool showsStealth READ showsStealth NOTIFY changed)
   Q_PROPERTY(bool showsOnDemand READ showsOnDemand NOTIFY changed)
@@ -50,10 +48,7 @@ class ConnectionPane : public QObject {
   Q_PROPERTY(QVariantList protocols READ protocols NOTIFY changed)
 
  public:
-  explicit ConnectionPane(QObject* parent = nullptr);
-
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
+  explicit ConnectionPane(QObject* parent = nullptr) : ViewModel(parent) {}
 
   [[nodiscard]] QList<ShownRow> rows() const;
   [[nodiscard]] bool showsServerType() const { return shows(ConnectionRow::serverType); }
@@ -82,8 +77,8 @@ class ConnectionPane : public QObject {
   [[nodiscard]] bool shows(ConnectionRow row) const;
   [[nodiscard]] bool isLast(ConnectionRow row) const;
 
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -6,6 +6,8 @@
 
 #include "core/l10n.h"
 #include "design/look.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,20 +46,7 @@ const GeneralPaneServices& GeneralPaneServices::installed() { return services();
 GeneralPane::GeneralPane(QObject* parent) : GeneralPane(GeneralPaneServices::installed(), parent) {}
 
 GeneralPane::GeneralPane(GeneralPaneServices s, QObject* parent)
-    : QObject(parent), services_(completed(std::move(s))), login_(services_.login) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &GeneralPane::changed);
-  connect(&design::Look::shared(), &design::Look::styleChanged, this, &GeneralPane::changed);
-}
-
-void GeneralPane::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  disconnect(stageWatch_);
-  model_ = model;
-  if (model_)
-    stageWatch_ =
-        connect(model_.data(), &model::AppModel::stageChanged, this, &GeneralPane::changed);
-  Q_EMIT changed();
-}
+    : ViewModel(parent), services_(completed(std::move(s))), login_(services_.login) {}
 
 QVariantList GeneralPane::languages() {
   QVariantList out;
@@ -73,14 +62,18 @@ QString GeneralPane::styleNote() {
 
 bool GeneralPane::themeLocked() { return design::Look::shared().isSignal(); }
 
-bool GeneralPane::atHome() const { return model_ && model_->stage() == model::Stage::home; }
+bool GeneralPane::atHome() const { return model() && model()->stage() == model::Stage::home; }
 
 void GeneralPane::setLanguage(const QString& code) {
   if (atHome())
-    model_->setLanguage(code);
+    model()->setLanguage(code);
   else
     core::L10n::shared().setLang(code);
   if (services_.languageApplied) services_.languageApplied();
+}
+
+void GeneralPane::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -6,14 +6,13 @@
 #include <memory>
 
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include "core/login_item.h"
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -32,9 +31,8 @@ struct GeneralPaneServices {
 
 // The pane over the model ("GeneralPaneState" in QML). It owns the launch-at-login object,
 // made when the pane is and kept for its life. UI thread.
-class GeneralPane : public QObject {
+class GeneralPane : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   // [{code, name}]: every language in its own name, in the fixed order.
   Q_PROPERTY(QVariantList languages READ languages CONSTANT)
   Q_PROPERTY(QString styleNote READ styleNote NOTIFY changed)
@@ -47,9 +45,6 @@ class GeneralPane : public QObject {
   // Without a service, the installed one.
   explicit GeneralPane(QObject* parent = nullptr);
   GeneralPane(GeneralPaneServices services, QObject* parent = nullptr);
-
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
 
   [[nodiscard]] static QVariantList languages();
   [[nodiscard]] static QString styleNote();
@@ -73,8 +68,9 @@ class GeneralPane : public QObject {
  private:
   GeneralPaneServices services_;
   core::LoginItem login_;
-  QPointer<model::AppModel> model_;
-  QMetaObject::Connection stageWatch_;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

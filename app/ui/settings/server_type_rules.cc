@@ -2,7 +2,9 @@
 
 #include "core/isolate.h"
 #include "core/l10n.h"
+#include "model/app_model.h"
 #include "shared/auto_mode.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,40 +43,26 @@ QList<NetworkRow> networkRows(const QList<shared::AutoEntry>& entries) {
   return rows;
 }
 
-ServerTypeRules::ServerTypeRules(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &ServerTypeRules::changed);
-}
+bool ServerTypeRules::killSwitchNote() const { return model() && !model()->killSwitch(); }
 
-void ServerTypeRules::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  for (const auto& w : watches_) disconnect(w);
-  watches_.clear();
-  model_ = model;
-  if (model) {
-    for (auto signal : {&model::AppModel::switchBackChanged, &model::AppModel::switchDuringChanged,
-                        &model::AppModel::notifyMovesChanged, &model::AppModel::killSwitchChanged,
-                        &model::AppModel::autoNetworksChanged})
-      watches_.push_back(connect(model, signal, this, &ServerTypeRules::changed));
-  }
-  Q_EMIT changed();
-}
+bool ServerTypeRules::empty() const { return !model() || model()->autoNetworks().isEmpty(); }
 
 QVariantList ServerTypeRules::switches() const {
-  if (!model_) return {};
+  if (!model()) return {};
   const auto row = [](const QString& key, const QString& body, bool on, bool last) {
     return QVariantMap{{u"key"_s, key}, {u"body"_s, body}, {u"on"_s, on}, {u"last"_s, last}};
   };
   return {row(u"serverType.switchBack"_s, core::L(u"serverType.switchBack.body"_s),
-              model_->switchBack(), false),
+              model()->switchBack(), false),
           row(u"serverType.switchDuring"_s, core::L(u"serverType.switchDuring.body"_s),
-              model_->switchDuring(), false),
-          row(u"serverType.notify"_s, core::L(u"serverType.notify.body"_s), model_->notifyMoves(),
+              model()->switchDuring(), false),
+          row(u"serverType.notify"_s, core::L(u"serverType.notify.body"_s), model()->notifyMoves(),
               true)};
 }
 
 QList<NetworkRow> ServerTypeRules::rows() const {
-  if (!model_) return {};
-  return networkRows(model_->autoNetworks());
+  if (!model()) return {};
+  return networkRows(model()->autoNetworks());
 }
 
 QVariantList ServerTypeRules::networks() const {
@@ -97,22 +85,26 @@ QVariantList ServerTypeRules::menu() const {
 }
 
 void ServerTypeRules::flip(const QString& key, bool on) {
-  if (!model_) return;
+  if (!model()) return;
   if (key == u"serverType.switchBack") {
-    model_->setSwitchBack(on);
+    model()->setSwitchBack(on);
   } else if (key == u"serverType.switchDuring") {
-    model_->setSwitchDuring(on);
+    model()->setSwitchDuring(on);
   } else if (key == u"serverType.notify") {
-    model_->setNotifyMoves(on);
+    model()->setNotifyMoves(on);
   }
 }
 
 void ServerTypeRules::choose(const QString& network, const QString& id) {
-  if (model_) model_->setNetworkChoice(network, id);
+  if (model()) model()->setNetworkChoice(network, id);
 }
 
 void ServerTypeRules::forget() {
-  if (model_) model_->forgetNetworks();
+  if (model()) model()->forgetNetworks();
+}
+
+void ServerTypeRules::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

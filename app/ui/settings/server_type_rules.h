@@ -3,14 +3,13 @@
 #pragma once
 
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include "model/app_model.h"
 #include "shared/auto_entry.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -36,9 +35,8 @@ struct NetworkRow {
 
 // `ServerTypeAdvanced`'s state over the model ("ServerTypeRules" in QML). Every action is
 // done, and the model's values follow, before it returns. UI thread.
-class ServerTypeRules : public QObject {
+class ServerTypeRules : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   // [{key, body, on, last}]: the row key (its title), its explanation, the switch's state.
   Q_PROPERTY(QVariantList switches READ switches NOTIFY changed)
   // The kill switch is off: the note under the switches shows.
@@ -50,16 +48,13 @@ class ServerTypeRules : public QObject {
   Q_PROPERTY(QVariantList menu READ menu NOTIFY changed)
 
  public:
-  explicit ServerTypeRules(QObject* parent = nullptr);
-
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-  void setModel(model::AppModel* model);
+  explicit ServerTypeRules(QObject* parent = nullptr) : ViewModel(parent) {}
 
   [[nodiscard]] QVariantList switches() const;
-  [[nodiscard]] bool killSwitchNote() const { return model_ && !model_->killSwitch(); }
+  [[nodiscard]] bool killSwitchNote() const;
   [[nodiscard]] QList<NetworkRow> rows() const;
   [[nodiscard]] QVariantList networks() const;
-  [[nodiscard]] bool empty() const { return !model_ || model_->autoNetworks().isEmpty(); }
+  [[nodiscard]] bool empty() const;
   [[nodiscard]] QVariantList menu() const;
 
   // The user switched the row `key` ("serverType.switchBack", "serverType.switchDuring" or
@@ -73,9 +68,8 @@ class ServerTypeRules : public QObject {
  Q_SIGNALS:
   void changed();
 
- private:
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

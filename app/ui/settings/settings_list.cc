@@ -6,6 +6,7 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
+#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -181,46 +182,15 @@ void activateSetting(model::SettingsModel& m, QStringView id) {
 
 // ---- SettingsList ----
 
-SettingsList::SettingsList(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &SettingsList::changed);
-  connect(&design::Look::shared(), &design::Look::styleChanged, this, &SettingsList::changed);
-}
-
-QObject* SettingsList::modelObject() const { return model_.data(); }
-
-void SettingsList::setModelObject(QObject* object) {
-  auto* app = qobject_cast<model::AppModel*>(object);
-  if (app == model_ && port_ == app) return;
-  model_ = app;
-  port_ = app;
-  watch();
-  Q_EMIT modelChanged();
-  Q_EMIT changed();
-}
-
 void SettingsList::setPort(model::SettingsModel* port) {
-  model_ = nullptr;
   port_ = port;
-  watch();
-  Q_EMIT changed();
+  refresh();
 }
 
 model::SettingsModel* SettingsList::port() const {
-  // The application model is watched for going away; a test's outlives the list.
-  return model_ ? static_cast<model::SettingsModel*>(model_.data()) : port_;
-}
-
-void SettingsList::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  for (void (M::*signal)() :
-       {&M::entitlementChanged, &M::plansChanged, &M::userChanged, &M::serverTypeChanged,
-        &M::stealthOnChanged, &M::killSwitchChanged, &M::onDemandChanged, &M::directSitesChanged,
-        &M::clientCountryChanged, &M::showRecentsChanged, &M::protocolPrefChanged, &M::themeChanged,
-        &M::openServerTypeChanged})
-    watches_.push_back(connect(model_.data(), signal, this, &SettingsList::changed));
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 QVariantList SettingsList::sections() const {
@@ -256,7 +226,7 @@ SettingsAppValues SettingsList::appValues() const {
   return m ? settingsAppValues(*m, design::Look::shared().style()) : SettingsAppValues{};
 }
 
-bool SettingsList::serverTypeShown() const { return model_ && model_->openServerType(); }
+bool SettingsList::serverTypeShown() const { return model() && model()->openServerType(); }
 
 void SettingsList::toggle(const QString& id, bool on) {
   if (model::SettingsModel* m = port()) toggleSetting(*m, id, on);
@@ -274,6 +244,10 @@ void SettingsList::push(const QString& route) {
 
 void SettingsList::back() {
   if (model::SettingsModel* m = port()) m->setOpenServerType(false);
+}
+
+void SettingsList::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

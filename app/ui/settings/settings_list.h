@@ -6,12 +6,13 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include "design/enums.h"
+#include "model/app_model.h"
 #include "model/settings_model.h"
+#include "ui/common/view_model.h"
 
 namespace model {
 class AppModel;
@@ -77,9 +78,8 @@ void activateSetting(model::SettingsModel& model, QStringView id);
 
 // The settings list over the model ("SettingsList" in QML). It follows the model, the
 // language and the look; it keeps nothing of its own. UI thread.
-class SettingsList : public QObject {
+class SettingsList : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
   // [{title, footer (undefined for none), rows: [{id, kind, icon, title, subtitle, value,
   // valueNumeric, on, hint, last}]}]; absent texts are undefined.
   Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
@@ -91,12 +91,10 @@ class SettingsList : public QObject {
   Q_PROPERTY(bool serverTypeShown READ serverTypeShown NOTIFY changed)
 
  public:
-  explicit SettingsList(QObject* parent = nullptr);
+  explicit SettingsList(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] QObject* modelObject() const;
-  // The application model; any other object leaves the list without one.
-  void setModelObject(QObject* model);
-  // A test's model; it must outlive the list. Nothing watches it.
+  // A test's model, used in place of the application model; it must outlive the list.
+  // Nothing watches it.
   void setPort(model::SettingsModel* port);
 
   [[nodiscard]] QVariantList sections() const;
@@ -118,16 +116,15 @@ class SettingsList : public QObject {
   Q_INVOKABLE void back();
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
 
  private:
-  void watch();
   [[nodiscard]] model::SettingsModel* port() const;
 
-  QPointer<model::AppModel> model_;
   model::SettingsModel* port_ = nullptr;
-  QList<QMetaObject::Connection> watches_;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

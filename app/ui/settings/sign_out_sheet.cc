@@ -1,30 +1,28 @@
 #include "ui/settings/sign_out_sheet.h"
 
 #include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 namespace ui {
 
-QObject* SignOutFlow::modelObject() const { return model_.data(); }
-
-void SignOutFlow::setModelObject(QObject* object) {
-  auto* app = qobject_cast<model::AppModel*>(object);
-  if (app == model_ && port_ == app) return;
-  model_ = app;
-  port_ = app;
-  Q_EMIT modelChanged();
+model::SettingsModel* SignOutFlow::port() const {
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void SignOutFlow::flip() {
   alsoRemove_ = !alsoRemove_;
-  Q_EMIT changed();
+  refresh();
 }
 
 void SignOutFlow::signOut() {
-  if (busy_ || port_ == nullptr) return;
+  model::SettingsModel* settings = port();
+  if (busy_ || settings == nullptr) return;
   // Never reset: the sheet ends with the sign-out.
   busy_ = true;
-  Q_EMIT changed();
-  run(QPointer<SignOutFlow>(this), port_, alsoRemove_);
+  refresh();
+  run(QPointer<SignOutFlow>(this), settings, alsoRemove_);
 }
 
 void SignOutFlow::cancel() { Q_EMIT dismissed(); }
@@ -33,6 +31,10 @@ QCoro::Task<> SignOutFlow::run(QPointer<SignOutFlow> self, model::SettingsModel*
                                bool alsoRemove) {
   co_await port->signOut(alsoRemove);
   if (self) Q_EMIT self->dismissed();
+}
+
+void SignOutFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

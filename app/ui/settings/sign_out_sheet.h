@@ -4,32 +4,26 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 
+#include "model/app_model.h"
 #include "model/settings_model.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/common/view_model.h"
 
 namespace ui {
 
 // One presentation of the sheet ("SignOutFlow" in QML): both flags start false. Once the
 // sign-out has begun it stays busy, and it runs to its end even when the sheet goes first.
 // UI thread.
-class SignOutFlow : public QObject {
+class SignOutFlow : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
   Q_PROPERTY(bool alsoRemove READ alsoRemove NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
  public:
-  explicit SignOutFlow(QObject* parent = nullptr) : QObject(parent) {}
+  explicit SignOutFlow(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] QObject* modelObject() const;
-  // The application model; any other object leaves the sheet without one.
-  void setModelObject(QObject* model);
-  // Any model behind the port; it must outlive every sign-out started. Tests pass a fake.
+  // Any model behind the port, used in place of the application model; it must outlive
+  // every sign-out started. Tests pass a fake.
   void setPort(model::SettingsModel* port) { port_ = port; }
 
   [[nodiscard]] bool alsoRemove() const { return alsoRemove_; }
@@ -43,7 +37,6 @@ class SignOutFlow : public QObject {
   Q_INVOKABLE void cancel();
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
   // The sheet should close.
   void dismissed();
@@ -51,10 +44,14 @@ class SignOutFlow : public QObject {
  private:
   static QCoro::Task<> run(QPointer<SignOutFlow> self, model::SettingsModel* port, bool alsoRemove);
 
-  QPointer<model::AppModel> model_;
+  [[nodiscard]] model::SettingsModel* port() const;
+
   model::SettingsModel* port_ = nullptr;
   bool alsoRemove_ = false;
   bool busy_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

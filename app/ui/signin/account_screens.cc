@@ -3,6 +3,8 @@
 #include "core/isolate.h"
 #include "core/l10n.h"
 #include "core/one_time_code.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 #include "ui/signin/sign_in_flow.h"
 
 using namespace Qt::StringLiterals;
@@ -37,18 +39,17 @@ bool passwordValid(const QString& password) {
 
 // ---- Blocked and deleted ----
 
-void BlockedSignOut::setModel(model::AppModel* model) {
-  if (appModel_ == model) return;
-  appModel_ = model;
-  port_ = model;
-  Q_EMIT changed();
+model::AccountModel* BlockedSignOut::port() const {
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void BlockedSignOut::signOut() {
-  if (running_ || port_ == nullptr) return;
+  if (running_ || port() == nullptr) return;
   running_ = true;
   Q_EMIT changed();
-  run(QPointer<BlockedSignOut>(this), port_);
+  run(QPointer<BlockedSignOut>(this), port());
 }
 
 QCoro::Task<> BlockedSignOut::run(QPointer<BlockedSignOut> self, model::AccountModel* port) {
@@ -64,36 +65,41 @@ QCoro::Task<> BlockedSignOut::run(QPointer<BlockedSignOut> self, model::AccountM
 }
 
 void BlockedSignOut::contactSupport() {
-  if (port_ != nullptr) port_->openSupport();
+  if (port() != nullptr) port()->openSupport();
 }
 
 void BlockedSignOut::done() {
-  if (port_ != nullptr) port_->setDeletion(std::nullopt);
+  if (port() != nullptr) port()->setDeletion(std::nullopt);
 }
 
 // ---- Device code ----
 
-DeviceCodeFlow::DeviceCodeFlow(QObject* parent) : QObject(parent) {
+DeviceCodeFlow::DeviceCodeFlow(QObject* parent) : ViewModel(parent) {
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &DeviceCodeFlow::tick);
   connect(this, &DeviceCodeFlow::changed, this, &DeviceCodeFlow::ticked);
 }
 
-void DeviceCodeFlow::setModel(model::AppModel* model) {
-  appModel_ = model;
-  setPort(model);
-}
-
 void DeviceCodeFlow::setPort(model::AccountModel* port) {
   if (port_ == port) return;
   port_ = port;
-  if (!until_.isValid()) until_ = now();
-  Q_EMIT changed();
+  refresh();
+}
+
+model::AccountModel* DeviceCodeFlow::port() const {
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
+}
+
+void DeviceCodeFlow::update() {
+  // Nothing counts down before the first code.
+  if (!until_.isValid() && port() != nullptr) until_ = now();
 }
 
 QDateTime DeviceCodeFlow::now() const {
   if (clock_) return clock_();
-  if (port_ != nullptr) return port_->now();
+  if (port() != nullptr) return port()->now();
   return QDateTime::currentDateTimeUtc();
 }
 
@@ -123,11 +129,11 @@ QString DeviceCodeFlow::durationText() const {
 }
 
 void DeviceCodeFlow::make() {
-  if (port_ == nullptr) return;
+  if (port() == nullptr) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  making(QPointer<DeviceCodeFlow>(this), port_);
+  making(QPointer<DeviceCodeFlow>(this), port());
 }
 
 QCoro::Task<> DeviceCodeFlow::making(QPointer<DeviceCodeFlow> self, model::AccountModel* port) {
@@ -150,19 +156,16 @@ QCoro::Task<> DeviceCodeFlow::making(QPointer<DeviceCodeFlow> self, model::Accou
 
 // ---- Password ----
 
-void PasswordFlow::setModel(model::AppModel* model) {
-  if (appModel_ == model) return;
-  disconnect(userWatch_);
-  appModel_ = model;
-  if (model)
-    userWatch_ = connect(model, &model::AppModel::userChanged, this, &PasswordFlow::changed);
-  setPort(model);
-}
-
 void PasswordFlow::setPort(model::AccountModel* port) {
   if (port_ == port) return;
   port_ = port;
-  Q_EMIT changed();
+  refresh();
+}
+
+model::AccountModel* PasswordFlow::port() const {
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void PasswordFlow::setCode(const QString& code) {
@@ -184,7 +187,7 @@ void PasswordFlow::setBusy(bool busy) {
 }
 
 bool PasswordFlow::has() const {
-  return port_ != nullptr && port_->user() && port_->user()->hasPassword.value_or(false);
+  return port() != nullptr && port()->user() && port()->user()->hasPassword.value_or(false);
 }
 
 QString PasswordFlow::titleKey() const {
@@ -192,7 +195,7 @@ QString PasswordFlow::titleKey() const {
 }
 
 QString PasswordFlow::sentToText() const {
-  const QString email = port_ != nullptr && port_->user() ? port_->user()->email : QString();
+  const QString email = port() != nullptr && port()->user() ? port()->user()->email : QString();
   return core::L(u"auth.otp.sentTo"_s, {{u"email"_s, core::ltr(email)}});
 }
 
@@ -209,9 +212,9 @@ design::ButtonKind PasswordFlow::buttonKind() const {
 }
 
 void PasswordFlow::appear() {
-  if (port_ == nullptr) return;
-  const QString id = port_->user() ? port_->user()->id : QString();
-  loading(QPointer<PasswordFlow>(this), port_, id);
+  if (port() == nullptr) return;
+  const QString id = port()->user() ? port()->user()->id : QString();
+  loading(QPointer<PasswordFlow>(this), port(), id);
 }
 
 QCoro::Task<> PasswordFlow::loading(QPointer<PasswordFlow> self, model::AccountModel* port,
@@ -223,11 +226,11 @@ QCoro::Task<> PasswordFlow::loading(QPointer<PasswordFlow> self, model::AccountM
 }
 
 void PasswordFlow::send() {
-  if (port_ == nullptr || !port_->user() || busy_) return;
+  if (port() == nullptr || !port()->user() || busy_) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  sending(QPointer<PasswordFlow>(this), port_, port_->user()->email);
+  sending(QPointer<PasswordFlow>(this), port(), port()->user()->email);
 }
 
 QCoro::Task<> PasswordFlow::sending(QPointer<PasswordFlow> self, model::AccountModel* port,
@@ -246,12 +249,12 @@ QCoro::Task<> PasswordFlow::sending(QPointer<PasswordFlow> self, model::AccountM
 }
 
 void PasswordFlow::save() {
-  if (port_ == nullptr || !complete() || busy_) return;
+  if (port() == nullptr || !complete() || busy_) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  const QString id = port_->user() ? port_->user()->id : QString();
-  saving(QPointer<PasswordFlow>(this), port_, id, code_, password_);
+  const QString id = port()->user() ? port()->user()->id : QString();
+  saving(QPointer<PasswordFlow>(this), port(), id, code_, password_);
 }
 
 QCoro::Task<> PasswordFlow::saving(QPointer<PasswordFlow> self, model::AccountModel* port,
@@ -300,16 +303,16 @@ void PasswordFlow::codeEdited() {
 
 // ---- Account deletion ----
 
-void DeleteAccountFlow::setModel(model::AppModel* model) {
-  if (appModel_ == model) return;
-  appModel_ = model;
-  setPort(model);
-}
-
 void DeleteAccountFlow::setPort(model::AccountModel* port) {
   if (port_ == port) return;
   port_ = port;
-  Q_EMIT changed();
+  refresh();
+}
+
+model::AccountModel* DeleteAccountFlow::port() const {
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
 }
 
 void DeleteAccountFlow::setCode(const QString& code) {
@@ -337,11 +340,11 @@ QString DeleteAccountFlow::message(model::AccountModel& port, const api::APIErro
 }
 
 void DeleteAccountFlow::sendCode() {
-  if (port_ == nullptr || !port_->user() || busy_) return;
+  if (port() == nullptr || !port()->user() || busy_) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  sending(QPointer<DeleteAccountFlow>(this), port_, port_->user()->email);
+  sending(QPointer<DeleteAccountFlow>(this), port(), port()->user()->email);
 }
 
 QCoro::Task<> DeleteAccountFlow::sending(QPointer<DeleteAccountFlow> self,
@@ -358,11 +361,11 @@ QCoro::Task<> DeleteAccountFlow::sending(QPointer<DeleteAccountFlow> self,
 }
 
 void DeleteAccountFlow::confirm() {
-  if (port_ == nullptr || !codeStep_ || !buttonEnabled() || busy_) return;
+  if (port() == nullptr || !codeStep_ || !buttonEnabled() || busy_) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  deleting(QPointer<DeleteAccountFlow>(this), port_, code_);
+  deleting(QPointer<DeleteAccountFlow>(this), port(), code_);
 }
 
 QCoro::Task<> DeleteAccountFlow::deleting(QPointer<DeleteAccountFlow> self,
@@ -391,6 +394,22 @@ void DeleteAccountFlow::codeEdited() {
   if (!error_) return;
   error_.reset();
   Q_EMIT changed();
+}
+
+void BlockedSignOut::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void DeviceCodeFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void PasswordFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
+}
+
+void DeleteAccountFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include "design/enums.h"
 #include "model/account_model.h"
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -29,17 +30,15 @@ namespace ui {
 // in that order, the wipe only after the service's answer (whatever it is) so that what
 // the answer sets goes with the rest. One at a time: presses while one runs do nothing,
 // else a late answer would wipe a session signed in meanwhile.
-class BlockedSignOut : public QObject {
+class BlockedSignOut : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool running READ running NOTIFY changed)
 
  public:
-  explicit BlockedSignOut(QObject* parent = nullptr) : QObject(parent) {}
+  explicit BlockedSignOut(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return appModel_; }
-  void setModel(model::AppModel* model);
-  // Any model behind the port; it must outlive every sign-out started. Tests pass a fake.
+  // Any model behind the port, used in place of the application model; it must outlive
+  // every sign-out started. Tests pass a fake.
   void setPort(model::AccountModel* port) { port_ = port; }
   [[nodiscard]] bool running() const { return running_; }
 
@@ -53,18 +52,20 @@ class BlockedSignOut : public QObject {
 
  private:
   static QCoro::Task<> run(QPointer<BlockedSignOut> self, model::AccountModel* port);
+  [[nodiscard]] model::AccountModel* port() const;
 
-  QPointer<model::AppModel> appModel_;
   model::AccountModel* port_ = nullptr;
   bool running_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The device-code screen. Nothing is asked on opening; each request that succeeds shows
 // its code for 600 s from the moment the answer arrives, or until the service's expiry
 // when that comes sooner, and one that fails keeps the code shown before.
-class DeviceCodeFlow : public QObject {
+class DeviceCodeFlow : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool hasCode READ hasCode NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QString error READ errorText NOTIFY changed)
@@ -82,8 +83,7 @@ class DeviceCodeFlow : public QObject {
 
   explicit DeviceCodeFlow(QObject* parent = nullptr);
 
-  [[nodiscard]] model::AppModel* model() const { return appModel_; }
-  void setModel(model::AppModel* model);
+  // Any model behind the port, used in place of the application model. Tests pass a fake.
   void setPort(model::AccountModel* port);
   // Replaces the model's clock; none goes back to it.
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
@@ -124,8 +124,12 @@ class DeviceCodeFlow : public QObject {
 
  private:
   static QCoro::Task<> making(QPointer<DeviceCodeFlow> self, model::AccountModel* port);
+  [[nodiscard]] model::AccountModel* port() const;
 
-  QPointer<model::AppModel> appModel_;
+ protected:
+  void update() override;
+
+ private:
   model::AccountModel* port_ = nullptr;
   std::function<QDateTime()> clock_;
   std::optional<core::SignInCode> code_;
@@ -134,14 +138,16 @@ class DeviceCodeFlow : public QObject {
   std::optional<QString> error_;
   QDateTime tick_;
   QTimer timer_;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The password screen: asks for an e-mailed code, then saves the new password with it.
 // Answers change the model only while it still holds the account they were asked for,
 // so that nothing arriving after a sign-out puts a user back.
-class PasswordFlow : public QObject {
+class PasswordFlow : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
   Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
   Q_PROPERTY(bool sent READ sent NOTIFY changed)
@@ -159,10 +165,9 @@ class PasswordFlow : public QObject {
   Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
 
  public:
-  explicit PasswordFlow(QObject* parent = nullptr) : QObject(parent) {}
+  explicit PasswordFlow(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return appModel_; }
-  void setModel(model::AppModel* model);
+  // Any model behind the port, used in place of the application model. Tests pass a fake.
   void setPort(model::AccountModel* port);
 
   [[nodiscard]] const QString& code() const { return code_; }
@@ -210,9 +215,8 @@ class PasswordFlow : public QObject {
   static QCoro::Task<> saving(QPointer<PasswordFlow> self, model::AccountModel* port, QString id,
                               QString code, QString password);
   void setBusy(bool busy);
+  [[nodiscard]] model::AccountModel* port() const;
 
-  QPointer<model::AppModel> appModel_;
-  QMetaObject::Connection userWatch_;
   model::AccountModel* port_ = nullptr;
   bool sent_ = false;
   QString code_;
@@ -220,13 +224,15 @@ class PasswordFlow : public QObject {
   bool busy_ = false;
   std::optional<QString> error_;
   int shakes_ = 0;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The account deletion screen: a warning that asks for a code by e-mail, then the code
 // that deletes the account. No way back to the warning; a new screen starts over.
-class DeleteAccountFlow : public QObject {
+class DeleteAccountFlow : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(bool codeStep READ codeStep NOTIFY changed)
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -237,11 +243,10 @@ class DeleteAccountFlow : public QObject {
   Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
 
  public:
-  explicit DeleteAccountFlow(QObject* parent = nullptr) : QObject(parent) {}
+  explicit DeleteAccountFlow(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] model::AppModel* model() const { return appModel_; }
-  void setModel(model::AppModel* model);
-  // Any model behind the port; it must outlive every request started. Tests pass a fake.
+  // Any model behind the port, used in place of the application model; it must outlive
+  // every request started. Tests pass a fake.
   void setPort(model::AccountModel* port);
 
   [[nodiscard]] bool codeStep() const { return codeStep_; }
@@ -277,14 +282,17 @@ class DeleteAccountFlow : public QObject {
                                QString email);
   static QCoro::Task<> deleting(QPointer<DeleteAccountFlow> self, model::AccountModel* port,
                                 QString code);
+  [[nodiscard]] model::AccountModel* port() const;
 
-  QPointer<model::AppModel> appModel_;
   model::AccountModel* port_ = nullptr;
   bool codeStep_ = false;
   QString code_;
   bool busy_ = false;
   std::optional<QString> error_;
   int shakes_ = 0;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

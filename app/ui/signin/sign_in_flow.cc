@@ -8,7 +8,9 @@
 #include "core/isolate.h"
 #include "core/l10n.h"
 #include "core/one_time_code.h"
+#include "model/app_model.h"
 #include "ui/common/mail_app.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,7 +61,7 @@ SentTo sentToLine(bool deviceCode, const QString& email) {
   return line;
 }
 
-SignInFlow::SignInFlow(QObject* parent) : QObject(parent) {
+SignInFlow::SignInFlow(QObject* parent) : ViewModel(parent) {
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &SignInFlow::tick);
   connect(this, &SignInFlow::changed, this, &SignInFlow::ticked);
@@ -67,22 +69,26 @@ SignInFlow::SignInFlow(QObject* parent) : QObject(parent) {
 
 SignInFlow::~SignInFlow() = default;
 
-void SignInFlow::setModel(model::AppModel* model) {
-  appModel_ = model;
-  setPort(model);
-}
-
 void SignInFlow::setPort(model::SignInModel* port) {
   if (port_ == port) return;
   port_ = port;
+  refresh();
+}
+
+model::SignInModel* SignInFlow::port() const {
+  // A port handed in stands in for the application model.
+  if (port_ != nullptr) return port_;
+  return model();
+}
+
+void SignInFlow::update() {
   // The countdown counts from the screen's start until a code is sent.
-  if (!sentAt_.isValid()) sentAt_ = now();
-  Q_EMIT changed();
+  if (!sentAt_.isValid() && port() != nullptr) sentAt_ = now();
 }
 
 QDateTime SignInFlow::now() const {
   if (clock_) return clock_();
-  if (port_ != nullptr) return port_->now();
+  if (port() != nullptr) return port()->now();
   return QDateTime::currentDateTimeUtc();
 }
 
@@ -159,11 +165,11 @@ void SignInFlow::submit() {
 }
 
 void SignInFlow::sendCode() {
-  if (!emailValid() || busy_ || port_ == nullptr) return;
+  if (!emailValid() || busy_ || port() == nullptr) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  sending(QPointer<SignInFlow>(this), port_, email_);
+  sending(QPointer<SignInFlow>(this), port(), email_);
 }
 
 QCoro::Task<> SignInFlow::sending(QPointer<SignInFlow> self, model::SignInModel* port,
@@ -190,11 +196,11 @@ void SignInFlow::codeSent(const QString& email) {
 }
 
 void SignInFlow::passwordSignIn() {
-  if (!emailValid() || password_.isEmpty() || busy_ || port_ == nullptr) return;
+  if (!emailValid() || password_.isEmpty() || busy_ || port() == nullptr) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  signingIn(QPointer<SignInFlow>(this), port_, email_, password_);
+  signingIn(QPointer<SignInFlow>(this), port(), email_, password_);
 }
 
 QCoro::Task<> SignInFlow::signingIn(QPointer<SignInFlow> self, model::SignInModel* port,
@@ -211,11 +217,11 @@ QCoro::Task<> SignInFlow::signingIn(QPointer<SignInFlow> self, model::SignInMode
 }
 
 void SignInFlow::verify() {
-  if (busy_ || characterCount(code_) != core::kOneTimeCodeLength || port_ == nullptr) return;
+  if (busy_ || characterCount(code_) != core::kOneTimeCodeLength || port() == nullptr) return;
   busy_ = true;
   error_.reset();
   Q_EMIT changed();
-  verifying(QPointer<SignInFlow>(this), port_, codeEmail_, code_);
+  verifying(QPointer<SignInFlow>(this), port(), codeEmail_, code_);
 }
 
 QCoro::Task<> SignInFlow::verifying(QPointer<SignInFlow> self, model::SignInModel* port,
@@ -228,13 +234,13 @@ QCoro::Task<> SignInFlow::verifying(QPointer<SignInFlow> self, model::SignInMode
 }
 
 void SignInFlow::resend() {
-  if (port_ == nullptr) return;
+  if (port() == nullptr) return;
   sentAt_ = now();
   deviceCode_ = false;
   error_.reset();
   expired_ = false;
   Q_EMIT changed();
-  resending(QPointer<SignInFlow>(this), port_, codeEmail_);
+  resending(QPointer<SignInFlow>(this), port(), codeEmail_);
 }
 
 QCoro::Task<> SignInFlow::resending(QPointer<SignInFlow> self, model::SignInModel* port,
@@ -286,7 +292,7 @@ void SignInFlow::show(const api::APIError& error) {
     ++shakes_;
     code_.clear();
   } else if (code == u"RATE_LIMITED") {
-    error_ = port_ != nullptr ? port_->rateLimited(error) : core::L(u"error.generic"_s);
+    error_ = port() != nullptr ? port()->rateLimited(error) : core::L(u"error.generic"_s);
     code_.clear();
   } else {
     error_ = core::L(u"error.generic"_s);
@@ -313,8 +319,8 @@ void SignInFlow::tick() {
 }
 
 bool SignInFlow::rateLimited() const {
-  if (port_ == nullptr) return false;
-  const QDateTime& until = port_->blockedUntil();
+  if (port() == nullptr) return false;
+  const QDateTime& until = port()->blockedUntil();
   return until.isValid() && until > tickDate();
 }
 
@@ -357,10 +363,14 @@ bool SignInFlow::openTerms() const { return openPage(u"/terms"_s); }
 bool SignInFlow::openPrivacy() const { return openPage(u"/privacy"_s); }
 
 bool SignInFlow::openPage(const QString& path) const {
-  if (port_ == nullptr) return false;
-  const QUrl url(port_->webURL() + path, QUrl::StrictMode);
+  if (port() == nullptr) return false;
+  const QUrl url(port()->webURL() + path, QUrl::StrictMode);
   // Whether it is a web address at all is the opener's call.
   return url.isValid() && core::UIApplication::shared().open(url);
+}
+
+void SignInFlow::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -16,6 +16,7 @@
 #include "design/enums.h"
 #include "model/app_model.h"
 #include "model/sign_in_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -51,9 +52,8 @@ struct SentTo {
 // The screen's state lives here for as long as the screen is shown; nothing is stored.
 // Requests run on the UI thread; an answer is applied to whatever step shows when it
 // arrives, and not at all once the flow is gone.
-class SignInFlow : public QObject {
+class SignInFlow : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY changed)
   Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
   Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
@@ -100,10 +100,8 @@ class SignInFlow : public QObject {
   explicit SignInFlow(QObject* parent = nullptr);
   ~SignInFlow() override;
 
-  // The application model, as the view hands it over.
-  [[nodiscard]] model::AppModel* model() const { return appModel_; }
-  void setModel(model::AppModel* model);
-  // Any model behind the port; it must outlive the flow. Tests pass a fake.
+  // Any model behind the port, used in place of the application model; it must outlive
+  // the flow. Tests pass a fake.
   void setPort(model::SignInModel* port);
   // Replaces the model's clock; none goes back to it.
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
@@ -215,8 +213,12 @@ class SignInFlow : public QObject {
   void codeSent(const QString& email);
   void setBusy(bool busy);
   bool openPage(const QString& path) const;
+  [[nodiscard]] model::SignInModel* port() const;
 
-  QPointer<model::AppModel> appModel_;
+ protected:
+  void update() override;
+
+ private:
   model::SignInModel* port_ = nullptr;
   std::function<QDateTime()> clock_;
 
@@ -235,6 +237,9 @@ class SignInFlow : public QObject {
   QDateTime tick_;
   QTimer timer_;
   core::UIPasteboard* pasteboard_ = nullptr;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include "core/bundle_info.h"
 #include "core/isolate.h"
 #include "design/look.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 #include "ui/update/update_screen.h"
 
 namespace ui {
@@ -119,39 +121,22 @@ UpdateLayout::UpdateLayout(QObject* parent)
     : UpdateLayout(core::L10n::shared(), &QDateTime::currentDateTime, parent) {}
 
 UpdateLayout::UpdateLayout(core::L10n& l10n, Now now, QObject* parent)
-    : QObject(parent), l10n_(l10n), now_(std::move(now)), lastDesign_(design()), start_(now_()) {
-  connect(&l10n_, &core::L10n::langChanged, this, &UpdateLayout::changed);
-  connect(&design::Look::shared(), &design::Look::styleChanged, this, [this] {
-    // A new design is a new layout: its illustration starts again.
-    if (design() != lastDesign_) {
-      lastDesign_ = design();
-      restart();
-    }
-    Q_EMIT changed();
-  });
+    : ViewModel(parent), l10n_(l10n), now_(std::move(now)), lastDesign_(design()), start_(now_()) {
+  // The base follows the shared language; a layout given its own follows that one too.
+  if (&l10n_ != &core::L10n::shared())
+    connect(&l10n_, &core::L10n::langChanged, this, &UpdateLayout::refresh);
 }
 
-void UpdateLayout::setModelObject(QObject* model) {
-  setModel(qobject_cast<model::AppModel*>(model));
-}
-
-void UpdateLayout::setModel(model::AppModel* model) {
-  if (model_ == model) return;
-  for (const auto& c : watches_) disconnect(c);
-  watches_.clear();
-  model_ = model;
-  if (model_) {
-    using M = model::AppModel;
-    for (auto signal : {&M::appUpdateChanged, &M::updateProgressChanged, &M::sheetChanged})
-      watches_.push_back(connect(model_, signal, this, &UpdateLayout::changed));
-  }
-  Q_EMIT changed();
+void UpdateLayout::update() {
+  if (design() == lastDesign_) return;
+  lastDesign_ = design();
+  start_ = now_();
 }
 
 void UpdateLayout::setKind(Kind kind) {
   if (kind_ == kind) return;
   kind_ = kind;
-  Q_EMIT changed();
+  refresh();
 }
 
 QString UpdateLayout::kindName() const {
@@ -178,7 +163,7 @@ void UpdateLayout::setKindName(const QString& name) {
 void UpdateLayout::setOsTooOld(bool osTooOld) {
   if (osTooOld_ == osTooOld) return;
   osTooOld_ = osTooOld;
-  Q_EMIT changed();
+  refresh();
 }
 
 UpdateDesign UpdateLayout::design() const {
@@ -187,8 +172,8 @@ UpdateDesign UpdateLayout::design() const {
 
 QString UpdateLayout::designName() const { return design() == UpdateDesign::I ? u"I"_s : u"H"_s; }
 
-std::optional<core::AppUpdate> UpdateLayout::update() const {
-  return model_ ? model_->appUpdate() : std::nullopt;
+std::optional<core::AppUpdate> UpdateLayout::appUpdate() const {
+  return model() ? model()->appUpdate() : std::nullopt;
 }
 
 bool UpdateLayout::arrived() const {
@@ -196,36 +181,39 @@ bool UpdateLayout::arrived() const {
 }
 
 QString UpdateLayout::oldVersion() const {
-  return UpdateInfo::make(update(), core::AppInfo::version(), l10n_.lang(), kind_ == Kind::whatsNew)
+  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(),
+                          kind_ == Kind::whatsNew)
       .v.oldVersion;
 }
 
 QString UpdateLayout::newVersion() const {
-  return UpdateInfo::make(update(), core::AppInfo::version(), l10n_.lang(), kind_ == Kind::whatsNew)
+  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(),
+                          kind_ == Kind::whatsNew)
       .v.newVersion;
 }
 
 QStringList UpdateLayout::notes() const {
-  return UpdateInfo::make(update(), core::AppInfo::version(), l10n_.lang(), kind_ == Kind::whatsNew)
+  return UpdateInfo::make(appUpdate(), core::AppInfo::version(), l10n_.lang(),
+                          kind_ == Kind::whatsNew)
       .notes;
 }
 
 bool UpdateLayout::hasDeadline() const {
-  return kind_ == Kind::update && update() && update()->forceAt.has_value();
+  return kind_ == Kind::update && appUpdate() && appUpdate()->forceAt.has_value();
 }
 
 QDateTime UpdateLayout::deadline() const {
-  return hasDeadline() ? *update()->forceAt : QDateTime();
+  return hasDeadline() ? *appUpdate()->forceAt : QDateTime();
 }
 
 QString UpdateLayout::title() const {
   if (kind_ == Kind::required) return l10n_(u"update.required.title"_s);
-  const bool critical = kind_ == Kind::update && update() && update()->critical;
+  const bool critical = kind_ == Kind::update && appUpdate() && appUpdate()->critical;
   return sheetTitle(l10n_, kind_ == Kind::whatsNew, critical, core::AppInfo::version());
 }
 
 QString UpdateLayout::body() const {
-  return kind_ == Kind::required ? requiredBody(l10n_, osTooOld_, update()) : QString();
+  return kind_ == Kind::required ? requiredBody(l10n_, osTooOld_, appUpdate()) : QString();
 }
 
 QVariantMap UpdateLayout::timings() const {
@@ -267,7 +255,7 @@ QVariantMap UpdateLayout::titleStyle() const {
 }
 
 bool UpdateLayout::dismissible() const {
-  return kind_ != Kind::update || !model_ || !model_->updateProgress().has_value();
+  return kind_ != Kind::update || !model() || !model()->updateProgress().has_value();
 }
 
 bool UpdateLayout::isShort(double height, double topInset, double bottomInset) const {
@@ -303,25 +291,29 @@ void UpdateLayout::appeared() { restart(); }
 
 void UpdateLayout::disappeared() {
   // Replaced by another sheet, or the window's content rebuilt, the sheet is still wanted.
-  if (kind_ != Kind::update || !model_ || model_->sheet().has_value()) return;
-  model_->snoozeUpdate();
+  if (kind_ != Kind::update || !model() || model()->sheet().has_value()) return;
+  model()->snoozeUpdate();
 }
 
 void UpdateLayout::later() {
-  if (model_) model_->snoozeUpdate();
+  if (model()) model()->snoozeUpdate();
 }
 
 void UpdateLayout::ok() {
-  if (model_) model_->setSheet(std::nullopt);
+  if (model()) model()->setSheet(std::nullopt);
 }
 
 void UpdateLayout::contactSupport() {
-  if (model_) model_->openSupport();
+  if (model()) model()->openSupport();
 }
 
 void UpdateLayout::restart() {
   start_ = now_();
-  Q_EMIT startChanged();
+  refresh();
+}
+
+void UpdateLayout::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

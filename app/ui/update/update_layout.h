@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QFont>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +16,7 @@
 #include "core/l10n.h"
 #include "illustration/scene.h"
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -90,9 +90,8 @@ struct SheetFrameLook {
 // "UpdateLayout" in QML: one per update-required screen or update sheet, reading the model,
 // the look and the language. `start` is the illustration's clock start: reset when the view
 // appears and when the design changes.
-class UpdateLayout : public QObject {
+class UpdateLayout : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY changed)
   // "required", "update" or "whatsNew".
   Q_PROPERTY(QString kind READ kindName WRITE setKindName NOTIFY changed)
   Q_PROPERTY(bool osTooOld READ osTooOld WRITE setOsTooOld NOTIFY changed)
@@ -119,9 +118,6 @@ class UpdateLayout : public QObject {
   explicit UpdateLayout(QObject* parent = nullptr);
   UpdateLayout(core::L10n& l10n, Now now, QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* modelObject() const { return model_; }
-  void setModelObject(QObject* model);
-  void setModel(model::AppModel* model);
   [[nodiscard]] Kind kind() const { return kind_; }
   void setKind(Kind kind);
   [[nodiscard]] QString kindName() const;
@@ -176,18 +172,24 @@ class UpdateLayout : public QObject {
   void startChanged();
 
  private:
-  [[nodiscard]] std::optional<core::AppUpdate> update() const;
+  [[nodiscard]] std::optional<core::AppUpdate> appUpdate() const;
   [[nodiscard]] bool sheet() const { return kind_ != Kind::required; }
   void restart();
 
+ protected:
+  // A new design is a new layout: its illustration starts again.
+  void update() override;
+
+ private:
   core::L10n& l10n_;
   Now now_;
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
   Kind kind_ = Kind::required;
   bool osTooOld_ = false;
   UpdateDesign lastDesign_;
   QDateTime start_;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

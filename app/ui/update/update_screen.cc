@@ -5,7 +5,9 @@
 #include "core/bundle_info.h"
 #include "core/isolate.h"
 #include "design/theme.h"
+#include "model/app_model.h"
 #include "model/updates.h"
+#include "ui/common/model_changes.h"
 #include "ui/update/update_layout.h"
 
 namespace ui {
@@ -54,32 +56,15 @@ VersionSentence withVersion(const core::Localizing& l10n, const QString& key,
   return sentence;
 }
 
-UpdatePrimaryState::UpdatePrimaryState(QObject* parent) : QObject(parent) {
-  language_ =
-      connect(&core::L10n::shared(), &core::L10n::langChanged, this, &UpdatePrimaryState::changed);
-}
-
-void UpdatePrimaryState::setModelObject(QObject* model) {
-  auto* m = qobject_cast<model::AppModel*>(model);
-  if (m == model_) return;
-  disconnect(watch_);
-  model_ = m;
-  if (m) {
-    watch_ =
-        connect(m, &model::AppModel::updateProgressChanged, this, &UpdatePrimaryState::changed);
-  }
-  Q_EMIT changed();
-}
-
 void UpdatePrimaryState::setTitled(bool titled) {
   if (titled == titled_) return;
   titled_ = titled;
-  Q_EMIT changed();
+  refresh();
 }
 
 std::optional<double> UpdatePrimaryState::progress() const {
-  if (titled_ || !model_) return std::nullopt;
-  return model_->updateProgress();
+  if (titled_ || !model()) return std::nullopt;
+  return model()->updateProgress();
 }
 
 QString UpdatePrimaryState::label() const {
@@ -92,8 +77,8 @@ QString UpdatePrimaryState::label() const {
 }
 
 void UpdatePrimaryState::tap() {
-  if (titled_ || !model_ || downloading()) return;
-  model_->runUpdate();
+  if (titled_ || !model() || downloading()) return;
+  model()->runUpdate();
 }
 
 UpdateSecondaryLook updateSecondaryLook(illustration::UpdateDesign design) {
@@ -125,6 +110,10 @@ void registerUpdateScreen() {
   qmlRegisterSingletonType<UpdateTexts>(
       kUri, 1, 0, "UpdateTexts",
       [](QQmlEngine*, QJSEngine*) -> QObject* { return new UpdateTexts(); });
+}
+
+void UpdatePrimaryState::connectModel(model::AppModel& app, QObject& scope) {
+  followUnnamedChanges(app, scope, *this);
 }
 
 }  // namespace ui

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFont>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +14,7 @@
 #include "core/l10n.h"
 #include "illustration/scene.h"
 #include "model/app_model.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -55,9 +55,8 @@ VersionSentence withVersion(const core::Localizing& l10n, const QString& key,
 // The full-width update button: without a title it starts the download and, while one
 // runs, shows its percentage and a bar and takes no taps. A titled button has another
 // purpose and never follows a download. UI thread.
-class UpdatePrimaryState : public QObject {
+class UpdatePrimaryState : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY changed)
   Q_PROPERTY(bool titled READ titled WRITE setTitled NOTIFY changed)
   Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
   // The fraction downloaded, 0 while nothing downloads.
@@ -66,10 +65,8 @@ class UpdatePrimaryState : public QObject {
   Q_PROPERTY(QString label READ label NOTIFY changed)
 
  public:
-  explicit UpdatePrimaryState(QObject* parent = nullptr);
+  explicit UpdatePrimaryState(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] QObject* modelObject() const { return model_; }
-  void setModelObject(QObject* model);
   [[nodiscard]] bool titled() const { return titled_; }
   void setTitled(bool titled);
 
@@ -86,10 +83,10 @@ class UpdatePrimaryState : public QObject {
   void changed();
 
  private:
-  QPointer<model::AppModel> model_;
-  QMetaObject::Connection watch_;
-  QMetaObject::Connection language_;
   bool titled_ = false;
+
+ protected:
+  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The outlined secondary button's look per design: the label's size, weight and palette

@@ -7,6 +7,8 @@
 
 #include "core/l10n.h"
 #include "design/look.h"
+#include "model/app_model.h"
+#include "ui/common/model_changes.h"
 #include "ui/window/window_frame.h"
 
 namespace ui {
@@ -160,56 +162,42 @@ Followed followPath(const QList<Route>& path, bool request, MacPane chosen) {
 
 // ---- SettingsWindow ----
 
-SettingsWindow::SettingsWindow(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &SettingsWindow::identityChanged);
-  connect(&design::Look::shared(), &design::Look::styleChanged, this,
-          &SettingsWindow::identityChanged);
-}
-
 QString SettingsWindow::identity() const {
   return contentIdentity(core::L10n::shared().lang(), design::Look::shared().style());
 }
 
-void SettingsWindow::setModel(model::AppModel* model) {
-  if (model == model_) return;
-  for (const auto& c : connections_) disconnect(c);
-  connections_.clear();
-  model_ = model;
-  if (model_) {
-    using M = model::AppModel;
-    // What is up when the window is made does not count as a turn to present.
-    sheetOrAlert_ = sheetOrAlert();
-    deleted_ = model_->deletion().has_value();
-    connections_ = {
-        connect(model_, &M::pathChanged, this, &SettingsWindow::pathChanged),
-        connect(model_, &M::openServerTypeChanged, this, &SettingsWindow::requestChanged),
-        connect(model_, &M::stageChanged, this, &SettingsWindow::changed),
-        connect(model_, &M::entitlementChanged, this, &SettingsWindow::changed),
-        connect(model_, &M::userChanged, this, &SettingsWindow::changed),
-        connect(model_, &M::sheetChanged, this, &SettingsWindow::sheetOrAlertChanged),
-        connect(model_, &M::alertChanged, this, &SettingsWindow::sheetOrAlertChanged),
-        connect(model_, &M::deletionChanged, this, &SettingsWindow::deletionChanged),
-    };
-  }
-  Q_EMIT modelChanged();
-  Q_EMIT changed();
+void SettingsWindow::connectModel(model::AppModel& model, QObject& scope) {
+  followUnnamedChanges(model, scope, *this);
+  using M = model::AppModel;
+  // What is up when the window is made does not count as a turn to present.
+  sheetOrAlert_ = model.sheet().has_value() || model.alert().has_value();
+  deleted_ = model.deletion().has_value();
+  // Events: a pushed route or a server-type request moves the chosen pane (which is kept
+  // here, not in the model).
+  connect(&model, &M::pathChanged, &scope, [this] { pathChanged(); });
+  connect(&model, &M::openServerTypeChanged, &scope, [this] { requestChanged(); });
+  // Events: a sheet, an alert or the deleted account's screen turning up brings the main
+  // window forward.
+  connect(&model, &M::sheetChanged, &scope, [this] { sheetOrAlertChanged(); });
+  connect(&model, &M::alertChanged, &scope, [this] { sheetOrAlertChanged(); });
+  connect(&model, &M::deletionChanged, &scope, [this] { deletionChanged(); });
 }
 
 void SettingsWindow::setKey(bool key) {
   if (key_ == key) return;
   key_ = key;
-  Q_EMIT keyChanged();
+  refresh();
 }
 
 SettingsShown SettingsWindow::shown() const {
   SettingsInputs in;
   in.chosen = chosen_;
-  if (model_) {
-    in.stage = model_->stage();
-    in.path = model_->path();
-    in.request = model_->openServerType();
-    in.autoOn = model_->autoOn();
-    in.user = model_->user();
+  if (model()) {
+    in.stage = model()->stage();
+    in.path = model()->path();
+    in.request = model()->openServerType();
+    in.autoOn = model()->autoOn();
+    in.user = model()->user();
   }
   return settingsShown(in);
 }
@@ -240,11 +228,11 @@ void SettingsWindow::choose(MacPane pane) {
   const SettingsShown now = shown();
   if (pane == now.pane && !now.page && !now.serverType) return;
   chosen_ = pane;
-  if (model_) {
-    model_->setPath({});
-    model_->setOpenServerType(false);
+  if (model()) {
+    model()->setPath({});
+    model()->setOpenServerType(false);
   }
-  Q_EMIT changed();
+  refresh();
 }
 
 void SettingsWindow::move(int step) {
@@ -257,28 +245,28 @@ void SettingsWindow::move(int step) {
 }
 
 void SettingsWindow::goBack() {
-  if (!model_) return;
-  model_->setPath({});
-  model_->setOpenServerType(false);
+  if (!model()) return;
+  model()->setPath({});
+  model()->setOpenServerType(false);
 }
 
 void SettingsWindow::closed() { goBack(); }
 
 void SettingsWindow::pathChanged() {
-  if (!model_) return;
-  const Followed f = followPath(model_->path(), model_->openServerType(), chosen_);
+  if (!model()) return;
+  const Followed f = followPath(model()->path(), model()->openServerType(), chosen_);
   chosen_ = f.chosen;
-  if (f.request != model_->openServerType()) model_->setOpenServerType(f.request);
-  Q_EMIT changed();
+  if (f.request != model()->openServerType()) model()->setOpenServerType(f.request);
+  refresh();
 }
 
 void SettingsWindow::requestChanged() {
-  if (model_ && model_->openServerType()) chosen_ = MacPane::connection;
-  Q_EMIT changed();
+  if (model() && model()->openServerType()) chosen_ = MacPane::connection;
+  refresh();
 }
 
 bool SettingsWindow::sheetOrAlert() const {
-  return model_ && (model_->sheet().has_value() || model_->alert().has_value());
+  return model() && (model()->sheet().has_value() || model()->alert().has_value());
 }
 
 void SettingsWindow::sheetOrAlertChanged() {
@@ -289,7 +277,7 @@ void SettingsWindow::sheetOrAlertChanged() {
 }
 
 void SettingsWindow::deletionChanged() {
-  const bool now = model_ && model_->deletion().has_value();
+  const bool now = model() && model()->deletion().has_value();
   const bool turnedOn = now && !deleted_;
   deleted_ = now;
   if (turnedOn) Q_EMIT openMain();

@@ -7,13 +7,13 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include "core/account.h"
 #include "model/app_model.h"
 #include "model/values.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -80,9 +80,8 @@ struct Followed {
 // The settings window's state over the model ("MacSettings" in QML). It holds the chosen
 // pane, which outlives a rebuild of the window's content; everything else it reads from
 // the model. `key` is the window's key state, set by the view. UI thread.
-class SettingsWindow : public QObject {
+class SettingsWindow : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
   Q_PROPERTY(bool key READ key WRITE setKey NOTIFY keyChanged)
   // One map per listed pane: "pane" (its raw value), "titleKey", "icon".
   Q_PROPERTY(QVariantList panes READ panes NOTIFY changed)
@@ -97,11 +96,8 @@ class SettingsWindow : public QObject {
   Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
 
  public:
-  explicit SettingsWindow(QObject* parent = nullptr);
+  explicit SettingsWindow(QObject* parent = nullptr) : ViewModel(parent) {}
 
-  [[nodiscard]] QObject* modelObject() const { return model_; }
-  void setModelObject(QObject* model) { setModel(qobject_cast<model::AppModel*>(model)); }
-  void setModel(model::AppModel* model);
   [[nodiscard]] bool key() const { return key_; }
   void setKey(bool key);
 
@@ -133,7 +129,6 @@ class SettingsWindow : public QObject {
   Q_INVOKABLE void closed();
 
  Q_SIGNALS:
-  void modelChanged();
   void keyChanged();
   void changed();
   void identityChanged();
@@ -149,8 +144,10 @@ class SettingsWindow : public QObject {
   void deletionChanged();
   [[nodiscard]] bool sheetOrAlert() const;
 
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> connections_;
+ protected:
+  void connectModel(model::AppModel& model, QObject& scope) override;
+
+ private:
   bool key_ = false;
   MacPane chosen_ = MacPane::general;
   // The watched values as last seen, so that only a turn to present counts.

@@ -272,7 +272,7 @@ TEST(SettingsListModel, TheDirectSitesExplanationGainsTheKillSwitchLineAtOnce) {
   app->setKillSwitch(false);
 
   SettingsList list;
-  list.setModelObject(app.get());
+  list.setModel(app.get());
   const auto directSites = [&list] {
     for (const QVariant& s : list.sections())
       for (const QVariant& r : s.toMap()[u"rows"_s].toList())

@@ -133,7 +133,7 @@ TEST(SignOutSheetModel, TheDeviceIsRemovedOnlyWhenAskedAndKnown) {
     app->setDeviceID(c.deviceID);
 
     SignOutFlow flow;
-    flow.setModelObject(app.get());
+    flow.setModel(app.get());
     QSignalSpy dismissed(&flow, &SignOutFlow::dismissed);
     if (c.alsoRemove) flow.flip();
     flow.signOut();

@@ -191,7 +191,7 @@ class UpdatePrimaryTest : public ::testing::Test {
     };
     model = bench.make();
     model->setAppUpdate(offer({}));
-    state.setModelObject(model.get());
+    state.setModel(model.get());
   }
 
   ModelBench bench;
