@@ -2,6 +2,7 @@
 
 #include "core/compat.h"
 #include "model/app_model.h"
+#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
