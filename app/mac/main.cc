@@ -20,7 +20,6 @@
 #include "design/system_traits.h"
 #include "design/theme.h"
 #include "design/tokens.h"
-#include "illustration/hero_canvas.h"
 #include "mac/app_delegate.h"
 #include "mac/autostart.h"
 #include "mac/desktop_shims.h"
@@ -34,15 +33,8 @@
 #include "mac/status_tray.h"
 #include "model/system.h"
 #include "ui/general_pane.h"
-#include "ui/helper_cards.h"
-#include "ui/home_layout.h"
-#include "ui/home_pieces.h"
-#include "ui/l10n_binding.h"
 #include "ui/mail_app.h"
-#include "ui/panel_controller.h"
-#include "ui/privacy_screen.h"
-#include "ui/sidebar_controller.h"
-#include "ui/window_frame.h"
+#include "ui/register.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -75,16 +67,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   design::Fonts::substituteSystemFonts();
-  ui::exposeL10n(core::L10n::shared());
-  design::registerQmlTypes();
-  ui::registerHelperCards();
-  ui::registerScreens();
-  ui::registerFrames();
-  ui::registerHome();
-  ui::registerSidebar();
-  ui::registerHomeLayout();
-  ui::registerPanel();
-  illustration::registerQmlTypes();
+  ui::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));

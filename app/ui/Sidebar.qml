@@ -12,8 +12,6 @@ Rectangle {
     property alias controller: sidebar
     // The list's keyboard target, for the home layout's focus.
     readonly property Item list: listArea
-    // The footer asks for the settings window.
-    signal openSettings()
 
     function focusTheSearch() {
         field.forceActiveFocus()
@@ -163,6 +161,5 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        onOpenSettings: root.openSettings()
     }
 }

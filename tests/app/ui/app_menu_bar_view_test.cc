@@ -11,6 +11,7 @@
 #include "app/ui/commands_fake.h"
 #include "app/ui/home_fake.h"
 #include "app/ui/view_setup.h"
+#include "ui/register.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -24,13 +25,16 @@ class AppMenuBarView : public testing::HomeTest {
   void SetUp() override {
     HomeTest::SetUp();
     testing::registerViewTypes();
+    registerQmlTypes();
     commands.setPort(&fake, &home);
-    commands.setHost(&host);
+    actions.setHost(&host);
+    commands.setCommands(&actions);
   }
 
   testing::FakeHomeModel home;
   testing::FakeCommands fake{home.calls};
   testing::FakeHost host{home.calls};
+  Commands actions;
   AppCommands commands;
 };
 

@@ -1,0 +1,50 @@
+#include "ui/register.h"
+
+#include <QQmlEngine>
+
+#include "core/l10n.h"
+#include "design/theme.h"
+#include "illustration/hero_canvas.h"
+#include "model/app_model.h"
+#include "ui/app_commands.h"
+#include "ui/commands.h"
+#include "ui/helper_cards.h"
+#include "ui/home_layout.h"
+#include "ui/home_pieces.h"
+#include "ui/l10n_binding.h"
+#include "ui/panel_controller.h"
+#include "ui/privacy_screen.h"
+#include "ui/sidebar_controller.h"
+#include "ui/views.h"
+#include "ui/window_frame.h"
+
+namespace ui {
+
+void registerQmlTypes() {
+  static const bool once = [] {
+    exposeL10n(core::L10n::shared());
+    design::registerQmlTypes();
+    illustration::registerQmlTypes();
+    registerHelperCards();
+    registerScreens();
+    registerFrames();
+    registerHome();
+    registerSidebar();
+    registerHomeLayout();
+    registerCommands();
+    registerPanel();
+    // The model's values as views receive them.
+    qRegisterMetaType<model::Conn>();
+    qRegisterMetaType<model::ConnectOffer>();
+    qRegisterMetaType<model::ServerNotice>();
+    qRegisterMetaType<model::AlertInfo>();
+    qRegisterMetaType<model::PlanCard>();
+    design::registerProcessSingleton("Tolvo.App", "Commands", &Commands::shared());
+    qmlRegisterSingletonType<Views>("Tolvo.App", 1, 0, "Views",
+                                    [](QQmlEngine*, QJSEngine*) -> QObject* { return new Views; });
+    return true;
+  }();
+  (void)once;
+}
+
+}  // namespace ui
