@@ -20,7 +20,6 @@
 #include "design/system_traits.h"
 #include "design/theme.h"
 #include "design/tokens.h"
-#include "illustration/hero_canvas.h"
 #include "mac/app_delegate.h"
 #include "mac/autostart.h"
 #include "mac/desktop_shims.h"
@@ -33,17 +32,9 @@
 #include "mac/status_item.h"
 #include "mac/status_tray.h"
 #include "model/system.h"
-#include "ui/common/l10n_binding.h"
 #include "ui/common/mail_app.h"
-#include "ui/controls/helper_cards.h"
-#include "ui/home/home_pieces.h"
-#include "ui/onboarding/privacy_screen.h"
-#include "ui/panel/panel_controller.h"
-#include "ui/screen_types.h"
+#include "ui/register.h"
 #include "ui/settings/general_pane.h"
-#include "ui/sidebar/sidebar_controller.h"
-#include "ui/window/home_layout.h"
-#include "ui/window/window_frame.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -76,16 +67,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   design::Fonts::substituteSystemFonts();
-  ui::exposeL10n(core::L10n::shared());
-  design::registerQmlTypes();
-  ui::registerHelperCards();
-  ui::registerScreens();
-  ui::registerFrames();
-  ui::registerHome();
-  ui::registerSidebar();
-  ui::registerHomeLayout();
-  ui::registerPanel();
-  illustration::registerQmlTypes();
+  ui::registerQmlTypes();
   core::UIApplication::shared().install(std::make_shared<mac::XdgURLOpener>());
   core::UIAccessibility::install(
       std::make_shared<mac::AlertAnnouncer>(&QAccessible::updateAccessibility));

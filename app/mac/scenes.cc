@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QScreen>
-#include <QVariantMap>
 
 #include "design/look.h"
 #include "design/system_traits.h"
@@ -16,8 +15,7 @@ using namespace Qt::StringLiterals;
 
 Scenes::Scenes(QQmlEngine& engine, AppDelegate& delegate, Sources sources, QObject* parent)
     : QObject(parent), engine_(engine), delegate_(delegate), sources_(std::move(sources)) {
-  commands_.setModel(&delegate_.model());
-  commands_.setHost(this);
+  ui::Commands::shared().setHost(this);
   delegate_.openMainWindow = [self = QPointer<Scenes>(this)] {
     if (self) self->openMain();
   };
@@ -35,6 +33,7 @@ Scenes::Scenes(QQmlEngine& engine, AppDelegate& delegate, Sources sources, QObje
 }
 
 Scenes::~Scenes() {
+  if (ui::Commands::shared().host() == this) ui::Commands::shared().setHost(nullptr);
   delegate_.openMainWindow = [] {};
   delegate_.openSettingsWindow = [] {};
   design::SystemTraits::shared().preferAppearance(std::nullopt);
@@ -44,16 +43,14 @@ Scenes::~Scenes() {
   delete panel_;
 }
 
-QQuickWindow* Scenes::make(const QUrl& source, bool withCommands) {
+QQuickWindow* Scenes::make(const QUrl& source) {
   QQmlComponent component(&engine_, source);
   // Qt 6.4 crashes creating from a component that failed to load: report it instead.
   if (!component.isReady()) {
     Q_EMIT failed(u"%1: %2"_s.arg(source.toString(), component.errorString()));
     return nullptr;
   }
-  QVariantMap properties{{u"scenes"_s, QVariant::fromValue(this)}};
-  if (withCommands) properties.insert(u"commands"_s, QVariant::fromValue(&commands_));
-  std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
+  std::unique_ptr<QObject> made(component.create());
   auto* window = qobject_cast<QQuickWindow*>(made.get());
   if (window == nullptr) {
     Q_EMIT failed(u"%1: %2"_s.arg(source.toString(), component.errorString()));
@@ -75,7 +72,7 @@ void Scenes::bringForward(QQuickWindow* window) {
 
 void Scenes::openMain() {
   if (!main_) {
-    main_ = make(sources_.main, true);
+    main_ = make(sources_.main);
     if (!main_) return;
     // The delegate learns of the window each time it comes on screen.
     connect(main_, &QWindow::visibleChanged, this, [this](bool visible) {
@@ -87,7 +84,7 @@ void Scenes::openMain() {
 
 void Scenes::openSettings() {
   if (!settings_) {
-    settings_ = make(sources_.settings, false);
+    settings_ = make(sources_.settings);
     if (!settings_) return;
   }
   bringForward(settings_);
@@ -102,7 +99,7 @@ void Scenes::togglePanel(const QRect& icon, const QPoint& cursor) {
   constexpr qint64 kClickAfterClose = 300;
   if (panelHidden_.isValid() && panelHidden_.elapsed() < kClickAfterClose) return;
   if (!panel_) {
-    panel_ = make(sources_.panel, false);
+    panel_ = make(sources_.panel);
     if (!panel_) return;
     // Its height follows the content, which comes once it shows.
     connect(panel_, &QWindow::heightChanged, this, &Scenes::placePanel);
@@ -134,7 +131,7 @@ void Scenes::closePanel() {
 
 void Scenes::showAbout() {
   if (!about_) {
-    about_ = make(sources_.about, true);
+    about_ = make(sources_.about);
     if (!about_) return;
   }
   bringForward(about_);

@@ -13,8 +13,7 @@
 #include <QUrl>
 
 #include "mac/app_delegate.h"
-#include "ui/panel/panel_controller.h"
-#include "ui/window/app_commands.h"
+#include "ui/common/commands.h"
 
 namespace mac {
 
@@ -22,8 +21,9 @@ namespace mac {
 // installs the delegate's openers of the main and settings windows, so that a reopen or a
 // notification answered at launch still finds a window. Each window's content loads while
 // the window is open and goes when it closes. The menu-bar item stays when both are
-// closed. It also holds the menu commands, which reach the windows through it. UI thread.
-class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHost {
+// closed. While it lives it is the host of the shared commands, through which the views
+// reach the windows. UI thread.
+class Scenes final : public QObject, public ui::Host {
   Q_OBJECT
 
  public:
@@ -41,11 +41,11 @@ class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHos
   ~Scenes() override;
 
   // Opens the main window, or brings it forward when it is open.
-  Q_INVOKABLE void openMain();
+  void openMain() override;
   // The same for the settings window.
-  Q_INVOKABLE void openSettings() override;
+  void openSettings() override;
   // The same for the About dialog.
-  Q_INVOKABLE void showAbout() override;
+  void showAbout() override;
 
   void reveal() override { delegate_.showMain(); }
   [[nodiscard]] bool mainVisible() const override { return delegate_.mainVisible(); }
@@ -58,9 +58,6 @@ class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHos
   void showSettings() override { delegate_.showSettings(); }
   [[nodiscard]] QQuickWindow* panelWindow() const { return panel_; }
 
-  // The menu commands over the delegate's model.
-  [[nodiscard]] ui::AppCommands& commands() { return commands_; }
-
   // The windows once made; null before, and when a file did not load.
   [[nodiscard]] QQuickWindow* mainWindow() const { return main_; }
   [[nodiscard]] QQuickWindow* settingsWindow() const { return settings_; }
@@ -71,8 +68,8 @@ class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHos
   void failed(const QString& error);
 
  private:
-  // The window of `source`, given the scenes and, when `withCommands`, the commands.
-  QQuickWindow* make(const QUrl& source, bool withCommands);
+  // The window of `source`.
+  QQuickWindow* make(const QUrl& source);
   void bringForward(QQuickWindow* window);
 
   QQmlEngine& engine_;
@@ -89,7 +86,6 @@ class Scenes final : public QObject, public ui::CommandHost, public ui::PanelHos
   QRect panelIcon_;
   QPoint panelCursor_;
   void placePanel();
-  ui::AppCommands commands_;
 };
 
 }  // namespace mac

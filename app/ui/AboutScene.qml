@@ -1,13 +1,11 @@
 // The About dialog: one small window for the whole run, shown or brought forward by the
-// scenes, with the version of `commands`.
+// scenes, with the application's version.
 import QtQuick
+import Tolvo.Commands
 import Tolvo.Design
 
 Window {
     id: scene
-
-    property QtObject scenes: null
-    property QtObject commands: null
 
     title: L.t("settings.about")
     flags: Qt.Dialog
@@ -22,6 +20,10 @@ Window {
     AboutPanel {
         id: panel
         anchors.fill: parent
-        versionText: scene.commands ? scene.commands.versionText : ""
+        versionText: commands.versionText
+    }
+
+    AppCommands {
+        id: commands
     }
 }

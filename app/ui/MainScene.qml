@@ -1,15 +1,14 @@
-// The main window: one window for the whole run, shown or brought forward by the scenes
-// (`scenes`), titled with the application's name, with the application's menu bar over
-// its content when it is given the commands (`commands`). Its content is there only while
-// the window is open; the menu bar, and so its shortcuts, stay.
+// The main window: one window for the whole run, shown or brought forward by the scenes,
+// titled with the application's name, with the application's menu bar over its content.
+// Its content is there only while the window is open; the menu bar, and so its shortcuts,
+// stay.
 import QtQuick
+import Tolvo.Commands
 import Tolvo.Design
+import Tolvo.Model
 
 Window {
     id: scene
-
-    property QtObject scenes: null
-    property QtObject commands: null
 
     title: L.t("app.name")
     width: 940
@@ -22,9 +21,10 @@ Window {
         id: menus
         anchors.left: parent.left
         anchors.right: parent.right
-        visible: scene.commands !== null
-        height: visible ? implicitHeight : 0
-        commands: scene.commands
+        height: implicitHeight
+        commands: AppCommands {
+            model: AppModel
+        }
     }
 
     Loader {
@@ -34,8 +34,6 @@ Window {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         active: scene.visible
-        sourceComponent: MainWindow {
-            onOpenSettings: if (scene.scenes) scene.scenes.openSettings()
-        }
+        sourceComponent: MainWindow {}
     }
 }

@@ -1,6 +1,6 @@
 // The menu-bar panel's window: frameless, a tool window as big as the panel, shown and
-// placed by the scenes (`scenes`, which also serve the panel as its host). It closes when it
-// loses the focus. Its content is built afresh each time it opens.
+// placed by the scenes. It closes when it loses the focus. Its content is built afresh each
+// time it opens.
 import QtQuick
 import Tolvo.Design
 import Tolvo.Model
@@ -8,8 +8,6 @@ import Tolvo.Panel
 
 Window {
     id: scene
-
-    property QtObject scenes: null
 
     flags: Qt.Tool | Qt.FramelessWindowHint
     title: L.t("app.name")
@@ -27,7 +25,6 @@ Window {
         sourceComponent: MenuBarPanel {
             controller: PanelController {
                 model: AppModel
-                host: scene.scenes
             }
         }
     }

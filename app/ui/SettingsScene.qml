@@ -1,13 +1,11 @@
 // The settings window: one window for the whole run, sized by its content with its width
-// fixed, shown or brought forward by the scenes (`scenes`). Its content is there only while
-// the window is open.
+// fixed, shown or brought forward by the scenes. Its content is there only while the window
+// is open.
 import QtQuick
 import Tolvo.Design
 
 Window {
     id: scene
-
-    property QtObject scenes: null
 
     // The content's width, which the window keeps.
     readonly property int fixedWidth: Math.max(content.item ? content.item.implicitWidth : 0, 420)
@@ -30,8 +28,6 @@ Window {
         anchors.fill: parent
         focus: true
         active: scene.visible
-        sourceComponent: SettingsRoot {
-            onOpenMain: if (scene.scenes) scene.scenes.openMain()
-        }
+        sourceComponent: SettingsRoot {}
     }
 }

@@ -19,16 +19,7 @@
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
 #include "model/app_model.h"
-#include "ui/common/l10n_binding.h"
-#include "ui/controls/helper_cards.h"
-#include "ui/home/home_pieces.h"
-#include "ui/onboarding/privacy_screen.h"
-#include "ui/panel/panel_controller.h"
-#include "ui/screen_types.h"
-#include "ui/sidebar/sidebar_controller.h"
-#include "ui/window/app_commands.h"
-#include "ui/window/home_layout.h"
-#include "ui/window/window_frame.h"
+#include "ui/register.h"
 
 namespace screenshots {
 
@@ -85,8 +76,6 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& text) {
 }
 
 void registerModel() {
-  qRegisterMetaType<model::Conn>();
-  qRegisterMetaType<model::AlertInfo>();
   qmlRegisterUncreatableMetaObject(model::staticMetaObject, "Tolvo.Model", 1, 0, "Model",
                                    u"The model's enumerations only"_s);
   // Asked once per engine, and every rendering has an engine of its own.
@@ -99,6 +88,7 @@ void registerModel() {
 
 QString frameSource(const State& state) {
   return uR"(import QtQuick
+import Tolvo.App
 import Tolvo.Commands
 import Tolvo.Design
 import Tolvo.Illustration
@@ -171,18 +161,8 @@ class Renderer::Pins {
 };
 
 Renderer::Renderer() {
-  ui::exposeL10n(core::L10n::shared());
-  design::registerQmlTypes();
-  illustration::registerQmlTypes();
+  ui::registerQmlTypes();
   registerSampleTypes();
-  ui::registerHelperCards();
-  ui::registerScreens();
-  ui::registerFrames();
-  ui::registerHome();
-  ui::registerSidebar();
-  ui::registerHomeLayout();
-  ui::registerCommands();
-  ui::registerPanel();
   registerModel();
   clock_ = new Clock();
   // Drawings that read the time read this clock too.

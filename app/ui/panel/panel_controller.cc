@@ -27,7 +27,7 @@ void PanelController::statusChanged() {
   // The first reading is what the panel opened with, not a change.
   const bool first = announcement_.isNull();
   announcement_ = text;
-  if (first || !host_ || host_->mainVisible()) return;
+  if (first || !commands().host() || commands().mainVisible()) return;
   core::UIAccessibility::post(core::UIAccessibility::Notification::announcement, text);
 }
 
@@ -52,13 +52,6 @@ void PanelController::setModel(QObject* model) {
   problem_.setModel(app);
   Q_EMIT modelChanged();
   Q_EMIT changed();
-}
-
-void PanelController::setHostObject(QObject* host) {
-  if (host == hostObject_) return;
-  hostObject_ = host;
-  host_ = dynamic_cast<PanelHost*>(host);
-  Q_EMIT hostChanged();
 }
 
 PanelController::Content PanelController::contentFor(UpdateState update, Stage stage) {
@@ -183,15 +176,13 @@ void PanelController::run(const std::function<void()>& action) {
 }
 
 void PanelController::openMain() {
-  if (!host_) return;
-  host_->closePanel();
-  host_->reveal();
+  commands().closePanel();
+  commands().reveal();
 }
 
 void PanelController::openSettingsPage() {
-  if (!host_) return;
-  host_->closePanel();
-  host_->showSettings();
+  commands().closePanel();
+  commands().showSettings();
 }
 
 void PanelController::settingsRow() {
@@ -207,9 +198,7 @@ void PanelController::serverTypeRow() {
   openSettingsPage();
 }
 
-void PanelController::quit() {
-  if (host_) host_->quit();
-}
+void PanelController::quit() { commands().quit(); }
 
 void PanelController::toggle() {
   run([this] { model_->tapRing(); });

@@ -14,6 +14,7 @@
 
 #include "design/plan_meters.h"
 #include "model/values.h"
+#include "ui/common/commands.h"
 #include "ui/common/model_watch.h"
 #include "ui/status/home_banner.h"
 #include "ui/status/home_status_view.h"
@@ -24,31 +25,9 @@ class AppModel;
 
 namespace ui {
 
-// What the panel asks of the application around the model.
-class PanelHost {
- public:
-  virtual ~PanelHost() = default;
-  // Closes the panel's window; nothing while there is none.
-  virtual void closePanel() = 0;
-  // The reveal of the main window.
-  virtual void reveal() = 0;
-  // The first steps of the reveal, then the settings window.
-  virtual void showSettings() = 0;
-  // The main window exists and is in view.
-  [[nodiscard]] virtual bool mainVisible() const = 0;
-  virtual void quit() = 0;
-
- protected:
-  PanelHost() = default;
-  PanelHost(const PanelHost&) = default;
-  PanelHost& operator=(const PanelHost&) = default;
-};
-
 class PanelController : public QObject {
   Q_OBJECT
   Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
-  // The object that implements PanelHost (the scenes), from QML.
-  Q_PROPERTY(QObject* host READ hostObject WRITE setHostObject NOTIFY hostChanged)
   Q_PROPERTY(ui::PanelController::Content content READ content NOTIFY changed)
   Q_PROPERTY(QString startTitle READ startTitle NOTIFY changed)
   Q_PROPERTY(QString startButton READ startButton NOTIFY changed)
@@ -86,10 +65,8 @@ class PanelController : public QObject {
   // The application model; its sheet and alert are watched from now on, not their values
   // at this moment.
   void setModel(QObject* model);
-  void setHost(PanelHost* host) { host_ = host; }
-  [[nodiscard]] QObject* hostObject() const { return hostObject_; }
-  // Any other object leaves the panel without a host.
-  void setHostObject(QObject* host);
+  // Where the panel's actions that leave it go; the shared commands unless told.
+  void setCommands(Commands* commands) { commands_ = commands; }
 
   [[nodiscard]] static Content contentFor(model::UpdateState update, model::Stage stage);
   // The start view's title key (empty for none) and button key, by stage.
@@ -136,7 +113,6 @@ class PanelController : public QObject {
 
  Q_SIGNALS:
   void modelChanged();
-  void hostChanged();
   void changed();
 
  private:
@@ -150,8 +126,9 @@ class PanelController : public QObject {
   void alertChanged();
 
   QPointer<model::AppModel> model_;
-  PanelHost* host_ = nullptr;
-  QPointer<QObject> hostObject_;
+  [[nodiscard]] Commands& commands() const { return commands_ ? *commands_ : Commands::shared(); }
+
+  QPointer<Commands> commands_;
   QList<QMetaObject::Connection> watches_;
   std::optional<QUuid> alertId_;
   HomeStatusView status_;

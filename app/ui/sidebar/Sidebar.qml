@@ -13,8 +13,6 @@ Rectangle {
     property alias controller: sidebar
     // The list's keyboard target, for the home layout's focus.
     readonly property Item list: listArea
-    // The footer asks for the settings window.
-    signal openSettings()
 
     function focusTheSearch() {
         field.forceActiveFocus()
@@ -164,6 +162,5 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        onOpenSettings: root.openSettings()
     }
 }

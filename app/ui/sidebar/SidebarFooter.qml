@@ -3,6 +3,7 @@
 // The footer keeps nothing of its own: every value is the footer state's, read from the model.
 import QtQuick
 import QtQuick.Controls.Basic as C
+import Tolvo.App
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Sidebar
@@ -11,9 +12,6 @@ import Tolvo.Ui
 Item {
     id: root
 
-    // The settings window should open: the settings entry, or the server-type row after
-    // it asked for the server-type choice.
-    signal openSettings()
     readonly property alias footer: footerState
 
     implicitWidth: 240
@@ -22,7 +20,8 @@ Item {
     SidebarFooterState {
         id: footerState
         model: AppModel
-        onOpenSettingsRequested: root.openSettings()
+        // The server-type row after it asked for the server-type choice.
+        onOpenSettingsRequested: Commands.openSettings()
     }
 
     Column {
@@ -176,7 +175,7 @@ Item {
             height: 32
             text: L.t("settings.title")
             Accessible.name: text
-            onClicked: root.openSettings()
+            onClicked: Commands.openSettings()
 
             contentItem: Item {
                 Item {

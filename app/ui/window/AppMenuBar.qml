@@ -1,15 +1,16 @@
-// The main window's menu bar: the application's commands (`commands`, an AppCommands) in
-// the application's language. Their shortcuts live here too and work from every window of
+// The main window's menu bar: the application's commands (`commands`) in the application's
+// language. Their shortcuts live here too and work from every window of
 // the application, whether or not the main window is open.
 import QtQuick
 import QtQuick.Controls
+import Tolvo.Commands
 import Tolvo.Design
 import Tolvo.Ui
 
 MenuBar {
     id: bar
 
-    property QtObject commands: null
+    property AppCommands commands: null
     // The commands that need home: Find, Connect and Refresh.
     readonly property bool atHome: commands !== null && commands.atHome
     readonly property bool connectEnabled: commands !== null && commands.connectEnabled

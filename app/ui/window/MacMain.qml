@@ -19,8 +19,6 @@ Item {
     readonly property alias status: status
     // The sidebar's width while shown; the user drags it within the column's bounds.
     property real sidebarWidth: layout.sidebarIdeal()
-    // The sidebar asks for the settings window.
-    signal openSettings()
 
     Environment.motionPaused: !AppModel.active
 
@@ -77,7 +75,6 @@ Item {
             anchors.bottom: parent.bottom
             anchors.right: parent.right
             width: root.sidebarWidth
-            onOpenSettings: root.openSettings()
         }
     }
 

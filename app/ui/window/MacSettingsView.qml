@@ -5,6 +5,7 @@
 // builds the content anew and keeps the chosen pane and page.
 import QtQuick
 import QtQuick.Controls.Basic as C
+import Tolvo.App
 import Tolvo.Design
 import Tolvo.Frame
 import Tolvo.Model
@@ -12,9 +13,6 @@ import Tolvo.Ui
 
 Item {
     id: root
-
-    // The main window must come forward (a sheet, an alert, a deleted account).
-    signal openMain
 
     readonly property alias settings: settings
 
@@ -26,7 +24,8 @@ Item {
         objectName: "settings"
         model: AppModel
         key: root.Window.active
-        onOpenMain: root.openMain()
+        // The main window must come forward (a sheet, an alert, a deleted account).
+        onOpenMain: Commands.openMain()
     }
 
     Component.onCompleted: settings.appeared()

@@ -3,6 +3,7 @@
 // stage card. Stateless: a new stage brings a new view, and its screen starts afresh.
 import QtQuick
 import QtQuick.Shapes
+import Tolvo.App
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Screens
@@ -77,17 +78,11 @@ Item {
             // Each screen's file loads when the screen is first shown, so that a start at
             // one stage does not wait for the types of the others. The screen shown stays.
             function show() {
-                const folders = {
-                    "MacOnboarding": "onboarding", "PrivacyView": "onboarding",
-                    "SignInView": "signin", "HelperInstallView": "onboarding",
-                    "BlockedView": "signin", "DeletedView": "signin"
-                }
-                if (!folders.hasOwnProperty(root.screen)) {
+                const url = Views.url(root.screen)
+                if (url.toString() === "") {
                     source = ""
                     return
                 }
-                const url = Qt.resolvedUrl(
-                    "../" + folders[root.screen] + "/" + root.screen + ".qml")
                 if (String(source) === String(url))
                     return
                 if (root.screen === "PrivacyView")

@@ -2,6 +2,7 @@
 // layout or the stage screen. A change of stage cross-fades the old content into the
 // new.
 import QtQuick
+import Tolvo.App
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Ui
@@ -65,30 +66,18 @@ Item {
     function show(loader) {
         loader.gate = frame.content === "updateRequired"
         if (loader.gate)
-            loader.setSource(Qt.resolvedUrl("../update/UpdateRequiredView.qml"),
+            loader.setSource(Views.url("UpdateRequiredView"),
                              { osTooOld: Qt.binding(function () { return root.frame.osTooOld }) })
         else if (frame.content === "home")
-            loader.setSource(Qt.resolvedUrl("MacMain.qml"))
+            loader.setSource(Views.url("MacMain"))
         else
-            loader.setSource(Qt.resolvedUrl("MacStageView.qml"),
+            loader.setSource(Views.url("MacStageView"),
                              { stage: Qt.binding(function () { return root.frame.stage }) })
     }
 
     function clear(loader) {
         loader.source = ""
         loader.gate = false
-    }
-
-    // The home layout asks for the settings window through the frame, as the routes do.
-    Connections {
-        target: first.item
-        ignoreUnknownSignals: true
-        function onOpenSettings() { root.frame.openSettings() }
-    }
-    Connections {
-        target: second.item
-        ignoreUnknownSignals: true
-        function onOpenSettings() { root.frame.openSettings() }
     }
 
     Loader {

@@ -2,9 +2,10 @@
 // be used, the home layout at the home stage, the stage screens at every other stage;
 // over it the model's sheet, alert and toast, all in the application's language. A
 // change of language or look builds the content anew. Asks for the settings window
-// (`openSettings`) whenever the model's settings route stack is not empty.
+// whenever the model's settings route stack is not empty.
 import QtQuick
 import QtQuick.Templates as T
+import Tolvo.App
 import Tolvo.Design
 import Tolvo.Frame
 import Tolvo.Model
@@ -13,8 +14,6 @@ import Tolvo.Ui
 Item {
     id: root
 
-    signal openSettings
-
     implicitWidth: 940
     implicitHeight: 680
 
@@ -22,7 +21,7 @@ Item {
         id: mainFrame
         objectName: "frame"
         model: AppModel
-        onOpenSettings: root.openSettings()
+        onOpenSettings: Commands.openSettings()
     }
 
     Component.onCompleted: mainFrame.appeared()
@@ -118,17 +117,17 @@ Item {
                                     // Each sheet's file loads when the sheet is first shown,
                                     // not with the window. The sheet shown stays.
                                     function show() {
-                                        const files = {
-                                            "details": "../home/DetailsSheet.qml",
-                                            "deviceLimit": "../account/DeviceLimitSheet.qml",
-                                            "update": "../update/UpdateSheet.qml",
-                                            "whatsNew": "../update/WhatsNewSheet.qml"
+                                        const views = {
+                                            "details": "DetailsSheet",
+                                            "deviceLimit": "DeviceLimitSheet",
+                                            "update": "UpdateSheet",
+                                            "whatsNew": "WhatsNewSheet"
                                         }
-                                        if (!files.hasOwnProperty(shown)) {
+                                        if (!views.hasOwnProperty(shown)) {
                                             source = ""
                                             return
                                         }
-                                        const url = Qt.resolvedUrl(files[shown])
+                                        const url = Views.url(views[shown])
                                         if (String(source) === String(url))
                                             return
                                         if (shown === "details")

@@ -1,7 +1,8 @@
 // The settings window's content: the settings view, or, while an update is required, the
-// update-required screen at 420 x 560 points. Either asks for the main window (`openMain`),
-// the one window that presents sheets and alerts.
+// update-required screen at 420 x 560 points. Either asks for the main window, the one
+// window that presents sheets and alerts.
 import QtQuick
+import Tolvo.App
 import Tolvo.Design
 import Tolvo.Frame
 import Tolvo.Model
@@ -10,8 +11,6 @@ import Tolvo.Ui
 Localized {
     id: root
 
-    signal openMain
-
     implicitWidth: settingsFrame.gated ? 420 : (view.item ? view.item.implicitWidth : 0)
     implicitHeight: settingsFrame.gated ? 560 : (view.item ? view.item.implicitHeight : 0)
 
@@ -19,7 +18,7 @@ Localized {
         id: settingsFrame
         objectName: "frame"
         model: AppModel
-        onOpenMain: root.openMain()
+        onOpenMain: Commands.openMain()
     }
 
     Loader {
@@ -43,8 +42,6 @@ Localized {
     }
     Component {
         id: settings
-        MacSettingsView {
-            onOpenMain: root.openMain()
-        }
+        MacSettingsView {}
     }
 }

@@ -81,21 +81,15 @@ QString AppCommands::versionText() const {
   return core::L(u"about.version"_s, {{u"version"_s, core::ltr(SettingsView::version())}});
 }
 
-void AppCommands::about() {
-  if (host_) host_->showAbout();
-}
+void AppCommands::about() { actions().showAbout(); }
 
-void AppCommands::settings() {
-  if (host_) host_->openSettings();
-}
+void AppCommands::settings() { actions().openSettings(); }
 
-void AppCommands::quit() {
-  if (host_) host_->quit();
-}
+void AppCommands::quit() { actions().quit(); }
 
 void AppCommands::find() {
   if (!atHome_ || !commands_) return;
-  if (host_) host_->reveal();
+  actions().reveal();
   commands_->setShowPicker(true);
 }
 
@@ -104,7 +98,7 @@ void AppCommands::connectOrDisconnect() {
   const model::Conn& conn = home_->conn();
   const bool idle = conn.is(Kind::disconnected) || conn.is(Kind::error);
   // Progress, sheets and alerts of a new connection show in the main window.
-  if (idle && host_ && !host_->mainVisible()) host_->reveal();
+  if (idle && !actions().mainVisible()) actions().reveal();
   home_->tapRing();
 }
 

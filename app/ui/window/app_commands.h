@@ -12,6 +12,7 @@
 
 #include "model/commands_model.h"
 #include "model/home_model.h"
+#include "ui/common/commands.h"
 #include "ui/status/home_status_view.h"
 
 namespace model {
@@ -19,26 +20,6 @@ class AppModel;
 }
 
 namespace ui {
-
-// What the commands ask of the application around the model: its windows and its end.
-class CommandHost {
- public:
-  virtual ~CommandHost() = default;
-  // The reveal of the main window.
-  virtual void reveal() = 0;
-  // The main window exists and is in view.
-  [[nodiscard]] virtual bool mainVisible() const = 0;
-  // Opens the settings window, or brings it forward.
-  virtual void openSettings() = 0;
-  // The About dialog.
-  virtual void showAbout() = 0;
-  virtual void quit() = 0;
-
- protected:
-  CommandHost() = default;
-  CommandHost(const CommandHost&) = default;
-  CommandHost& operator=(const CommandHost&) = default;
-};
 
 class AppCommands : public QObject {
   Q_OBJECT
@@ -60,14 +41,13 @@ class AppCommands : public QObject {
   // A fixture's models; they must outlive the commands. Nothing watches them: the owner
   // calls update() after a change.
   void setPort(model::CommandsModel* commands, model::HomeModel* home);
-  // Without a host the window and process commands do nothing.
-  void setHost(CommandHost* host) { host_ = host; }
+  // Where the window and process commands go; the shared commands unless told.
+  void setCommands(Commands* commands) { actions_ = commands; }
 
   [[nodiscard]] const QString& connectTitle() const { return connectTitle_; }
   [[nodiscard]] bool atHome() const { return atHome_; }
   [[nodiscard]] bool connectEnabled() const { return connectEnabled_; }
   [[nodiscard]] QString versionText() const;
-
 
   Q_INVOKABLE void about();
   Q_INVOKABLE void settings();
@@ -99,7 +79,9 @@ class AppCommands : public QObject {
   QPointer<model::AppModel> app_;
   model::CommandsModel* commands_ = nullptr;
   model::HomeModel* home_ = nullptr;
-  CommandHost* host_ = nullptr;
+  [[nodiscard]] Commands& actions() const { return actions_ ? *actions_ : Commands::shared(); }
+
+  QPointer<Commands> actions_;
   HomeStatusView status_;
   QList<QMetaObject::Connection> watches_;
   QString connectTitle_;

@@ -18,6 +18,8 @@
 #include "design/look.h"
 #include "design/system_traits.h"
 #include "mac/single_instance.h"
+#include "ui/common/commands.h"
+#include "ui/panel/panel_controller.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -183,6 +185,21 @@ TEST_F(ScenesTest, ClosingTheSettingsWindowClearsTheRouteStack) {
   settings->close();
   EXPECT_TRUE(delegate->model().path().isEmpty());
   EXPECT_FALSE(delegate->model().openServerType());
+}
+
+TEST_F(ScenesTest, TheSharedCommandsReachTheWindowsWhileTheScenesLive) {
+  ui::Commands& commands = ui::Commands::shared();
+  EXPECT_EQ(commands.host(), scenes.get());
+  commands.openSettings();
+  ASSERT_NE(scenes->settingsWindow(), nullptr);
+  EXPECT_TRUE(scenes->settingsWindow()->isVisible());
+  commands.showAbout();
+  ASSERT_NE(scenes->aboutWindow(), nullptr);
+  EXPECT_TRUE(scenes->aboutWindow()->isVisible());
+
+  scenes.reset();
+  EXPECT_EQ(commands.host(), nullptr) << "no action may reach the scenes once gone";
+  commands.openSettings();
 }
 
 TEST_F(ScenesTest, TheLookAndTheThemePickTheColourScheme) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
 #include <QVariantMap>
@@ -13,6 +14,7 @@
 
 #include "app/harness/qml_view.h"
 #include "app/model/fakes.h"
+#include "ui/common/commands.h"
 
 namespace ui::testing {
 
@@ -23,6 +25,31 @@ inline void failOnWarnings(harness::QmlView& view) {
     if (!warning.contains(QStringLiteral("propagateSizeHints")))
       ADD_FAILURE() << warning.toStdString();
 }
+
+// A host that notes each action it is asked for, by name; the main window counts as in view.
+class RecordingHost final : public Host {
+ public:
+  void reveal() override { log << QStringLiteral("reveal"); }
+  [[nodiscard]] bool mainVisible() const override { return true; }
+  void openMain() override { log << QStringLiteral("openMain"); }
+  void openSettings() override { log << QStringLiteral("openSettings"); }
+  void showSettings() override { log << QStringLiteral("showSettings"); }
+  void showAbout() override { log << QStringLiteral("showAbout"); }
+  void closePanel() override { log << QStringLiteral("closePanel"); }
+  void quit() override { log << QStringLiteral("quit"); }
+
+  QStringList log;
+};
+
+// Makes `host` the host of the shared commands for as long as it lives: the views' actions
+// that leave them reach it.
+class ScopedHost {
+ public:
+  explicit ScopedHost(Host& host) { Commands::shared().setHost(&host); }
+  ~ScopedHost() { Commands::shared().setHost(nullptr); }
+  ScopedHost(const ScopedHost&) = delete;
+  ScopedHost& operator=(const ScopedHost&) = delete;
+};
 
 // The scene `file` of the interface module over `properties`, shown, exposed and settled into
 // `view`; null if it did not load.

@@ -23,11 +23,14 @@ using model::testing::spinUntil;
 using Content = PanelController::Content;
 using PlanBlock = PanelController::PlanBlock;
 
-class FakePanelHost final : public PanelHost {
+class FakePanelHost final : public Host {
  public:
   void closePanel() override { log << u"close"_s; }
   void reveal() override { log << u"reveal"_s; }
+  void openMain() override { log << u"openMain"_s; }
+  void openSettings() override { log << u"openSettings"_s; }
   void showSettings() override { log << u"settings"_s; }
+  void showAbout() override { log << u"about"_s; }
   void quit() override { log << u"quit"_s; }
   [[nodiscard]] bool mainVisible() const override { return visible; }
   QStringList log;
@@ -85,7 +88,8 @@ class PanelControllerTest : public ::testing::Test {
     // No request is left in flight when the model goes.
     bench.instantService = true;
     model = bench.make();
-    panel.setHost(&host);
+    actions.setHost(&host);
+    panel.setCommands(&actions);
   }
   void open() { panel.setModel(model.get()); }
 
@@ -94,6 +98,7 @@ class PanelControllerTest : public ::testing::Test {
   ModelBench bench;
   std::unique_ptr<model::AppModel> model;
   FakePanelHost host;
+  Commands actions;
   PanelController panel;
 };
 

@@ -186,11 +186,14 @@ TEST(PanelProblemStyleRules, ActionsStackOnlyWhenTheRowDoesNotFit) {
   }
 }
 
-class FakeHost final : public PanelHost {
+class FakeHost final : public Host {
  public:
   void closePanel() override { log << u"close"_s; }
   void reveal() override { log << u"reveal"_s; }
+  void openMain() override { log << u"openMain"_s; }
+  void openSettings() override { log << u"openSettings"_s; }
   void showSettings() override { log << u"settings"_s; }
+  void showAbout() override { log << u"about"_s; }
   void quit() override { log << u"quit"_s; }
   [[nodiscard]] bool mainVisible() const override { return true; }
   QStringList log;
@@ -200,10 +203,12 @@ class PanelProblemTest : public PanelStatusTest {
  protected:
   void SetUp() override {
     PanelStatusTest::SetUp();
-    panel.setHost(&host);
+    actions.setHost(&host);
+    panel.setCommands(&actions);
   }
 
   FakeHost host;
+  Commands actions;
   PanelController panel;
 };
 

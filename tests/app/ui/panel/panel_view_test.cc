@@ -32,11 +32,14 @@ QQuickItem* findItem(QQuickItem* under, const QString& name) {
   return nullptr;
 }
 
-class FakeHost final : public QObject, public ui::PanelHost {
+class FakeHost final : public ui::Host {
  public:
   void closePanel() override { log << u"close"_s; }
   void reveal() override { log << u"reveal"_s; }
+  void openMain() override { log << u"openMain"_s; }
+  void openSettings() override { log << u"openSettings"_s; }
   void showSettings() override { log << u"settings"_s; }
+  void showAbout() override { log << u"about"_s; }
   void quit() override { log << u"quit"_s; }
   [[nodiscard]] bool mainVisible() const override { return true; }
   QStringList log;
@@ -79,7 +82,8 @@ MenuBarPanel {
     ASSERT_NE(root, nullptr);
     auto* controller = root->property("controller").value<ui::PanelController*>();
     ASSERT_NE(controller, nullptr);
-    controller->setHostObject(&host);
+    actions.setHost(&host);
+    controller->setCommands(&actions);
     window.resize(300, 900);
     root->setParentItem(window.contentItem());
     window.show();
@@ -99,6 +103,7 @@ MenuBarPanel {
   ModelBench bench;
   std::unique_ptr<model::AppModel> m = bench.make();
   FakeHost host;
+  ui::Commands actions;
   QTemporaryDir dir;
   QQuickWindow window;
   std::unique_ptr<harness::QmlView> view;

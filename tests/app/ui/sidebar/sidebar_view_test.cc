@@ -13,7 +13,8 @@
 #include "app/harness/qt_printers.h"
 #include "app/model/fakes.h"
 #include "app/ui/frame_setup.h"
-#include "app/ui/sidebar/sidebar_fake.h"
+#include "app/ui/scene_setup.h"
+#include "app/ui/sidebar_fake.h"
 #include "core/l10n.h"
 #include "design/look.h"
 #include "design/palette.h"
@@ -175,6 +176,9 @@ TEST(SidebarFooterView, TheSwitchFlipsAndTheRowOpensTheSettings) {
   auto m = bench.make();
   ui::registerSidebar();
   ui::testing::registerWindowTypes(*m);
+  // The settings window opens through the shared commands, as in the application.
+  ui::testing::RecordingHost host;
+  ui::testing::ScopedHost hosting(host);
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Probe.qml"_s);
   QFile file(path);
@@ -182,8 +186,7 @@ TEST(SidebarFooterView, TheSwitchFlipsAndTheRowOpensTheSettings) {
   file.write(R"(import QtQuick
 import Tolvo.Ui
 Localized {
-  property int opened: 0
-  SidebarFooter { width: 284; onOpenSettings: parent.opened += 1 }
+  SidebarFooter { width: 284 }
 })");
   file.close();
   harness::QmlView view(QUrl::fromLocalFile(path));
@@ -211,7 +214,7 @@ Localized {
   m->setStealth(false);
   EXPECT_FALSE(root->findChild<QQuickItem*>(u"stealthSwitch"_s)->property("checked").toBool());
   click("settingsButton");
-  EXPECT_EQ(root->property("opened").toInt(), 1);
+  EXPECT_EQ(host.log, QStringList{u"openSettings"_s});
   EXPECT_FALSE(m->openServerType());
 
   core::Entitlement e;
@@ -220,7 +223,7 @@ Localized {
   m->setEntitlement(e);
   click("serverTypeRow");
   EXPECT_TRUE(m->openServerType());
-  EXPECT_EQ(root->property("opened").toInt(), 2);
+  EXPECT_EQ(host.log, (QStringList{u"openSettings"_s, u"openSettings"_s}));
   root->setParentItem(nullptr);
 }
 

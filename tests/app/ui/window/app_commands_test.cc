@@ -28,7 +28,8 @@ class AppCommandsTest : public testing::HomeTest {
   void SetUp() override {
     HomeTest::SetUp();
     commands.setPort(&fake, &home);
-    commands.setHost(&host);
+    actions.setHost(&host);
+    commands.setCommands(&actions);
   }
 
   // Sets the reads and lets the commands read them again.
@@ -42,6 +43,7 @@ class AppCommandsTest : public testing::HomeTest {
   FakeHomeModel home;
   FakeCommands fake{home.calls};
   FakeHost host{home.calls};
+  Commands actions;
   AppCommands commands;
 };
 

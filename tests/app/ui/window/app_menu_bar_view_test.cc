@@ -10,7 +10,7 @@
 #include "app/harness/qml_view.h"
 #include "app/ui/status/home_fake.h"
 #include "app/ui/view_setup.h"
-#include "app/ui/window/commands_fake.h"
+#include "ui/register.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
 
@@ -24,13 +24,16 @@ class AppMenuBarView : public testing::HomeTest {
   void SetUp() override {
     HomeTest::SetUp();
     testing::registerViewTypes();
+    registerQmlTypes();
     commands.setPort(&fake, &home);
-    commands.setHost(&host);
+    actions.setHost(&host);
+    commands.setCommands(&actions);
   }
 
   testing::FakeHomeModel home;
   testing::FakeCommands fake{home.calls};
   testing::FakeHost host{home.calls};
+  Commands actions;
   AppCommands commands;
 };
 

@@ -45,14 +45,17 @@ class FakeCommands final : public QObject, public model::CommandsModel {
   QStringList& log_;
 };
 
-class FakeHost final : public CommandHost {
+class FakeHost final : public Host {
  public:
   explicit FakeHost(QStringList& log) : log_(log) {}
   bool visible = false;
   void reveal() override { log_ << QStringLiteral("reveal"); }
   [[nodiscard]] bool mainVisible() const override { return visible; }
+  void openMain() override { log_ << QStringLiteral("openMain"); }
   void openSettings() override { log_ << QStringLiteral("openSettings"); }
+  void showSettings() override { log_ << QStringLiteral("showSettings"); }
   void showAbout() override { log_ << QStringLiteral("showAbout"); }
+  void closePanel() override { log_ << QStringLiteral("closePanel"); }
   void quit() override { log_ << QStringLiteral("quit"); }
 
  private:

@@ -48,12 +48,10 @@ using model::testing::ModelBench;
 using model::testing::spinFor;
 
 // What the scenes, the panel's host and the menu commands' host are asked for.
-class FakeScenes final : public QObject, public ui::PanelHost, public ui::CommandHost {
-  Q_OBJECT
-
+class FakeScenes final : public ui::Host {
  public:
-  Q_INVOKABLE void openMain() { log << u"openMain"_s; }
-  Q_INVOKABLE void openSettings() override { log << u"openSettings"_s; }
+  void openMain() override { log << u"openMain"_s; }
+  void openSettings() override { log << u"openSettings"_s; }
   void closePanel() override { log << u"closePanel"_s; }
   void reveal() override { log << u"reveal"_s; }
   void showSettings() override { log << u"showSettings"_s; }
@@ -312,7 +310,7 @@ struct Loaded {
   ModelBench bench;
   std::unique_ptr<model::AppModel> m;
   FakeScenes scenes;
-  ui::AppCommands commands;
+  ui::testing::ScopedHost host{scenes};
   std::unique_ptr<harness::QmlView> view;
   QQuickWindow* window = nullptr;
 
@@ -339,16 +337,11 @@ std::unique_ptr<Loaded> load(Scene scene, const QString& pane) {
   m.setLocations(ui::testing::fixtureRows());
   design::Look::shared().setStyle(scene == Scene::mainSignal ? design::AppStyle::signal
                                                              : design::AppStyle::pulse);
-  l->commands.setModel(l->m.get());
-  l->commands.setHost(&l->scenes);
 
   const char* file = scene == Scene::panel      ? "PanelScene"
                      : scene == Scene::settings ? "SettingsScene"
                                                 : "MainScene";
-  QVariantMap properties{{u"scenes"_s, QVariant::fromValue<QObject*>(&l->scenes)}};
-  if (scene == Scene::mainPulse || scene == Scene::mainSignal)
-    properties.insert(u"commands"_s, QVariant::fromValue<QObject*>(&l->commands));
-  l->window = ui::testing::showScene(l->view, file, properties);
+  l->window = ui::testing::showScene(l->view, file, {});
   if (l->window == nullptr) return l;
   if (scene == Scene::settings) {
     QObject* settings = nullptr;
@@ -836,5 +829,3 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PaneCase>& c) { return std::string(c.param.pane); });
 
 }  // namespace
-
-#include "every_control_view_test.moc"

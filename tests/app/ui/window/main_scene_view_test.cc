@@ -34,12 +34,10 @@ using model::testing::ModelBench;
 using model::testing::spinFor;
 
 // The scenes' host: nothing to do but say the main window is in view.
-class QuietScenes final : public QObject, public ui::PanelHost, public ui::CommandHost {
-  Q_OBJECT
-
+class QuietScenes final : public ui::Host {
  public:
-  Q_INVOKABLE void openMain() {}
-  Q_INVOKABLE void openSettings() override {}
+  void openMain() override {}
+  void openSettings() override {}
   void closePanel() override {}
   void reveal() override {}
   void showSettings() override {}
@@ -62,7 +60,7 @@ struct Loaded {
   ModelBench bench;
   std::unique_ptr<model::AppModel> m;
   QuietScenes scenes;
-  ui::AppCommands commands;
+  ui::testing::ScopedHost host{scenes};
   std::unique_ptr<harness::QmlView> view;
   QQuickWindow* window = nullptr;
 };
@@ -89,17 +87,12 @@ std::unique_ptr<Loaded> load(const Case& c) {
   m.setLocations(ui::testing::fixtureRows());
   design::Look::shared().setStyle(c.scene == Scene::mainSignal ? design::AppStyle::signal
                                                                : design::AppStyle::pulse);
-  l->commands.setModel(l->m.get());
-  l->commands.setHost(&l->scenes);
 
   const bool panel = c.scene == Scene::panel || c.scene == Scene::panelOffline;
   const char* file = panel                        ? "PanelScene"
                      : c.scene == Scene::settings ? "SettingsScene"
                                                   : "MainScene";
-  QVariantMap properties{{u"scenes"_s, QVariant::fromValue<QObject*>(&l->scenes)}};
-  if (!panel && c.scene != Scene::settings)
-    properties.insert(u"commands"_s, QVariant::fromValue<QObject*>(&l->commands));
-  l->window = ui::testing::showScene(l->view, file, properties);
+  l->window = ui::testing::showScene(l->view, file, {});
   if (l->window == nullptr) return l;
   if (*c.pane != '\0') {
     QObject* settings = nullptr;
@@ -249,5 +242,3 @@ TEST(EditMenu, SearchFromTheMenuFocusesTheSearchField) {
 }
 
 }  // namespace
-
-#include "main_scene_view_test.moc"

@@ -37,9 +37,15 @@ TEST(MainScene, OpensAtItsSizeAndDraws) {
   auto* window = qobject_cast<QQuickWindow*>(view.root());
   ASSERT_NE(window, nullptr);
   window->show();
-  EXPECT_EQ(window->size(), QSize(940, 680));
-  EXPECT_EQ(window->minimumSize(), QSize(820, 600));
+  // The menu bar sits over the content, which has the window's own size.
+  auto* content = window->findChild<QQuickItem*>(u"content"_s);
+  ASSERT_NE(content, nullptr);
+  const int bar = qRound(content->y());
+  EXPECT_GT(bar, 0) << "the menu bar is there";
+  EXPECT_EQ(window->size(), QSize(940, 680 + bar));
+  EXPECT_EQ(window->minimumSize(), QSize(820, 600 + bar));
   EXPECT_TRUE(view.waitForFrame());
+  EXPECT_EQ(content->size(), QSizeF(940, 680));
 }
 
 // The content loads the view its frame names. The update-required screen stops its motion
