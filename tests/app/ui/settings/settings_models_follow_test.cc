@@ -97,7 +97,7 @@ const QList<Case>& cases() {
       {"connection pane: the stealth row", make<ConnectionPane>(),
        [](AppModel& m) { m.setEntitlement(withAuto(true)); }, "showsStealth", is(false)},
       {"connection pane: the server type's value", make<ConnectionPane>(),
-       [](AppModel& m) { m.setServerType(u"stealth"_s); }, "serverTypeValue",
+       [](AppModel& m) { m.setServerType(model::ServerType::stealth); }, "serverTypeValue",
        [](const QVariant& v) { return v.toString() == core::L(u"serverType.stealth"_s); }},
       {"connection pane: the direct route", make<ConnectionPane>(),
        [](AppModel& m) { m.setClientCountry(u"IR"_s); }, "showsDirectSites", is(true)},

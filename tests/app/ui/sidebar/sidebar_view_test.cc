@@ -14,7 +14,7 @@
 #include "app/model/fakes.h"
 #include "app/ui/frame_setup.h"
 #include "app/ui/scene_setup.h"
-#include "app/ui/sidebar_fake.h"
+#include "app/ui/sidebar/sidebar_fake.h"
 #include "core/l10n.h"
 #include "design/look.h"
 #include "design/palette.h"

@@ -10,6 +10,7 @@
 #include "app/harness/qml_view.h"
 #include "app/ui/status/home_fake.h"
 #include "app/ui/view_setup.h"
+#include "app/ui/window/commands_fake.h"
 #include "ui/register.h"
 
 Q_IMPORT_QML_PLUGIN(Tolvo_UiPlugin)
