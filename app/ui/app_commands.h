@@ -40,9 +40,8 @@ class CommandHost {
   CommandHost& operator=(const CommandHost&) = default;
 };
 
-class AppCommands : public QObject {
+class AppCommands : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   // The connect item's title: what a tap on the ring would do.
   Q_PROPERTY(QString connectTitle READ connectTitle NOTIFY changed)
   // Find and Refresh: only at home.
@@ -54,11 +53,8 @@ class AppCommands : public QObject {
  public:
   explicit AppCommands(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model, watched; any other object leaves the commands without one.
-  void setModel(QObject* model);
-  // A fixture's models; they must outlive the commands. Nothing watches them: the owner
-  // calls update() after a change.
+  // A fixture's models in place of the application model; they must outlive the commands.
+  // Nothing watches them: the owner calls reread() after a change.
   void setPort(model::CommandsModel* commands, model::HomeModel* home);
   // Without a host the window and process commands do nothing.
   void setHost(CommandHost* host) { host_ = host; }
@@ -67,7 +63,6 @@ class AppCommands : public QObject {
   [[nodiscard]] bool atHome() const { return atHome_; }
   [[nodiscard]] bool connectEnabled() const { return connectEnabled_; }
   [[nodiscard]] QString versionText() const;
-
 
   Q_INVOKABLE void about();
   Q_INVOKABLE void settings();
@@ -82,26 +77,26 @@ class AppCommands : public QObject {
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void contactSupport();
 
-  // Reads the models again.
-  void update();
+  // Reads the models again (`refresh` is the menu's command here).
+  void reread() { ViewModel::refresh(); }
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
 
- private:
-  void read();
+ protected:
+  void connectModel(model::AppModel& model, QObject& scope) override;
+  void update() override;
 
+ private:
   using Alive = std::function<bool()>;
   static QCoro::Task<> refreshAll(Alive alive, model::CommandsModel* commands,
                                   model::HomeModel* home);
 
-  QPointer<model::AppModel> app_;
   model::CommandsModel* commands_ = nullptr;
   model::HomeModel* home_ = nullptr;
   CommandHost* host_ = nullptr;
+  // Read through its fixture path on each of the commands' own readings.
   HomeStatusView status_;
-  QList<QMetaObject::Connection> watches_;
   QString connectTitle_;
   bool atHome_ = false;
   bool connectEnabled_ = false;

@@ -16,11 +16,7 @@
 #include "model/values.h"
 #include "ui/home_banner.h"
 #include "ui/home_status_view.h"
-#include "ui/model_watch.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/view_model.h"
 
 namespace ui {
 
@@ -44,9 +40,8 @@ class PanelHost {
   PanelHost& operator=(const PanelHost&) = default;
 };
 
-class PanelController : public QObject {
+class PanelController : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   // The object that implements PanelHost (the scenes), from QML.
   Q_PROPERTY(QObject* host READ hostObject WRITE setHostObject NOTIFY hostChanged)
   Q_PROPERTY(ui::PanelController::Content content READ content NOTIFY changed)
@@ -82,10 +77,6 @@ class PanelController : public QObject {
 
   explicit PanelController(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; its sheet and alert are watched from now on, not their values
-  // at this moment.
-  void setModel(QObject* model);
   void setHost(PanelHost* host) { host_ = host; }
   [[nodiscard]] QObject* hostObject() const { return hostObject_; }
   // Any other object leaves the panel without a host.
@@ -137,9 +128,12 @@ class PanelController : public QObject {
   Q_INVOKABLE void runProblem(ui::HomeNoticeCard::Action action);
 
  Q_SIGNALS:
-  void modelChanged();
   void hostChanged();
   void changed();
+
+ protected:
+  // The model's sheet and alert are heard from now on, not their values at this moment.
+  void connectModel(model::AppModel& model, QObject& scope) override;
 
  private:
   // A new home status is spoken here while the main window, which would speak it, is not
@@ -151,15 +145,11 @@ class PanelController : public QObject {
   void sheetChanged();
   void alertChanged();
 
-  QPointer<model::AppModel> model_;
   PanelHost* host_ = nullptr;
   QPointer<QObject> hostObject_;
-  QList<QMetaObject::Connection> watches_;
   std::optional<QUuid> alertId_;
   HomeStatusView status_;
   HomeNoticeCard problem_;
-  // After the members it reads, so that it goes first.
-  ModelWatch watch_{this, "changed()"};
   QString announcement_;
 };
 
