@@ -82,8 +82,13 @@ void SidebarController::update() {
     cursor_ = std::nullopt;
   }
   // A fixture's model is not watched, and the list reads more of it than the sections: its
-  // owner's call for a reading is passed on whole.
-  if (model() == nullptr && port_ != nullptr) Q_EMIT sectionsChanged();
+  // owner's call for a reading is passed on whole, once (the base tells of sections that
+  // differ).
+  if (model() == nullptr && port_ != nullptr) {
+    QList<SidebarSection> now = sections();
+    if (now == fixtureSections_) Q_EMIT sectionsChanged();
+    fixtureSections_ = std::move(now);
+  }
 }
 
 void SidebarController::setQuery(const QString& query) {

@@ -155,6 +155,7 @@ class SidebarController : public ViewModel {
   void setCursor(std::optional<SidebarItem> item, bool byKeyboard);
 
   model::SidebarModel* port_ = nullptr;
+  QList<SidebarSection> fixtureSections_;  // the fixture's at the last reading
   const core::RegionNames* names_ = &core::RegionNames::platform();
   QString kind_;  // the kind in force at the last refresh
 
