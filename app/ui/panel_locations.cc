@@ -169,8 +169,12 @@ void PanelLocationList::setModel(model::AppModel* model) {
   if (model == this->model() && (model != nullptr || port_ == nullptr)) return;
   adapter_ = model != nullptr ? std::make_unique<AppModelPort>(*model) : nullptr;
   port_ = nullptr;
-  // Reads the rows through the new port.
-  follow_->setModel(model);
+  // The follower reads the rows through the new port when its model changes; a fixture's
+  // given up for no model leaves it as it was, so the rows are read here.
+  if (model == follow_->model())
+    refresh();
+  else
+    follow_->setModel(model);
   Q_EMIT modelChanged();
 }
 
