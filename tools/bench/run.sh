@@ -27,7 +27,7 @@ rounds=${TOLVO_BENCH_ROUNDS:-${TOLVO_BENCH_PUMPS:-5}}
 parts=" ${TOLVO_BENCH_PARTS:-state app net storm fuzz} "
 part() { [[ $parts == *" $1 "* ]]; }
 targets=(tolvo-bench-state tolvo-bench-connect tolvo-helper)
-part app && targets+=(TolvoVPN tolvo-bench-bare-quick)
+part app && targets+=(TolvoVPN tolvo-bench-bare-quick tolvo-bench-views)
 
 echo "building (release) ..." >&2
 cmake --preset release -S "$src" -B "$build" -DTOLVO_BUILD_BENCH=ON \
@@ -281,6 +281,21 @@ if command -v valgrind >/dev/null && [ "${TOLVO_BENCH_CALLGRIND:-1}" != 0 ]; the
     "floor $(awk -v n="$f" 'BEGIN { printf "%.0f M", n / 1e6 }')" "$(ratio "$a" "$f")" "-"
 fi
 
+fi
+
+# ---- The statistics loop in the views: one update of the four figures with the main window's
+# and the panel's view-models alive, against the model alone.
+if part app; then
+echo "statistics update in the views ..." >&2
+pinned "$build/tools/bench/tolvo-bench-views" --benchmark_format=json >"$dir/views.json" 2>/dev/null
+python3 - "$dir/views.json" >>"$rows" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+views = runs["statisticsUpdate/1"]["real_time"]
+alone = runs["statisticsUpdate/0"]["real_time"]
+ratio = f"{views / alone:.2f}" if alone > 0 else "-"
+print(f"statistics update in the views\t{views:.1f} us\tmodel alone {alone:.1f} us\t{ratio}\t<= 100 us\t-\t1")
+PY
 fi
 
 # ---- The namespace runs: connecting, throughput, daemon memory and CPU.

@@ -3,7 +3,6 @@
 #include "core/isolate.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -194,7 +193,6 @@ DeviceLimitScreen::~DeviceLimitScreen() {
 }
 
 void DeviceLimitScreen::connectModel(model::AppModel& model, QObject& scope) {
-  followUnnamedChanges(model, scope, *this);
   // An event: the confirmation closed by its host or replaced lets go of the pick.
   connect(&model, &model::AppModel::alertChanged, &scope, [this] { alertChanged(); });
 }
@@ -293,8 +291,5 @@ QCoro::Task<> DeviceLimitScreen::swap(QPointer<model::AppModel> model, QString i
   (void)co_await model->registerDevice(replacing);
 }
 
-void DevicesScreen::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -121,9 +121,6 @@ class DevicesScreen : public ViewModel {
 
   QString confirming_;
   bool busy_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // What the device-limit sheet shows: every device of the list in its order, slots counted

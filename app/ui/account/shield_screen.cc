@@ -3,7 +3,6 @@
 #include "core/l10n.h"
 #include "core/plain_text.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -192,12 +191,6 @@ QCoro::Task<> ShieldReportForm::sendNow(QPointer<ShieldReportForm> self,
   self->refresh();
 }
 
-void ShieldScreen::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
-void ShieldReportForm::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -88,9 +88,6 @@ class ShieldScreen : public ViewModel {
 
   bool loading_ = true;
   bool failed_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // `ShieldReportView`'s fields and sending over the model.
@@ -131,9 +128,6 @@ class ShieldReportForm : public ViewModel {
   QString note_;
   QString error_;
   bool sending_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -10,12 +10,25 @@
 
 namespace ui {
 
+namespace {
+
+// The model's traffic figures, heard only by the view-models that ask.
+bool isTraffic(const QMetaMethod& signal) {
+  static const QList<QByteArray> names{"upChanged", "downChanged", "upRateChanged",
+                                       "downRateChanged"};
+  return names.contains(signal.name());
+}
+
+}  // namespace
+
 ViewModel::ViewModel(QObject* parent) : QObject(parent) {
   connect(&core::L10n::shared(), &core::L10n::langChanged, this, &ViewModel::refresh);
   connect(&design::Look::shared(), &design::Look::styleChanged, this, &ViewModel::refresh);
 }
 
 ViewModel::~ViewModel() = default;
+
+model::AppModel* ViewModel::model() const { return model_.data(); }
 
 void ViewModel::setModel(model::AppModel* model) {
   if (model == model_) return;
@@ -27,15 +40,31 @@ void ViewModel::setModel(model::AppModel* model) {
   if (model) {
     const QMetaObject* meta = model->metaObject();
     const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("refresh()"));
-    QSet<int> seen;
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-      const int signal = meta->property(i).notifySignalIndex();
-      if (signal < 0 || seen.contains(signal)) continue;
-      seen.insert(signal);
+    // Every change the model announces: its properties' notify signals, and the signals
+    // without arguments named for a change of a value it keeps outside any property (the
+    // selections, the latencies, the connection's start). QObject's own are left out.
+    QSet<int> heard;
+    const auto hear = [&](int signal) {
+      if (signal < 0 || heard.contains(signal)) return;
+      if (!traffic_ && isTraffic(meta->method(signal))) return;
+      heard.insert(signal);
       watches_.push_back(connect(model, meta->method(signal), this, slot));
+    };
+    for (int i = 0; i < meta->propertyCount(); ++i) hear(meta->property(i).notifySignalIndex());
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+      const QMetaMethod method = meta->method(i);
+      if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0 &&
+          method.name().endsWith("Changed"))
+        hear(i);
     }
     scope_ = new QObject(this);
     connectModel(*model, *scope_);
+    // A model that goes leaves none: the view shows the empty state, not the last values.
+    // After the event reactions, so that theirs run first.
+    watches_.push_back(connect(model, &QObject::destroyed, this, [this] {
+      Q_EMIT modelChanged();
+      refresh();
+    }));
   }
   Q_EMIT modelChanged();
   refresh();
@@ -47,9 +76,8 @@ QList<ViewModel::Reading> ViewModel::read() const {
   QList<Reading> out;
   const QMetaObject* meta = metaObject();
   const int own = staticMetaObject.indexOfSignal("modelChanged()");
-  // From the view-model's own properties on: QObject's objectName is not one of them, and
-  // its notify signal carries the name.
-  for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+  // QObject's own (the object name) are not the view's.
+  for (int i = staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
     const QMetaProperty property = meta->property(i);
     const int signal = property.notifySignalIndex();
     if (signal < 0 || signal == own || property.isConstant()) continue;

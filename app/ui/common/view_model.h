@@ -14,10 +14,11 @@ Q_MOC_INCLUDE("model/app_model.h")
 
 namespace ui {
 
-// No hand-kept lists of model signals: whenever any property of the model announces a
-// change (or the language or the look changes), the view-model's own properties are read
-// again and only the notify signals of those whose values differ are emitted. A model
-// property added tomorrow is heard without a change here. UI thread.
+// No hand-kept lists of model signals: whenever the model announces a change (a property's
+// notify signal, or any signal without arguments named "…Changed"), or the language or the
+// look changes, the view-model's own properties are read again and only the notify signals
+// of those whose values differ are emitted. A model value added tomorrow is heard without a
+// change here. UI thread.
 class ViewModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
@@ -26,7 +27,8 @@ class ViewModel : public QObject {
   explicit ViewModel(QObject* parent = nullptr);
   ~ViewModel() override;
 
-  [[nodiscard]] model::AppModel* model() const { return model_; }
+  // Out of line: the model is only declared here.
+  [[nodiscard]] model::AppModel* model() const;
   void setModel(model::AppModel* model);
 
   // Reads the properties again and emits the notify signal of each whose value changed
@@ -44,6 +46,11 @@ class ViewModel : public QObject {
   // What the view-model keeps between readings (a chosen notice, a cached list) is brought
   // up to date here, before its properties are read again.
   virtual void update() {}
+  // The traffic figures (bytes and rates, each way) change every second while connected.
+  // Reading every view-model again on each tick cost about 26 ms with the sidebar's rows
+  // alive (tolvo-bench-views), so only a view-model that shows them hears them: it calls
+  // this in its constructor.
+  void hearTraffic() { traffic_ = true; }
 
  private:
   struct Reading {
@@ -58,6 +65,7 @@ class ViewModel : public QObject {
   QObject* scope_ = nullptr;
   QList<Reading> last_;
   bool read_ = false;
+  bool traffic_ = false;
 };
 
 }  // namespace ui

@@ -86,8 +86,12 @@ class AppModelPort final : public model::DetailsModel {
 
 }  // namespace
 
-DetailsSheetState::DetailsSheetState(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &DetailsSheetState::refresh);
+DetailsSheetState::DetailsSheetState(QObject* parent) : ViewModel(parent) {
+  hearTraffic();
+  // The sheet reads the application model through its port, made before the first reading.
+  connect(this, &ViewModel::modelChanged, this, [this] {
+    port_ = model() != nullptr ? std::make_shared<AppModelPort>(*model()) : nullptr;
+  });
   ticker_.setInterval(1000);
   connect(&ticker_, &QTimer::timeout, this, &DetailsSheetState::tick);
   hold_.setSingleShot(true);
@@ -96,27 +100,6 @@ DetailsSheetState::DetailsSheetState(QObject* parent) : QObject(parent) {
 }
 
 DetailsSheetState::~DetailsSheetState() = default;
-
-QObject* DetailsSheetState::model() const { return app_.data(); }
-
-void DetailsSheetState::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == app_ && (app != nullptr || port_ == nullptr)) return;
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  app_ = app;
-  port_ = app != nullptr ? std::make_shared<AppModelPort>(*app) : nullptr;
-  if (app != nullptr) {
-    using M = model::AppModel;
-    // Everything the sheet shows.
-    for (void (M::*signal)() :
-         {&M::resultChanged, &M::upProtocolChanged, &M::upChanged, &M::downChanged,
-          &M::upRateChanged, &M::downRateChanged, &M::connectedAtChanged})
-      watches_.push_back(connect(app, signal, this, &DetailsSheetState::refresh));
-  }
-  Q_EMIT modelChanged();
-  refresh();
-}
 
 void DetailsSheetState::setPort(model::DetailsModel* port) {
   setModel(nullptr);
@@ -139,7 +122,7 @@ QString DetailsSheetState::address() const {
   return hasTunnel() ? result_->wireguard->address : QString();
 }
 
-void DetailsSheetState::refresh() {
+void DetailsSheetState::update() {
   const std::shared_ptr<model::DetailsModel> p = port();
   if (!p) return;
   result_ = p->result();
@@ -153,16 +136,10 @@ void DetailsSheetState::refresh() {
   // The tile and its clock exist only with a connection.
   if (result_ && !ticker_.isActive()) ticker_.start();
   if (!result_) ticker_.stop();
-  Q_EMIT changed();
-  tick();
+  seconds_ = DetailsRules::elapsedSeconds(p->connectedAt(), p->now());
 }
 
-void DetailsSheetState::tick() {
-  const std::shared_ptr<model::DetailsModel> p = port();
-  if (!p) return;
-  seconds_ = DetailsRules::elapsedSeconds(p->connectedAt(), p->now());
-  Q_EMIT durationChanged();
-}
+void DetailsSheetState::tick() { refresh(); }
 
 void DetailsSheetState::copy() {
   hold_.stop();

@@ -17,6 +17,7 @@
 #include "core/connect_result.h"
 #include "design/enums.h"
 #include "model/details_model.h"
+#include "ui/common/view_model.h"
 
 namespace core {
 class UIPasteboard;
@@ -52,9 +53,8 @@ struct DetailsRules {
   [[nodiscard]] static QString isolated(const QString& text);
 };
 
-class DetailsSheetState : public QObject {
+class DetailsSheetState : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString countryCode READ countryCode NOTIFY changed)
@@ -75,11 +75,8 @@ class DetailsSheetState : public QObject {
   explicit DetailsSheetState(QObject* parent = nullptr);
   ~DetailsSheetState() override;
 
-  [[nodiscard]] QObject* model() const;
-  // The application model, watched for every value the sheet shows; any other object
-  // leaves the sheet without a model.
-  void setModel(QObject* model);
-  // A fixture's model; it must outlive the sheet. Nothing watches it: refresh() reads it.
+  // A fixture's model in place of the application model; it must outlive the sheet.
+  // Nothing watches it: refresh() reads it.
   void setPort(model::DetailsModel* port);
   // Where copy() writes; the general pasteboard unless replaced.
   void setPasteboard(core::UIPasteboard* pasteboard) { pasteboard_ = pasteboard; }
@@ -100,8 +97,6 @@ class DetailsSheetState : public QObject {
   [[nodiscard]] QString address() const;
   [[nodiscard]] QString addressShown() const { return DetailsRules::isolated(address()); }
 
-  // Reads the model again.
-  Q_INVOKABLE void refresh();
   // The live tile's second: reads the model's clock.
   Q_INVOKABLE void tick();
   // Puts the bare address on the pasteboard and tells the user through the toast.
@@ -128,18 +123,19 @@ class DetailsSheetState : public QObject {
   }
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
   void durationChanged();
+
+ protected:
+  // Reads the model again.
+  void update() override;
 
  private:
   [[nodiscard]] std::shared_ptr<model::DetailsModel> port() const;
 
-  QPointer<model::AppModel> app_;
   // Shared so that an action that closes the sheet, and with it this object, can still
   // finish its calls.
   std::shared_ptr<model::DetailsModel> port_;
-  QList<QMetaObject::Connection> watches_;
   core::UIPasteboard* pasteboard_ = nullptr;
   QTimer ticker_;
   QTimer hold_;

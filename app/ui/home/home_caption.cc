@@ -66,23 +66,11 @@ void HomeCaptionState::setLook(design::AppStyle look) {
   Q_EMIT changed();
 }
 
-PulseTimerState::PulseTimerState(QObject* parent) : QObject(parent) {
+PulseTimerState::PulseTimerState(QObject* parent) : ViewModel(parent) {
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &PulseTimerState::read);
-}
-
-QObject* PulseTimerState::model() const { return model_.data(); }
-
-void PulseTimerState::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  disconnect(watch_);
-  model_ = app;
-  if (app)
-    watch_ = connect(app, &model::AppModel::connectedAtChanged, this, &PulseTimerState::read);
-  Q_EMIT modelChanged();
-  read();
-  schedule();
+  // The clock runs only with a model to read.
+  connect(this, &ViewModel::modelChanged, this, &PulseTimerState::schedule);
 }
 
 void PulseTimerState::setFrozen(bool frozen) {
@@ -97,27 +85,19 @@ void PulseTimerState::setHidden(bool hidden) {
   schedule();
 }
 
-void PulseTimerState::read() {
-  const qint64 seconds = model_ ? timerSeconds(model_->connectedAt(), model_->now()) : 0;
-  if (seconds == seconds_) return;
-  seconds_ = seconds;
-  Q_EMIT secondsChanged();
+void PulseTimerState::update() {
+  seconds_ = model() ? timerSeconds(model()->connectedAt(), model()->now()) : 0;
 }
 
 void PulseTimerState::schedule() {
-  const bool run = model_ && !frozen_ && !hidden_;
-  if (run == timer_.isActive()) {
-    Q_EMIT runningChanged();
-    return;
-  }
-  if (run) {
+  const bool run = model() && !frozen_ && !hidden_;
+  if (run && !timer_.isActive()) {
     // Catch up at once after a pause, then once a second.
-    read();
     timer_.start();
-  } else {
+  } else if (!run) {
     timer_.stop();
   }
-  Q_EMIT runningChanged();
+  refresh();
 }
 
 }  // namespace ui

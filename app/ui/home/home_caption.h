@@ -6,16 +6,12 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include "design/enums.h"
 #include "model/values.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -82,9 +78,8 @@ class HomeCaptionState : public QObject {
 // The connection timer: the seconds since the model's connection came up, read on the
 // model's clock once a second while neither frozen nor hidden (the window's motion
 // paused), and once on every change of what it reads.
-class PulseTimerState : public QObject {
+class PulseTimerState : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(bool frozen READ frozen WRITE setFrozen NOTIFY runningChanged)
   Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY runningChanged)
   Q_PROPERTY(bool running READ running NOTIFY runningChanged)
@@ -93,8 +88,6 @@ class PulseTimerState : public QObject {
  public:
   explicit PulseTimerState(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  void setModel(QObject* model);
   [[nodiscard]] bool frozen() const { return frozen_; }
   void setFrozen(bool frozen);
   [[nodiscard]] bool hidden() const { return hidden_; }
@@ -103,18 +96,18 @@ class PulseTimerState : public QObject {
   [[nodiscard]] qint64 seconds() const { return seconds_; }
 
   // Reads the model's clock now.
-  void read();
+  void read() { refresh(); }
 
  Q_SIGNALS:
-  void modelChanged();
   void runningChanged();
   void secondsChanged();
+
+ protected:
+  void update() override;
 
  private:
   void schedule();
 
-  QPointer<model::AppModel> model_;
-  QMetaObject::Connection watch_;
   QTimer timer_;
   bool frozen_ = false;
   bool hidden_ = false;

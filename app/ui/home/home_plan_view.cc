@@ -55,21 +55,9 @@ PlanFace planFace(const model::HomeModel& model) {
   return face;
 }
 
-HomePlanView::HomePlanView(QObject* parent) : QObject(parent) {
+HomePlanView::HomePlanView(QObject* parent) : ViewModel(parent) {
   staleTimer_.setSingleShot(true);
   connect(&staleTimer_, &QTimer::timeout, this, &HomePlanView::refresh);
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &HomePlanView::refresh);
-}
-
-QObject* HomePlanView::model() const { return model_.data(); }
-
-void HomePlanView::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  model_ = app;
-  watch();
-  Q_EMIT modelChanged();
-  refresh();
 }
 
 void HomePlanView::setHomeModel(model::HomeModel* home) {
@@ -79,21 +67,10 @@ void HomePlanView::setHomeModel(model::HomeModel* home) {
 
 model::HomeModel* HomePlanView::home() const {
   // The application model is watched for going away; a fixture's outlives the view.
-  return model_ ? static_cast<model::HomeModel*>(model_.data()) : home_;
+  return model() ? static_cast<model::HomeModel*>(model()) : home_;
 }
 
-void HomePlanView::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  for (void (M::*signal)() :
-       {&M::entitlementChanged, &M::entitlementAtChanged, &M::entitlementFailedChanged,
-        &M::blockedChanged, &M::effectiveKindChanged, &M::stealthOnChanged, &M::planCardChanged})
-    watches_.push_back(connect(model_.data(), signal, this, &HomePlanView::refresh));
-}
-
-void HomePlanView::refresh() {
+void HomePlanView::update() {
   model::HomeModel* m = home();
   face_ = m ? planFace(*m) : PlanFace{};
   staleTimer_.stop();
@@ -103,7 +80,6 @@ void HomePlanView::refresh() {
       if (due > 0) staleTimer_.start(static_cast<int>(std::min<qint64>(due, 3'600'000)));
     }
   }
-  Q_EMIT faceChanged();
 }
 
 QString HomePlanView::kind() const {

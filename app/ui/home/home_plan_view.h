@@ -5,7 +5,6 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -13,11 +12,8 @@
 
 #include "design/plan_meters.h"
 #include "model/home_model.h"
+#include "ui/common/view_model.h"
 #include "ui/home/home_plan.h"
-
-namespace model {
-class AppModel;
-}
 
 namespace ui {
 
@@ -53,9 +49,8 @@ struct PlanFace {
 
 // The face for QML, following the application model (or a fixture's home model), the
 // language, and the moment the account data turns stale.
-class HomePlanView : public QObject {
+class HomePlanView : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(QString kind READ kind NOTIFY faceChanged)
   Q_PROPERTY(bool serving READ serving NOTIFY faceChanged)
   Q_PROPERTY(QString blockedText READ blockedText NOTIFY faceChanged)
@@ -79,11 +74,8 @@ class HomePlanView : public QObject {
  public:
   explicit HomePlanView(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the view without one.
-  void setModel(QObject* model);
-  // A fixture's home model; it must outlive the view or be replaced first. Nothing
-  // watches it: refresh() reads it again.
+  // A fixture's home model, read while no application model is set; it must outlive the
+  // view or be replaced first. Nothing watches it: refresh() reads it again.
   void setHomeModel(model::HomeModel* home);
 
   [[nodiscard]] const PlanFace& face() const { return face_; }
@@ -108,20 +100,18 @@ class HomePlanView : public QObject {
 
   // The card's or row's tap: `HomePlan.tap` on the model as it is now.
   Q_INVOKABLE void tap();
-  // Builds the face again from the model.
-  void refresh();
 
  Q_SIGNALS:
-  void modelChanged();
   void faceChanged();
+
+ protected:
+  // Builds the face again from the model.
+  void update() override;
 
  private:
   [[nodiscard]] model::HomeModel* home() const;
-  void watch();
 
-  QPointer<model::AppModel> model_;
   model::HomeModel* home_ = nullptr;
-  QList<QMetaObject::Connection> watches_;
   // Fires when the account data turns stale, so the stale line appears without a change.
   QTimer staleTimer_;
   PlanFace face_;

@@ -28,20 +28,7 @@ QString locationButtonBackground(bool stretch, bool hovered) {
   return stretch && hovered ? QStringLiteral("surfaceAlt") : QString();
 }
 
-MacLocationButtonState::MacLocationButtonState(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &MacLocationButtonState::refresh);
-}
-
-QObject* MacLocationButtonState::model() const { return model_.data(); }
-
-void MacLocationButtonState::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  model_ = app;
-  watch();
-  Q_EMIT modelChanged();
-  refresh();
-}
+MacLocationButtonState::MacLocationButtonState(QObject* parent) : ViewModel(parent) {}
 
 void MacLocationButtonState::setHomeModel(model::HomeModel* home) {
   home_ = home;
@@ -62,31 +49,18 @@ void MacLocationButtonState::setStretch(bool stretch) {
 void MacLocationButtonState::setHovered(bool hovered) {
   if (hovered == hovered_) return;
   hovered_ = hovered;
-  Q_EMIT faceChanged();
+  refresh();
 }
 
 void MacLocationButtonState::pick() {
-  if (model_) model_->setShowPicker(true);
+  if (model()) model()->setShowPicker(true);
 }
 
-void MacLocationButtonState::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  // Everything the location reads.
-  for (void (M::*signal)() : {&M::connChanged, &M::resultChanged, &M::upProtocolChanged,
-                              &M::locationsChanged, &M::latencyChanged, &M::effectiveKindChanged,
-                              &M::selectionChanged, &M::targetChanged, &M::targetIsFastestChanged})
-    watches_.push_back(connect(model_.data(), signal, this, &MacLocationButtonState::refresh));
-}
-
-void MacLocationButtonState::refresh() {
+void MacLocationButtonState::update() {
   // The application model is watched for going away; a fixture's outlives the state.
-  const model::HomeModel* home = model_ ? static_cast<model::HomeModel*>(model_.data()) : home_;
+  const model::HomeModel* home = model() ? static_cast<model::HomeModel*>(model()) : home_;
   if (!home) return;
   face_ = locationButtonFace(HomeLocation(*home, *names_), home->conn(), stretch_);
-  Q_EMIT faceChanged();
 }
 
 }  // namespace ui

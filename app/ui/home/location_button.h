@@ -5,18 +5,14 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "core/region_names.h"
 #include "model/home_model.h"
 #include "model/values.h"
+#include "ui/common/view_model.h"
 #include "ui/home/home_location.h"
-
-namespace model {
-class AppModel;
-}
 
 namespace ui {
 
@@ -45,9 +41,8 @@ struct LocationButtonFace {
 [[nodiscard]] QString locationButtonBackground(bool stretch, bool hovered);
 
 // The button's face as the view reads it, rebuilt whenever what it reads changes.
-class MacLocationButtonState : public QObject {
+class MacLocationButtonState : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(bool stretch READ stretch WRITE setStretch NOTIFY faceChanged)
   Q_PROPERTY(bool hovered READ hovered WRITE setHovered NOTIFY faceChanged)
   Q_PROPERTY(bool hasCode READ hasCode NOTIFY faceChanged)
@@ -68,11 +63,8 @@ class MacLocationButtonState : public QObject {
  public:
   explicit MacLocationButtonState(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the button without one.
-  void setModel(QObject* model);
-  // A fixture's home model; it must outlive the state. Nothing watches it: refresh()
-  // reads it again.
+  // A fixture's home model, read while no application model is set; it must outlive the
+  // state. Nothing watches it: refresh() reads it again.
   void setHomeModel(model::HomeModel* home);
   // The names of the countries; the platform's unless a test gives its own.
   void setRegionNames(const core::RegionNames& names);
@@ -102,19 +94,15 @@ class MacLocationButtonState : public QObject {
   // with the focus in its search field. A pending request stays.
   Q_INVOKABLE void pick();
 
-  void refresh();
-
  Q_SIGNALS:
-  void modelChanged();
   void faceChanged();
 
- private:
-  void watch();
+ protected:
+  void update() override;
 
-  QPointer<model::AppModel> model_;
+ private:
   model::HomeModel* home_ = nullptr;
   const core::RegionNames* names_ = &core::RegionNames::platform();
-  QList<QMetaObject::Connection> watches_;
   bool stretch_ = false;
   bool hovered_ = false;
   LocationButtonFace face_;

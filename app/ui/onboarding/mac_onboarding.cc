@@ -34,30 +34,18 @@ const design::AnimationPreset& OnboardingPages::turnAnimation(bool reduceMotion)
   return reduceMotion ? design::vxFast : design::vxSettle;
 }
 
-MacOnboardingPager::MacOnboardingPager(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this,
-          &MacOnboardingPager::arrowsChanged);
-}
-
-QObject* MacOnboardingPager::model() const { return model_.data(); }
-
-void MacOnboardingPager::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  model_ = app;
-  Q_EMIT modelChanged();
-}
+MacOnboardingPager::MacOnboardingPager(QObject* parent) : ViewModel(parent) {}
 
 void MacOnboardingPager::setWindow(QObject* window) {
   if (window == window_) return;
   window_ = window;
-  Q_EMIT windowChanged();
+  refresh();
 }
 
 void MacOnboardingPager::setReduceMotion(bool reduce) {
   if (reduce == reduceMotion_) return;
   reduceMotion_ = reduce;
-  Q_EMIT reduceMotionChanged();
+  refresh();
 }
 
 QString MacOnboardingPager::backArrow() const {
@@ -71,7 +59,7 @@ QString MacOnboardingPager::forwardArrow() const {
 bool MacOnboardingPager::turn(int target) {
   if (!OnboardingPages::valid(target) || target == page_) return false;
   page_ = target;
-  Q_EMIT pageChanged();
+  refresh();
   core::UIAccessibility::post(core::UIAccessibility::Notification::announcement,
                               core::L(OnboardingPages::titleKey(page_)), window_.data());
   return true;
@@ -92,7 +80,7 @@ QString MacOnboardingPager::dotName(int index) {
 }
 
 void MacOnboardingPager::finish() {
-  if (model_) model_->setOnboarded(true);
+  if (model()) model()->setOnboarded(true);
 }
 
 }  // namespace ui

@@ -8,10 +8,7 @@
 
 #include "design/enums.h"
 #include "design/tokens.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -39,9 +36,8 @@ struct OnboardingPages {
 
 // One showing of the slides: it starts on the first page and ends when the model is
 // told the user is onboarded. Every page change goes through turn().
-class MacOnboardingPager : public QObject {
+class MacOnboardingPager : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   // The window the slides are shown in; announcements go there.
   Q_PROPERTY(QObject* window READ window WRITE setWindow NOTIFY windowChanged)
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
@@ -60,9 +56,6 @@ class MacOnboardingPager : public QObject {
  public:
   explicit MacOnboardingPager(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the pager without one.
-  void setModel(QObject* model);
   [[nodiscard]] QObject* window() const { return window_.data(); }
   void setWindow(QObject* window);
   [[nodiscard]] bool reduceMotion() const { return reduceMotion_; }
@@ -107,7 +100,6 @@ class MacOnboardingPager : public QObject {
   }
 
  Q_SIGNALS:
-  void modelChanged();
   void windowChanged();
   void reduceMotionChanged();
   void pageChanged();
@@ -116,7 +108,6 @@ class MacOnboardingPager : public QObject {
  private:
   void finish();
 
-  QPointer<model::AppModel> model_;
   QPointer<QObject> window_;
   bool reduceMotion_ = false;
   int page_ = 0;

@@ -2,7 +2,6 @@
 
 #include "core/compat.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +70,5 @@ bool PrivacyScreen::openPolicy() const {
   return url && core::UIApplication::shared().open(*url);
 }
 
-void PrivacyScreen::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

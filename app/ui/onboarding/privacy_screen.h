@@ -73,9 +73,6 @@ class PrivacyScreen : public ViewModel {
  private:
   bool readOnly_ = false;
   bool declined_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

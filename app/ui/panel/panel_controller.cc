@@ -15,10 +15,15 @@ using namespace Qt::StringLiterals;
 using model::Stage;
 using model::UpdateState;
 
-PanelController::PanelController(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &PanelController::changed);
+PanelController::PanelController(QObject* parent) : ViewModel(parent) {
   connect(&status_, &HomeStatusView::stateChanged, this, &PanelController::statusChanged);
   problem_.setSource(HomeNoticeCard::Source::panel);
+  // The status block and the banner follow the same model; a new one opens the panel anew.
+  connect(this, &ViewModel::modelChanged, this, [this] {
+    announcement_ = QString();
+    status_.setModel(model());
+    problem_.setModel(model());
+  });
 }
 
 void PanelController::statusChanged() {
@@ -31,27 +36,13 @@ void PanelController::statusChanged() {
   core::UIAccessibility::post(core::UIAccessibility::Notification::announcement, text);
 }
 
-QObject* PanelController::model() const { return model_.data(); }
-
-void PanelController::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  model_ = app;
-  if (app) {
-    using M = model::AppModel;
-    // Only what changes while the panel is open counts.
-    alertId_ = app->alert() ? std::optional(app->alert()->id) : std::nullopt;
-    watches_.push_back(connect(app, &M::sheetChanged, this, &PanelController::sheetChanged));
-    watches_.push_back(connect(app, &M::alertChanged, this, &PanelController::alertChanged));
-  }
-  watch_.watch(app);
-  announcement_ = QString();
-  status_.setModel(app);
-  problem_.setModel(app);
-  Q_EMIT modelChanged();
-  Q_EMIT changed();
+void PanelController::connectModel(model::AppModel& model, QObject& scope) {
+  using M = model::AppModel;
+  // Only what changes while the panel is open counts.
+  alertId_ = model.alert() ? std::optional(model.alert()->id) : std::nullopt;
+  // Events: a sheet raised or a new alert posted takes the user to the main window.
+  connect(&model, &M::sheetChanged, &scope, [this] { sheetChanged(); });
+  connect(&model, &M::alertChanged, &scope, [this] { alertChanged(); });
 }
 
 PanelController::Content PanelController::contentFor(UpdateState update, Stage stage) {
@@ -103,38 +94,38 @@ PanelController::PlanBlock PanelController::planBlockFor(const model::PlanCard& 
 }
 
 PanelController::Content PanelController::content() const {
-  if (!model_) return Content::start;
-  return contentFor(model_->updateState(), model_->stage());
+  if (!model()) return Content::start;
+  return contentFor(model()->updateState(), model()->stage());
 }
 
 QString PanelController::startTitle() const {
-  if (!model_) return {};
-  const QString key = startTitleKey(model_->stage());
+  if (!model()) return {};
+  const QString key = startTitleKey(model()->stage());
   return key.isEmpty() ? QString() : core::L(key);
 }
 
 QString PanelController::startButton() const {
-  const QString key = startButtonKey(model_ ? model_->stage() : Stage::onboarding);
+  const QString key = startButtonKey(model() ? model()->stage() : Stage::onboarding);
   return core::L(key);
 }
 
 PanelController::PlanBlock PanelController::planBlock() const {
-  if (!model_) return PlanBlock::none;
-  return planBlockFor(model_->planCard(), model_->entitlement().has_value());
+  if (!model()) return PlanBlock::none;
+  return planBlockFor(model()->planCard(), model()->entitlement().has_value());
 }
 
-bool PanelController::autoOn() const { return model_ && model_->autoOn(); }
+bool PanelController::autoOn() const { return model() && model()->autoOn(); }
 
-bool PanelController::stealthOn() const { return model_ && model_->stealthOn(); }
+bool PanelController::stealthOn() const { return model() && model()->stealthOn(); }
 
 QString PanelController::serverTypeValue() const {
-  return model_ ? core::L(model::titleKey(model_->serverType())) : QString();
+  return model() ? core::L(model::titleKey(model()->serverType())) : QString();
 }
 
 std::optional<design::PlanMeters::Meter> PanelController::meter() const {
-  if (!model_ || !model_->entitlement()) return std::nullopt;
-  const bool on = model_->autoOn() ? model_->stealthSetting() : model_->stealthOn();
-  return design::PlanMeters::stealth(*model_->entitlement(), on, model_->now());
+  if (!model() || !model()->entitlement()) return std::nullopt;
+  const bool on = model()->autoOn() ? model()->stealthSetting() : model()->stealthOn();
+  return design::PlanMeters::stealth(*model()->entitlement(), on, model()->now());
 }
 
 QString PanelController::meterLine() const {
@@ -148,23 +139,23 @@ bool PanelController::meterWarning() const {
 }
 
 QString PanelController::planLead() const {
-  if (!model_ || !model_->entitlement()) return {};
-  return design::PlanMeters::planLine(*model_->entitlement(), model_->now()).lead;
+  if (!model() || !model()->entitlement()) return {};
+  return design::PlanMeters::planLine(*model()->entitlement(), model()->now()).lead;
 }
 
 QStringList PanelController::planSegments() const {
-  if (!model_ || !model_->entitlement()) return {};
-  return design::PlanMeters::planLine(*model_->entitlement(), model_->now()).segments;
+  if (!model() || !model()->entitlement()) return {};
+  return design::PlanMeters::planLine(*model()->entitlement(), model()->now()).segments;
 }
 
 QString PanelController::planA11y() const {
-  if (!model_ || !model_->entitlement()) return {};
-  return design::PlanMeters::planA11y(*model_->entitlement(), model_->now());
+  if (!model() || !model()->entitlement()) return {};
+  return design::PlanMeters::planA11y(*model()->entitlement(), model()->now());
 }
 
 void PanelController::run(const std::function<void()>& action) {
-  if (!model_) return;
-  const QPointer<model::AppModel> app = model_;
+  if (!model()) return;
+  const QPointer<model::AppModel> app = model();
   const bool wanted = app->openServerType();
   action();
   if (!app) return;
@@ -186,7 +177,7 @@ void PanelController::openSettingsPage() {
 }
 
 void PanelController::settingsRow() {
-  if (model_ && (model_->sheet() || model_->alert())) {
+  if (model() && (model()->sheet() || model()->alert())) {
     openMain();
     return;
   }
@@ -194,28 +185,26 @@ void PanelController::settingsRow() {
 }
 
 void PanelController::serverTypeRow() {
-  if (model_) model_->setOpenServerType(true);
+  if (model()) model()->setOpenServerType(true);
   openSettingsPage();
 }
 
 void PanelController::quit() { commands().quit(); }
 
 void PanelController::toggle() {
-  run([this] { model_->tapRing(); });
+  run([this] { model()->tapRing(); });
 }
 
 void PanelController::setStealth(bool on) {
-  run([this, on] { model_->setStealth(on); });
+  run([this, on] { model()->setStealth(on); });
 }
 
 void PanelController::pick(std::optional<core::RowKey> row) {
-  run([this, &row] { model_->select(row); });
+  run([this, &row] { model()->select(row); });
 }
 
 void PanelController::retryPlan() {
-  run([this] {
-    model_->later([model = model_.data()] { return model->refreshEntitlement(true); });
-  });
+  run([this] { model()->later([model = model()] { return model->refreshEntitlement(true); }); });
 }
 
 void PanelController::runProblem(HomeNoticeCard::Action action) {
@@ -223,12 +212,12 @@ void PanelController::runProblem(HomeNoticeCard::Action action) {
 }
 
 void PanelController::sheetChanged() {
-  if (model_ && model_->sheet()) openMain();
+  if (model() && model()->sheet()) openMain();
 }
 
 void PanelController::alertChanged() {
-  if (!model_) return;
-  const auto id = model_->alert() ? std::optional(model_->alert()->id) : std::nullopt;
+  if (!model()) return;
+  const auto id = model()->alert() ? std::optional(model()->alert()->id) : std::nullopt;
   if (id == alertId_) return;
   alertId_ = id;
   if (id) openMain();

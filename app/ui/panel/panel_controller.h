@@ -15,19 +15,14 @@
 #include "design/plan_meters.h"
 #include "model/values.h"
 #include "ui/common/commands.h"
-#include "ui/common/model_watch.h"
+#include "ui/common/view_model.h"
 #include "ui/status/home_banner.h"
 #include "ui/status/home_status_view.h"
 
-namespace model {
-class AppModel;
-}
-
 namespace ui {
 
-class PanelController : public QObject {
+class PanelController : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(ui::PanelController::Content content READ content NOTIFY changed)
   Q_PROPERTY(QString startTitle READ startTitle NOTIFY changed)
   Q_PROPERTY(QString startButton READ startButton NOTIFY changed)
@@ -61,10 +56,6 @@ class PanelController : public QObject {
 
   explicit PanelController(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; its sheet and alert are watched from now on, not their values
-  // at this moment.
-  void setModel(QObject* model);
   // Where the panel's actions that leave it go; the shared commands unless told.
   void setCommands(Commands* commands) { commands_ = commands; }
 
@@ -112,8 +103,11 @@ class PanelController : public QObject {
   Q_INVOKABLE void runProblem(ui::HomeNoticeCard::Action action);
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
+
+ protected:
+  // The model's sheet and alert are heard from now on, not their values at this moment.
+  void connectModel(model::AppModel& model, QObject& scope) override;
 
  private:
   // A new home status is spoken here while the main window, which would speak it, is not
@@ -125,16 +119,12 @@ class PanelController : public QObject {
   void sheetChanged();
   void alertChanged();
 
-  QPointer<model::AppModel> model_;
   [[nodiscard]] Commands& commands() const { return commands_ ? *commands_ : Commands::shared(); }
 
   QPointer<Commands> commands_;
-  QList<QMetaObject::Connection> watches_;
   std::optional<QUuid> alertId_;
   HomeStatusView status_;
   HomeNoticeCard problem_;
-  // After the members it reads, so that it goes first.
-  ModelWatch watch_{this, "changed()"};
   QString announcement_;
 };
 

@@ -133,36 +133,55 @@ int PanelLocations::height(qsizetype locations) {
 
 // ---- The list ----
 
-PanelLocationList::PanelLocationList(QObject* parent) : QAbstractListModel(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &PanelLocationList::refresh);
+namespace {
+
+// Reads the list again whenever the base hears a change of the model or the language.
+class ListFollow final : public ViewModel {
+ public:
+  explicit ListFollow(PanelLocationList& list) : list_(list) {}
+
+ protected:
+  void update() override { list_.refresh(); }
+
+ private:
+  PanelLocationList& list_;
+};
+
+}  // namespace
+
+PanelLocationList::PanelLocationList(QObject* parent)
+    : QAbstractListModel(parent), follow_(std::make_unique<ListFollow>(*this)) {}
+
+PanelLocationList::~PanelLocationList() {
+  ++generation_;
+  follow_.reset();
 }
 
-PanelLocationList::~PanelLocationList() { ++generation_; }
-
-QObject* PanelLocationList::model() const { return app_.data(); }
+model::AppModel* PanelLocationList::model() const { return follow_->model(); }
 
 model::PanelLocationsModel* PanelLocationList::port() const {
   // The application model is watched for going away; a fixture's outlives the list.
-  if (app_) return adapter_.get();
+  if (model() != nullptr) return adapter_.get();
   return adapter_ ? nullptr : port_;
 }
 
-void PanelLocationList::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == app_ && (app != nullptr || port_ == nullptr)) return;
-  app_ = app;
-  adapter_ = app != nullptr ? std::make_unique<AppModelPort>(*app) : nullptr;
+void PanelLocationList::setModel(model::AppModel* model) {
+  if (model == this->model() && (model != nullptr || port_ == nullptr)) return;
+  adapter_ = model != nullptr ? std::make_unique<AppModelPort>(*model) : nullptr;
   port_ = nullptr;
-  watch();
+  // The follower reads the rows through the new port when its model changes; a fixture's
+  // given up for no model leaves it as it was, so the rows are read here.
+  if (model == follow_->model())
+    refresh();
+  else
+    follow_->setModel(model);
   Q_EMIT modelChanged();
-  refresh();
 }
 
 void PanelLocationList::setPort(model::PanelLocationsModel* port) {
-  app_ = nullptr;
+  follow_->setModel(nullptr);
   adapter_ = nullptr;
   port_ = port;
-  watch();
   Q_EMIT modelChanged();
   refresh();
 }
@@ -187,18 +206,6 @@ void PanelLocationList::setPanel(QObject* panel) {
 
 void PanelLocationList::setPick(std::function<void(std::optional<core::RowKey>)> pick) {
   pick_ = std::move(pick);
-}
-
-void PanelLocationList::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!app_) return;
-  using M = model::AppModel;
-  // The selection follows both the selections and the kind in force.
-  for (void (M::*signal)() :
-       {&M::locationsChanged, &M::latencyChanged, &M::favoritesChanged, &M::recentsChanged,
-        &M::showRecentsChanged, &M::selectionChanged, &M::effectiveKindChanged})
-    watches_.push_back(connect(app_.data(), signal, this, &PanelLocationList::refresh));
 }
 
 void PanelLocationList::refresh() {

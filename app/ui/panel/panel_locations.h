@@ -16,6 +16,7 @@
 #include "core/location.h"
 #include "core/region_names.h"
 #include "model/panel_locations_model.h"
+#include "ui/common/view_model.h"
 
 namespace model {
 class AppModel;
@@ -76,7 +77,7 @@ struct PanelLocations {
 // while latencies reorder the list), and the taps and refresh the view passes on.
 class PanelLocationList : public QAbstractListModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
+  Q_PROPERTY(model::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
   // The PanelController whose pick a tap calls.
   Q_PROPERTY(QObject* panel READ panel WRITE setPanel NOTIFY panelChanged)
   Q_PROPERTY(int viewHeight READ viewHeight NOTIFY viewHeightChanged)
@@ -98,10 +99,10 @@ class PanelLocationList : public QAbstractListModel {
   // A refresh still awaiting the model sees a newer generation, or no list, and stops.
   ~PanelLocationList() override;
 
-  [[nodiscard]] QObject* model() const;
-  // The application model, watched for every change the list reads; any other object leaves
-  // the list without a model.
-  void setModel(QObject* model);
+  [[nodiscard]] model::AppModel* model() const;
+  // The application model; the rows are read again on every change of its properties and
+  // of the language.
+  void setModel(model::AppModel* model);
   // A model that is not the application's (a fixture's); it must outlive the list or be
   // replaced first. Nothing watches it: the owner calls refresh() after a change.
   void setPort(model::PanelLocationsModel* port);
@@ -141,14 +142,13 @@ class PanelLocationList : public QAbstractListModel {
  private:
   static QCoro::Task<> run(QPointer<PanelLocationList> self, quint64 generation);
   [[nodiscard]] model::PanelLocationsModel* port() const;
-  void watch();
   void apply(QList<PanelLocationRow> next);
 
-  QPointer<model::AppModel> app_;
+  // A list model cannot be a view-model: one of its own hears the application model for it.
+  std::unique_ptr<ViewModel> follow_;
   std::unique_ptr<model::PanelLocationsModel> adapter_;
   model::PanelLocationsModel* port_ = nullptr;
   const core::RegionNames* names_ = &core::RegionNames::platform();
-  QList<QMetaObject::Connection> watches_;
   QPointer<QObject> panel_;
   std::function<void(std::optional<core::RowKey>)> pick_;
   QList<PanelLocationRow> rows_;

@@ -11,9 +11,7 @@ namespace ui {
 using namespace Qt::StringLiterals;
 using Kind = model::Conn::Kind;
 
-PanelReadouts::PanelReadouts(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &PanelReadouts::tick);
-}
+PanelReadouts::PanelReadouts(QObject* parent) : ViewModel(parent) { hearTraffic(); }
 
 bool PanelReadouts::showsFor(const model::Conn& conn) {
   return conn.is(Kind::connected) || conn.is(Kind::reasserting);
@@ -35,34 +33,13 @@ QList<Readout> PanelReadouts::figuresFor(qint64 seconds, double downRate, double
           {u"arrow.up"_s, core::L(u"home.stats.up"_s), core::L->speed(upRate)}};
 }
 
-QObject* PanelReadouts::model() const { return model_.data(); }
-
-void PanelReadouts::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  model_ = app;
-  if (app) {
-    using M = model::AppModel;
-    watches_.push_back(connect(app, &M::activeChanged, this, &PanelReadouts::intervalChanged));
-    // A change of what the figures say shows at once, not at the next tick.
-    for (void (M::*signal)() : {&M::connectedAtChanged, &M::downRateChanged, &M::upRateChanged})
-      watches_.push_back(connect(app, signal, this, &PanelReadouts::tick));
-  }
-  Q_EMIT modelChanged();
-  Q_EMIT intervalChanged();
-  tick();
-}
-
 void PanelReadouts::setConn(const model::Conn& conn) {
   if (conn == conn_) return;
   conn_ = conn;
-  Q_EMIT shownChanged();
-  tick();
+  refresh();
 }
 
-int PanelReadouts::interval() const { return intervalFor(model_ && model_->active()); }
+int PanelReadouts::interval() const { return intervalFor(model() && model()->active()); }
 
 QVariantList PanelReadouts::figureList() const {
   QVariantList out;
@@ -71,15 +48,17 @@ QVariantList PanelReadouts::figureList() const {
   return out;
 }
 
-void PanelReadouts::tick() {
-  if (!model_ || !shown()) {
+void PanelReadouts::tick() { refresh(); }
+
+void PanelReadouts::update() {
+  const model::AppModel* app = model();
+  if (!app || !shown()) {
     seconds_ = 0;
     figures_.clear();
   } else {
-    seconds_ = duration(model_->connectedAt(), model_->now());
-    figures_ = figuresFor(seconds_, model_->downRate(), model_->upRate());
+    seconds_ = duration(app->connectedAt(), app->now());
+    figures_ = figuresFor(seconds_, app->downRate(), app->upRate());
   }
-  Q_EMIT figuresChanged();
 }
 
 }  // namespace ui

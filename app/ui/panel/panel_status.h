@@ -7,21 +7,16 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 
 #include "model/values.h"
+#include "ui/common/view_model.h"
 #include "ui/home/home_readouts.h"
-
-namespace model {
-class AppModel;
-}
 
 namespace ui {
 
-class PanelReadouts : public QObject {
+class PanelReadouts : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   // The home state's connection.
   Q_PROPERTY(model::Conn conn READ conn WRITE setConn NOTIFY shownChanged)
   Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
@@ -51,9 +46,6 @@ class PanelReadouts : public QObject {
   // The duration, the down rate and the up rate, in the current language.
   [[nodiscard]] static QList<Readout> figuresFor(qint64 seconds, double downRate, double upRate);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the readouts without one.
-  void setModel(QObject* model);
   [[nodiscard]] const model::Conn& conn() const { return conn_; }
   void setConn(const model::Conn& conn);
 
@@ -67,14 +59,14 @@ class PanelReadouts : public QObject {
   Q_INVOKABLE void tick();
 
  Q_SIGNALS:
-  void modelChanged();
   void shownChanged();
   void intervalChanged();
   void figuresChanged();
 
+ protected:
+  void update() override;
+
  private:
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> watches_;
   model::Conn conn_;
   qint64 seconds_ = 0;
   QList<Readout> figures_;

@@ -8,7 +8,6 @@
 #include "design/paywall.h"
 #include "design/plan_meter_views.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 namespace ui {
 
@@ -279,8 +278,5 @@ QVariantList PlanDashboardScreen::deviceBarWidths(double width) const {
   return out;
 }
 
-void PlanDashboardScreen::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

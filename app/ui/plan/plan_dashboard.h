@@ -222,9 +222,6 @@ class PlanDashboardScreen : public ViewModel {
   DashboardFace face_;
   UsageState usage_;
   bool table_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

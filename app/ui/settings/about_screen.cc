@@ -4,7 +4,6 @@
 #include "core/isolate.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -102,8 +101,5 @@ void AboutScreen::activate(AboutAction action) {
   if (const std::optional<QUrl> url = address(action)) application_->open(*url);
 }
 
-void AboutScreen::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -74,9 +74,6 @@ class AboutScreen : public ViewModel {
 
  private:
   const core::UIApplication* application_ = &core::UIApplication::shared();
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

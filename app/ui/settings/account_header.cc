@@ -7,7 +7,6 @@
 #include "design/plan_meter_views.h"
 #include "design/typography.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -107,8 +106,5 @@ void SettingsHeader::openPlan() {
   m->setPath(std::move(path));
 }
 
-void SettingsHeader::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

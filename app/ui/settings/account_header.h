@@ -118,9 +118,6 @@ class SettingsHeader : public ViewModel {
 
   model::SettingsModel* port_ = nullptr;
   AccountHeaderFace face_;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include "core/isolate.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,8 +50,5 @@ void AccountPane::open(const QString& route) {
   }
 }
 
-void AccountPane::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -59,9 +59,6 @@ class AccountPane : public ViewModel {
 
  Q_SIGNALS:
   void changed();
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -170,8 +169,5 @@ void ChoiceScreen::appear() {
   if (model() && kind_ == ChoiceScreenKind::serverType) model()->reloadAuto();
 }
 
-void ChoiceScreen::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

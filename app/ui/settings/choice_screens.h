@@ -79,9 +79,6 @@ class ChoiceScreen : public ViewModel {
 
  private:
   ChoiceScreenKind kind_ = ChoiceScreenKind::protocol;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

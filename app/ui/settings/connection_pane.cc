@@ -2,7 +2,6 @@
 
 #include "core/l10n.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -80,8 +79,5 @@ void ConnectionPane::chooseProtocol(const QString& id) {
   if (model()) model()->setProtocolPref(id);
 }
 
-void ConnectionPane::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

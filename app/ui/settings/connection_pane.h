@@ -76,9 +76,6 @@ class ConnectionPane : public ViewModel {
  private:
   [[nodiscard]] bool shows(ConnectionRow row) const;
   [[nodiscard]] bool isLast(ConnectionRow row) const;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

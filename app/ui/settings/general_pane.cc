@@ -7,7 +7,6 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -72,8 +71,5 @@ void GeneralPane::setLanguage(const QString& code) {
   if (services_.languageApplied) services_.languageApplied();
 }
 
-void GeneralPane::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -68,9 +68,6 @@ class GeneralPane : public ViewModel {
  private:
   GeneralPaneServices services_;
   core::LoginItem login_;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

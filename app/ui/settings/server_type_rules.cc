@@ -4,7 +4,6 @@
 #include "core/l10n.h"
 #include "model/app_model.h"
 #include "shared/auto_mode.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,8 +102,5 @@ void ServerTypeRules::forget() {
   if (model()) model()->forgetNetworks();
 }
 
-void ServerTypeRules::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

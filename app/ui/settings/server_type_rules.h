@@ -67,9 +67,6 @@ class ServerTypeRules : public ViewModel {
 
  Q_SIGNALS:
   void changed();
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -6,7 +6,6 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 #include "ui/settings/settings_texts.h"
 
 using namespace Qt::StringLiterals;
@@ -246,8 +245,5 @@ void SettingsList::back() {
   if (model::SettingsModel* m = port()) m->setOpenServerType(false);
 }
 
-void SettingsList::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -122,9 +122,6 @@ class SettingsList : public ViewModel {
   [[nodiscard]] model::SettingsModel* port() const;
 
   model::SettingsModel* port_ = nullptr;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

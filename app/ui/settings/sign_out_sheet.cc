@@ -1,7 +1,6 @@
 #include "ui/settings/sign_out_sheet.h"
 
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 
 namespace ui {
 
@@ -33,8 +32,5 @@ QCoro::Task<> SignOutFlow::run(QPointer<SignOutFlow> self, model::SettingsModel*
   if (self) Q_EMIT self->dismissed();
 }
 
-void SignOutFlow::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -49,9 +49,6 @@ class SignOutFlow : public ViewModel {
   model::SettingsModel* port_ = nullptr;
   bool alsoRemove_ = false;
   bool busy_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

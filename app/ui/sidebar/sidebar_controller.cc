@@ -43,16 +43,12 @@ SearchFieldFace searchFieldFace(bool focused, bool hasText, design::AppStyle loo
   return face;
 }
 
-SidebarController::SidebarController(QObject* parent) : QObject(parent) {
-  // Country names and their order follow the language.
-  QObject::connect(&core::L10n::shared(), &core::L10n::langChanged, this,
-                   &SidebarController::refresh);
-  QObject::connect(&design::Look::shared(), &design::Look::styleChanged, this,
-                   &SidebarController::searchFaceChanged);
-  QObject::connect(this, &SidebarController::focusChanged, this,
-                   &SidebarController::searchFaceChanged);
-  QObject::connect(this, &SidebarController::queryChanged, this,
-                   &SidebarController::searchFaceChanged);
+SidebarController::SidebarController(QObject* parent) : ViewModel(parent) {
+  // A new application model replaces a fixture's, and its kind is the one in force.
+  QObject::connect(this, &ViewModel::modelChanged, this, [this] {
+    port_ = nullptr;
+    kind_ = model() ? model()->effectiveKind() : QString();
+  });
 }
 
 SearchFieldFace SidebarController::searchFace() const {
@@ -60,84 +56,64 @@ SearchFieldFace SidebarController::searchFace() const {
                          design::Look::shared().style());
 }
 
-QObject* SidebarController::model() const { return model_.data(); }
-
-void SidebarController::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_ && port_ == nullptr) return;
-  model_ = app;
-  port_ = nullptr;
-  kind_ = app ? app->effectiveKind() : QString();
-  watch();
-  Q_EMIT modelChanged();
-  Q_EMIT sectionsChanged();
-}
-
 void SidebarController::setPort(model::SidebarModel* port) {
-  model_ = nullptr;
+  setModel(nullptr);
   port_ = port;
   kind_ = port ? port->effectiveKind() : QString();
-  watch();
-  Q_EMIT modelChanged();
-  Q_EMIT sectionsChanged();
+  refresh();
 }
 
 void SidebarController::setRegionNames(const core::RegionNames& names) {
   names_ = &names;
-  Q_EMIT sectionsChanged();
+  refresh();
 }
 
 model::SidebarModel* SidebarController::port() const {
   // The application model is watched for going away; a fixture's outlives the controller.
-  return model_ ? static_cast<model::SidebarModel*>(model_.data()) : port_;
+  return model() ? static_cast<model::SidebarModel*>(model()) : port_;
 }
 
-void SidebarController::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) QObject::disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  // Everything the sections, the cursor's anchor and the picks read.
-  for (void (M::*signal)() :
-       {&M::locationsChanged, &M::effectiveKindChanged, &M::showRecentsChanged, &M::recentsChanged,
-        &M::favoritesChanged, &M::selectionChanged})
-    watches_.push_back(QObject::connect(model_.data(), signal, this, &SidebarController::refresh));
-}
-
-void SidebarController::refresh() {
+void SidebarController::update() {
   model::SidebarModel* m = port();
   const QString kind = m ? m->effectiveKind() : QString();
   if (kind != kind_) {
     kind_ = kind;
     // A cursor of the other kind's list means nothing here; the keyboard look stays.
-    setCursor(std::nullopt, byKeyboard_);
+    cursor_ = std::nullopt;
   }
-  Q_EMIT sectionsChanged();
+  // A fixture's model is not watched, and the list reads more of it than the sections: its
+  // owner's call for a reading is passed on whole, once (the base tells of sections that
+  // differ).
+  if (model() == nullptr && port_ != nullptr) {
+    QList<SidebarSection> now = sections();
+    if (now == fixtureSections_) Q_EMIT sectionsChanged();
+    fixtureSections_ = std::move(now);
+  }
 }
 
 void SidebarController::setQuery(const QString& query) {
   if (query == query_) return;
   query_ = query;
-  Q_EMIT queryChanged();
-  Q_EMIT sectionsChanged();
   std::optional<SidebarItem> first;
   if (!core::trimSpacesAndTabs(query_).isEmpty()) {
     const QList<SidebarSection> now = sections();
     if (!now.isEmpty() && !now.front().items.isEmpty()) first = now.front().items.front();
   }
-  setCursor(std::move(first), true);
+  cursor_ = std::move(first);
+  byKeyboard_ = true;
+  refresh();
 }
 
 void SidebarController::setFocus(MacFocus::Value focus) {
   if (focus == focus_) return;
   focus_ = focus;
-  Q_EMIT focusChanged();
+  refresh();
 }
 
 void SidebarController::setReduceMotion(bool reduce) {
   if (reduce == reduceMotion_) return;
   reduceMotion_ = reduce;
-  Q_EMIT reduceMotionChanged();
+  refresh();
 }
 
 QList<SidebarSection> SidebarController::sections() const {
@@ -168,7 +144,7 @@ void SidebarController::setCursor(std::optional<SidebarItem> item, bool byKeyboa
   if (item == cursor_ && byKeyboard == byKeyboard_) return;
   cursor_ = std::move(item);
   byKeyboard_ = byKeyboard;
-  Q_EMIT cursorChanged();
+  refresh();
 }
 
 bool SidebarController::active() const {
@@ -233,8 +209,7 @@ void SidebarController::connect(const SidebarItem& item) {
 
 void SidebarController::fold(const QString& code) {
   if (!folded_.remove(code)) folded_.insert(code);
-  Q_EMIT foldedChanged();
-  Q_EMIT sectionsChanged();
+  refresh();
 }
 
 void SidebarController::click(const SidebarItem& item) {

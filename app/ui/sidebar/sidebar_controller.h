@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,11 +14,8 @@
 #include "core/region_names.h"
 #include "design/enums.h"
 #include "model/sidebar_model.h"
+#include "ui/common/view_model.h"
 #include "ui/sidebar/sidebar_sections.h"
-
-namespace model {
-class AppModel;
-}
 
 namespace ui {
 
@@ -58,9 +54,8 @@ SearchFieldFace searchFieldFace(bool focused, bool hasText, design::AppStyle loo
 // the model through its narrow port and changes it only by picking a location and by the
 // ring's tap. The view asks it what every input does; a key it does not use is reported
 // as not handled, so that the window's shortcuts still see it.
-class SidebarController : public QObject {
+class SidebarController : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   Q_PROPERTY(ui::MacFocus::Value focus READ focus WRITE setFocus NOTIFY focusChanged)
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
@@ -76,20 +71,14 @@ class SidebarController : public QObject {
  public:
   explicit SidebarController(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model, watched for every change the sidebar reads; any other object
-  // leaves the controller without a model.
-  void setModel(QObject* model);
-  // A model that is not the application's (a fixture's); it must outlive the controller
-  // or be replaced first. Nothing watches it: the owner calls refresh() after a change.
+  // A model that is not the application's (a fixture's), in place of the application model;
+  // it must outlive the controller or be replaced first. Nothing watches it: the owner
+  // calls refresh() after a change.
   void setPort(model::SidebarModel* port);
   // Where country names come from; the platform's unless a test gives its own, which must
   // outlive the controller.
   void setRegionNames(const core::RegionNames& names);
 
-  // After a change of what the sections read: the sections are read again, and a change
-  // of the kind in force clears the cursor.
-  void refresh();
   // The model the sidebar reads; none without one.
   [[nodiscard]] model::SidebarModel* port() const;
 
@@ -143,7 +132,6 @@ class SidebarController : public QObject {
   [[nodiscard]] SearchFieldFace searchFace() const;
 
  Q_SIGNALS:
-  void modelChanged();
   void queryChanged();
   void focusChanged();
   void reduceMotionChanged();
@@ -156,16 +144,19 @@ class SidebarController : public QObject {
   // Once the search field has the focus, its caret goes after the text just typed.
   void caretToEndRequested();
 
+ protected:
+  // After a change of what the sections read: a change of the kind in force clears the
+  // cursor.
+  void update() override;
+
  private:
   [[nodiscard]] bool active() const;
   [[nodiscard]] QList<SidebarItem> flat() const;
   void setCursor(std::optional<SidebarItem> item, bool byKeyboard);
-  void watch();
 
-  QPointer<model::AppModel> model_;
   model::SidebarModel* port_ = nullptr;
+  QList<SidebarSection> fixtureSections_;  // the fixture's at the last reading
   const core::RegionNames* names_ = &core::RegionNames::platform();
-  QList<QMetaObject::Connection> watches_;
   QString kind_;  // the kind in force at the last refresh
 
   QString query_;

@@ -9,63 +9,50 @@ namespace ui {
 
 using Tone = design::PlanMeters::Tone;
 
-SidebarFooterState::SidebarFooterState(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &SidebarFooterState::changed);
-}
+SidebarFooterState::SidebarFooterState(QObject* parent) : ViewModel(parent) {}
 
-QObject* SidebarFooterState::model() const { return model_.data(); }
-
-void SidebarFooterState::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  model_ = app;
-  watch_.watch(app);
-  Q_EMIT modelChanged();
-  Q_EMIT changed();
-}
-
-bool SidebarFooterState::autoOn() const { return model_ && model_->autoOn(); }
+bool SidebarFooterState::autoOn() const { return model() && model()->autoOn(); }
 
 QString SidebarFooterState::serverTypeText() const {
-  return core::L(model::titleKey(model_ ? model_->serverType() : model::ServerType::automatic));
+  return core::L(model::titleKey(model() ? model()->serverType() : model::ServerType::automatic));
 }
 
-bool SidebarFooterState::stealthOn() const { return model_ && model_->stealthOn(); }
+bool SidebarFooterState::stealthOn() const { return model() && model()->stealthOn(); }
 
 qint64 SidebarFooterState::allowance() const {
-  return model_ ? model::stealthAllowance(model_->entitlement(), model_->plans())
-                : model::kDefaultStealthAllowance;
+  return model() ? model::stealthAllowance(model()->entitlement(), model()->plans())
+                 : model::kDefaultStealthAllowance;
 }
 
 QString SidebarFooterState::stealthBody() const { return model::stealthBody(allowance()); }
 
 QString SidebarFooterState::lineText() const {
-  if (!model_) return {};
-  return sidebarStealthLine(model_->entitlement(), allowance(), model_->stealthSetting(),
-                            model_->now())
+  if (!model()) return {};
+  return sidebarStealthLine(model()->entitlement(), allowance(), model()->stealthSetting(),
+                            model()->now())
       .text;
 }
 
 bool SidebarFooterState::lineWarning() const {
-  return model_ && sidebarStealthLine(model_->entitlement(), allowance(), model_->stealthSetting(),
-                                      model_->now())
-                           .tone == Tone::warning;
+  return model() && sidebarStealthLine(model()->entitlement(), allowance(),
+                                       model()->stealthSetting(), model()->now())
+                            .tone == Tone::warning;
 }
 
 bool SidebarFooterState::lineShown() const {
-  if (!model_) return false;
+  if (!model()) return false;
   return sidebarStealthLineShown(
-      autoOn(), sidebarStealthLine(model_->entitlement(), allowance(), model_->stealthSetting(),
-                                   model_->now()));
+      autoOn(), sidebarStealthLine(model()->entitlement(), allowance(), model()->stealthSetting(),
+                                   model()->now()));
 }
 
 void SidebarFooterState::flip(bool on) {
-  if (model_) model_->setStealth(on);
+  if (model()) model()->setStealth(on);
 }
 
 void SidebarFooterState::openServerType() {
-  if (!model_) return;
-  model_->setOpenServerType(true);
+  if (!model()) return;
+  model()->setOpenServerType(true);
   Q_EMIT openSettingsRequested();
 }
 

@@ -3,21 +3,15 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include "ui/common/model_watch.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/common/view_model.h"
 
 namespace ui {
 
 // Redrawn from the model on every change of what it reads; it keeps nothing of its own.
-class SidebarFooterState : public QObject {
+class SidebarFooterState : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   // The account is offered the automatic server type: the row, not the switch.
   Q_PROPERTY(bool autoOn READ autoOn NOTIFY changed)
   Q_PROPERTY(QString serverTypeText READ serverTypeText NOTIFY changed)
@@ -31,10 +25,6 @@ class SidebarFooterState : public QObject {
 
  public:
   explicit SidebarFooterState(QObject* parent = nullptr);
-
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the footer without one.
-  void setModel(QObject* model);
 
   [[nodiscard]] bool autoOn() const;
   [[nodiscard]] QString serverTypeText() const;
@@ -51,14 +41,9 @@ class SidebarFooterState : public QObject {
   Q_INVOKABLE void openServerType();
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
   // The settings window should open.
   void openSettingsRequested();
-
- private:
-  QPointer<model::AppModel> model_;
-  ModelWatch watch_{this, "changed()"};
 };
 
 }  // namespace ui

@@ -15,34 +15,11 @@ QVariant orUndefined(const std::optional<int>& ms) { return ms ? QVariant(*ms) :
 
 }  // namespace
 
-SidebarRowWatch::SidebarRowWatch(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &SidebarRowWatch::changed);
-}
-
-QObject* SidebarRowWatch::model() const { return model_.data(); }
-
-model::AppModel* SidebarRowWatch::app() const { return model_.data(); }
-
-void SidebarRowWatch::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  model_ = app;
-  if (model_) {
-    using M = model::AppModel;
-    for (void (M::*signal)() :
-         {&M::locationsChanged, &M::selectionsChanged, &M::selectionChanged, &M::favoritesChanged,
-          &M::latencyChanged, &M::connChanged, &M::effectiveKindChanged})
-      watches_.push_back(connect(model_.data(), signal, this, &SidebarRowWatch::changed));
-  }
-  Q_EMIT modelChanged();
-  Q_EMIT changed();
-}
+SidebarRowWatch::SidebarRowWatch(QObject* parent) : ViewModel(parent) {}
 
 void SidebarRowWatch::setRegionNames(const core::RegionNames& names) {
   names_ = &names;
-  Q_EMIT changed();
+  refresh();
 }
 
 // ---- A location row ----
@@ -50,13 +27,13 @@ void SidebarRowWatch::setRegionNames(const core::RegionNames& names) {
 void SidebarLocationState::setLocationId(const QString& id) {
   if (id == key_.id) return;
   key_.id = id;
-  Q_EMIT changed();
+  refresh();
 }
 
 void SidebarLocationState::setLocationKind(const QString& kind) {
   if (kind == key_.kind) return;
   key_.kind = kind;
-  Q_EMIT changed();
+  refresh();
 }
 
 std::optional<core::Location> SidebarLocationState::location() const {

@@ -5,46 +5,35 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include "core/location.h"
 #include "core/region_names.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/common/view_model.h"
 
 namespace ui {
 
-// Watches the model and the language; every change of what the rows read redraws them.
-class SidebarRowWatch : public QObject {
+// What the two kinds of row share: the model, the language and the country names.
+class SidebarRowWatch : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
 
  public:
   explicit SidebarRowWatch(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the row without one.
-  void setModel(QObject* model);
   // Where country names come from; the platform's unless a test gives its own, which must
   // outlive the row.
   void setRegionNames(const core::RegionNames& names);
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
 
  protected:
-  [[nodiscard]] model::AppModel* app() const;
+  [[nodiscard]] model::AppModel* app() const { return model(); }
   [[nodiscard]] const core::RegionNames& names() const { return *names_; }
 
  private:
-  QPointer<model::AppModel> model_;
   const core::RegionNames* names_ = &core::RegionNames::platform();
-  QList<QMetaObject::Connection> watches_;
 };
 
 // One location row, `SidebarLocationState` for views; the row is named by its key.

@@ -4,7 +4,6 @@
 #include "core/l10n.h"
 #include "core/one_time_code.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 #include "ui/signin/sign_in_flow.h"
 
 using namespace Qt::StringLiterals;
@@ -396,20 +395,8 @@ void DeleteAccountFlow::codeEdited() {
   Q_EMIT changed();
 }
 
-void BlockedSignOut::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
-void DeviceCodeFlow::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
-void PasswordFlow::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
-void DeleteAccountFlow::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -56,9 +56,6 @@ class BlockedSignOut : public ViewModel {
 
   model::AccountModel* port_ = nullptr;
   bool running_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The device-code screen. Nothing is asked on opening; each request that succeeds shows
@@ -138,9 +135,6 @@ class DeviceCodeFlow : public ViewModel {
   std::optional<QString> error_;
   QDateTime tick_;
   QTimer timer_;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The password screen: asks for an e-mailed code, then saves the new password with it.
@@ -224,9 +218,6 @@ class PasswordFlow : public ViewModel {
   bool busy_ = false;
   std::optional<QString> error_;
   int shakes_ = 0;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The account deletion screen: a warning that asks for a code by e-mail, then the code
@@ -290,9 +281,6 @@ class DeleteAccountFlow : public ViewModel {
   bool busy_ = false;
   std::optional<QString> error_;
   int shakes_ = 0;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -10,7 +10,6 @@
 #include "core/one_time_code.h"
 #include "model/app_model.h"
 #include "ui/common/mail_app.h"
-#include "ui/common/model_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -369,8 +368,5 @@ bool SignInFlow::openPage(const QString& path) const {
   return url.isValid() && core::UIApplication::shared().open(url);
 }
 
-void SignInFlow::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

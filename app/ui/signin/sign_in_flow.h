@@ -237,9 +237,6 @@ class SignInFlow : public ViewModel {
   QDateTime tick_;
   QTimer timer_;
   core::UIPasteboard* pasteboard_ = nullptr;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "ui/status/home_banner.h"
 
-#include "core/l10n.h"
 #include "design/typography.h"
 #include "model/app_model.h"
 #include "ui/status/home_notices.h"
@@ -18,75 +17,49 @@ BannerForm bannerForm(bool compactAsked, bool hasBody, design::TypeSize size) {
   return form;
 }
 
-HomeNoticeCard::HomeNoticeCard(QObject* parent) : QObject(parent) {
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &HomeNoticeCard::refresh);
-}
-
-QObject* HomeNoticeCard::model() const { return model_.data(); }
-
-void HomeNoticeCard::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == model_) return;
-  model_ = app;
-  home_ = nullptr;
-  watch();
-  Q_EMIT modelChanged();
-  refresh();
-}
+HomeNoticeCard::HomeNoticeCard(QObject* parent) : ViewModel(parent) {}
 
 void HomeNoticeCard::setHomeModel(model::HomeModel* home) {
-  model_ = nullptr;
+  setModel(nullptr);
   home_ = home;
-  watch();
   refresh();
 }
 
 void HomeNoticeCard::setSource(Source source) {
   if (source == source_) return;
   source_ = source;
-  Q_EMIT modelChanged();
+  Q_EMIT sourceChanged();
   refresh();
 }
 
-void HomeNoticeCard::watch() {
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  if (!model_) return;
-  using M = model::AppModel;
-  // Everything the home state and the notices read.
-  for (void (M::*signal)() :
-       {&M::connChanged, &M::tryingChanged, &M::onlineChanged, &M::entitlementChanged,
-        &M::serverNoticeChanged, &M::normalTryChanged, &M::offerChanged, &M::shieldChanged,
-        &M::broadcastsChanged, &M::dismissedBroadcastsChanged, &M::resultChanged,
-        &M::locationsChanged, &M::busyMovedFromChanged, &M::tryingStealthChanged,
-        &M::effectiveKindChanged, &M::selectionChanged, &M::bannerChanged})
-    watches_.push_back(connect(model_.data(), signal, this, &HomeNoticeCard::refresh));
-}
-
-void HomeNoticeCard::refresh() {
+void HomeNoticeCard::update() {
   // The application model is watched for going away; a fixture's outlives the card.
-  model::HomeModel* home = model_ ? static_cast<model::HomeModel*>(model_.data()) : home_;
+  model::HomeModel* home = model() ? static_cast<model::HomeModel*>(model()) : home_;
   if (!home || source_ == Source::none) return;
   switch (source_) {
     case Source::server:
-      setProblem(HomeNotices::serverNotice(*home));
+      take(HomeNotices::serverNotice(*home));
       break;
     case Source::panel: {
       std::optional<HomeProblem> problem = HomeState(*home).problem;
-      setProblem(problem ? std::move(problem) : HomeNotices::serverNotice(*home));
+      take(problem ? std::move(problem) : HomeNotices::serverNotice(*home));
       break;
     }
     case Source::slot:
     case Source::none:
-      setProblem(HomeNotices::slot(HomeState(*home), *home));
+      take(HomeNotices::slot(HomeState(*home), *home));
       break;
   }
 }
 
-void HomeNoticeCard::setProblem(std::optional<HomeProblem> problem) {
+void HomeNoticeCard::take(std::optional<HomeProblem> problem) {
   problem_ = std::move(problem);
   if (problem_) shown_ = problem_;
-  Q_EMIT noticeChanged();
+}
+
+void HomeNoticeCard::setProblem(std::optional<HomeProblem> problem) {
+  take(std::move(problem));
+  refresh();
 }
 
 design::BannerKind HomeNoticeCard::kind() const {
@@ -127,10 +100,8 @@ void HomeNoticeCard::run(Action which) {
   if (!chosen || !chosen->run) return;
   // Copied first: the run may change the model, which replaces the notice.
   const HomeAction taken = *chosen;
-  if (taken.fast != leavesFast_) {
-    leavesFast_ = taken.fast;
-    Q_EMIT leavesFastChanged();
-  }
+  leavesFast_ = taken.fast;
+  refresh();
   taken.run();
 }
 

@@ -5,16 +5,12 @@
 #include <optional>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "design/enums.h"
 #include "model/home_model.h"
+#include "ui/common/view_model.h"
 #include "ui/status/home_problem.h"
-
-namespace model {
-class AppModel;
-}
 
 namespace ui {
 
@@ -43,10 +39,9 @@ BannerForm bannerForm(bool compactAsked, bool hasBody, design::TypeSize size);
 // `source` picks what it follows when it has a model: the home screen's one slot, the
 // server-type notice alone, the menu-bar panel's (the home state's problem, else the
 // server-type notice), or nothing (a notice set from C++).
-class HomeNoticeCard : public QObject {
+class HomeNoticeCard : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(Source source READ source WRITE setSource NOTIFY modelChanged)
+  Q_PROPERTY(Source source READ source WRITE setSource NOTIFY sourceChanged)
   Q_PROPERTY(bool present READ present NOTIFY noticeChanged)
   Q_PROPERTY(design::BannerKind kind READ kind NOTIFY noticeChanged)
   Q_PROPERTY(QString icon READ icon NOTIFY noticeChanged)
@@ -70,11 +65,9 @@ class HomeNoticeCard : public QObject {
 
   explicit HomeNoticeCard(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the card without a model.
-  void setModel(QObject* model);
-  // A home model that is not the application's (a fixture's); it must outlive the card
-  // or be replaced first. Nothing watches it: refresh() reads it again.
+  // A home model that is not the application's (a fixture's), in place of the application
+  // model; it must outlive the card or be replaced first. Nothing watches it: refresh()
+  // reads it again.
   void setHomeModel(model::HomeModel* home);
   [[nodiscard]] Source source() const { return source_; }
   void setSource(Source source);
@@ -106,21 +99,20 @@ class HomeNoticeCard : public QObject {
   // The form for the view.
   Q_INVOKABLE [[nodiscard]] ui::BannerForm form(bool compactAsked, design::TypeSize size) const;
 
-  // Builds the notice again from the model.
-  void refresh();
-
  Q_SIGNALS:
-  void modelChanged();
+  void sourceChanged();
   void noticeChanged();
   void leavesFastChanged();
 
+ protected:
+  // Builds the notice again from the model.
+  void update() override;
+
  private:
   [[nodiscard]] const std::optional<HomeAction>& action(Action which) const;
-  void watch();
+  void take(std::optional<HomeProblem> problem);
 
-  QPointer<model::AppModel> model_;
   model::HomeModel* home_ = nullptr;
-  QList<QMetaObject::Connection> watches_;
   Source source_ = Source::slot;
   std::optional<HomeProblem> problem_;
   std::optional<HomeProblem> shown_;  // the last notice present

@@ -4,22 +4,16 @@
 
 #include <optional>
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "design/enums.h"
 #include "model/home_model.h"
-
-namespace model {
-class AppModel;
-}
+#include "ui/common/view_model.h"
 
 namespace ui {
 
-class HomeStatusView : public QObject {
+class HomeStatusView : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(QString headline READ headline NOTIFY stateChanged)
   Q_PROPERTY(QString sub READ sub NOTIFY stateChanged)
   Q_PROPERTY(bool hasSub READ hasSub NOTIFY stateChanged)
@@ -38,11 +32,8 @@ class HomeStatusView : public QObject {
  public:
   explicit HomeStatusView(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model; any other object leaves the view without one.
-  void setModel(QObject* model);
-  // A fixture's home model; it must outlive the view or be replaced first. Nothing
-  // watches it: refresh() reads it again.
+  // A fixture's home model, read while no application model is set; it must outlive the
+  // view or be replaced first. Nothing watches it: refresh() reads it again.
   void setHomeModel(model::HomeModel* home);
 
   [[nodiscard]] QString headline() const { return headline_; }
@@ -57,18 +48,14 @@ class HomeStatusView : public QObject {
   [[nodiscard]] const QString& announcement() const { return announcement_; }
   [[nodiscard]] const QString& heading() const { return heading_; }
 
-  void refresh();
-
  Q_SIGNALS:
-  void modelChanged();
   void stateChanged();
 
- private:
-  void watch();
+ protected:
+  void update() override;
 
-  QPointer<model::AppModel> model_;
+ private:
   model::HomeModel* home_ = nullptr;
-  QList<QMetaObject::Connection> watches_;
   QString headline_;
   std::optional<QString> sub_;
   design::HomeMarkPhase phase_ = design::HomeMarkPhase::off;

@@ -6,7 +6,6 @@
 #include "core/isolate.h"
 #include "design/look.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 #include "ui/update/update_screen.h"
 
 namespace ui {
@@ -312,8 +311,5 @@ void UpdateLayout::restart() {
   refresh();
 }
 
-void UpdateLayout::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

@@ -187,9 +187,6 @@ class UpdateLayout : public ViewModel {
   bool osTooOld_ = false;
   UpdateDesign lastDesign_;
   QDateTime start_;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 }  // namespace ui

@@ -7,7 +7,6 @@
 #include "design/theme.h"
 #include "model/app_model.h"
 #include "model/updates.h"
-#include "ui/common/model_changes.h"
 #include "ui/update/update_layout.h"
 
 namespace ui {
@@ -112,8 +111,5 @@ void registerUpdateScreen() {
       [](QQmlEngine*, QJSEngine*) -> QObject* { return new UpdateTexts(); });
 }
 
-void UpdatePrimaryState::connectModel(model::AppModel& app, QObject& scope) {
-  followUnnamedChanges(app, scope, *this);
-}
 
 }  // namespace ui

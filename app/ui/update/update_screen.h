@@ -84,9 +84,6 @@ class UpdatePrimaryState : public ViewModel {
 
  private:
   bool titled_ = false;
-
- protected:
-  void connectModel(model::AppModel& app, QObject& scope) override;
 };
 
 // The outlined secondary button's look per design: the label's size, weight and palette

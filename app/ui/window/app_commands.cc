@@ -12,60 +12,39 @@ namespace ui {
 using namespace Qt::StringLiterals;
 using Kind = model::Conn::Kind;
 
-AppCommands::AppCommands(QObject* parent) : QObject(parent) {
-  // The home state follows the model and the language; the rest is read with it.
-  connect(&status_, &HomeStatusView::stateChanged, this, &AppCommands::read);
+AppCommands::AppCommands(QObject* parent) : ViewModel(parent) {
+  connect(this, &ViewModel::modelChanged, this, [this] {
+    commands_ = model();
+    home_ = model();
+    status_.setHomeModel(home_);
+  });
 }
 
-QObject* AppCommands::model() const { return app_.data(); }
-
-void AppCommands::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == app_ && app != nullptr) return;
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  app_ = app;
-  commands_ = app;
-  home_ = app;
-  if (app) {
-    using M = model::AppModel;
-    for (void (M::*signal)() : {&M::stageChanged, &M::connChanged, &M::updateStateChanged,
-                                &M::updateNowChanged, &M::entitlementChanged})
-      watches_.push_back(connect(app, signal, this, &AppCommands::update));
-    // Gone with the model: nothing may call through it afterwards.
-    watches_.push_back(connect(app, &QObject::destroyed, this, [this] {
-      commands_ = nullptr;
-      home_ = nullptr;
-      update();
-    }));
-  }
-  status_.setModel(app);
-  Q_EMIT modelChanged();
-  update();
+void AppCommands::connectModel(model::AppModel& model, QObject& scope) {
+  // Gone with the model: nothing may call through it afterwards.
+  connect(&model, &QObject::destroyed, &scope, [this] {
+    commands_ = nullptr;
+    home_ = nullptr;
+    status_.setHomeModel(nullptr);
+    ViewModel::refresh();
+  });
 }
 
 void AppCommands::setPort(model::CommandsModel* commands, model::HomeModel* home) {
+  setModel(nullptr);
   commands_ = commands;
   home_ = home;
   status_.setHomeModel(home);
-  update();
+  ViewModel::refresh();
 }
 
 void AppCommands::update() {
-  // A fixture's home model is read again through the home state, which then reads here.
-  if (!app_ && home_) {
-    status_.refresh();
-    return;
-  }
-  read();
-}
-
-void AppCommands::read() {
+  // The home state first: what the commands say follows from it.
+  status_.refresh();
   if (!commands_ || !home_) {
     atHome_ = false;
     connectEnabled_ = false;
     connectTitle_.clear();
-    Q_EMIT changed();
     return;
   }
   atHome_ = commands_->stage() == model::Stage::home;
@@ -73,7 +52,6 @@ void AppCommands::read() {
   connectEnabled_ = atHome_ && !status_.paused() && !home_->conn().is(Kind::disconnecting) &&
                     (update == model::UpdateState::none || update == model::UpdateState::available);
   connectTitle_ = status_.ringLabel();
-  Q_EMIT changed();
 }
 
 QString AppCommands::versionText() const {
@@ -106,7 +84,7 @@ void AppCommands::refresh() {
   if (!atHome_ || !commands_ || !home_) return;
   // The application model may go while a call is out; a fixture's outlives the task.
   Alive alive = [] { return true; };
-  if (app_) alive = [model = app_] { return !model.isNull(); };
+  if (model()) alive = [model = QPointer(model())] { return !model.isNull(); };
   home_->later([alive = std::move(alive), commands = commands_, home = home_] {
     return refreshAll(alive, commands, home);
   });

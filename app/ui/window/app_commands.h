@@ -21,9 +21,8 @@ class AppModel;
 
 namespace ui {
 
-class AppCommands : public QObject {
+class AppCommands : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   // The connect item's title: what a tap on the ring would do.
   Q_PROPERTY(QString connectTitle READ connectTitle NOTIFY changed)
   // Find and Refresh: only at home.
@@ -35,11 +34,8 @@ class AppCommands : public QObject {
  public:
   explicit AppCommands(QObject* parent = nullptr);
 
-  [[nodiscard]] QObject* model() const;
-  // The application model, watched; any other object leaves the commands without one.
-  void setModel(QObject* model);
-  // A fixture's models; they must outlive the commands. Nothing watches them: the owner
-  // calls update() after a change.
+  // A fixture's models in place of the application model; they must outlive the commands.
+  // Nothing watches them: the owner calls reread() after a change.
   void setPort(model::CommandsModel* commands, model::HomeModel* home);
   // Where the window and process commands go; the shared commands unless told.
   void setCommands(Commands* commands) { actions_ = commands; }
@@ -62,28 +58,28 @@ class AppCommands : public QObject {
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void contactSupport();
 
-  // Reads the models again.
-  void update();
+  // Reads the models again (`refresh` is the menu's command here).
+  void reread() { ViewModel::refresh(); }
 
  Q_SIGNALS:
-  void modelChanged();
   void changed();
 
- private:
-  void read();
+ protected:
+  void connectModel(model::AppModel& model, QObject& scope) override;
+  void update() override;
 
+ private:
   using Alive = std::function<bool()>;
   static QCoro::Task<> refreshAll(Alive alive, model::CommandsModel* commands,
                                   model::HomeModel* home);
 
-  QPointer<model::AppModel> app_;
   model::CommandsModel* commands_ = nullptr;
   model::HomeModel* home_ = nullptr;
   [[nodiscard]] Commands& actions() const { return actions_ ? *actions_ : Commands::shared(); }
 
   QPointer<Commands> actions_;
+  // Read through its fixture path on each of the commands' own readings.
   HomeStatusView status_;
-  QList<QMetaObject::Connection> watches_;
   QString connectTitle_;
   bool atHome_ = false;
   bool connectEnabled_ = false;

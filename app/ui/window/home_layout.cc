@@ -49,27 +49,23 @@ class AppModelPort final : public model::HomeLayoutModel {
 }  // namespace
 
 HomeLayout::HomeLayout(QObject* parent)
-    : QObject(parent), mouseDown_([] { return QGuiApplication::mouseButtons() != Qt::NoButton; }) {}
+    : ViewModel(parent),
+      mouseDown_([] { return QGuiApplication::mouseButtons() != Qt::NoButton; }) {
+  // The layout reads the application model through its port.
+  connect(this, &ViewModel::modelChanged, this, [this] {
+    adapter_ = model() != nullptr ? std::make_unique<AppModelPort>(*model()) : nullptr;
+    port_ = adapter_.get();
+  });
+}
 
 // A run still awaiting the model sees a newer generation, or no layout, and stops.
 HomeLayout::~HomeLayout() { ++generation_; }
 
-QObject* HomeLayout::model() const { return app_.data(); }
-
-void HomeLayout::setModel(QObject* model) {
-  auto* app = qobject_cast<model::AppModel*>(model);
-  if (app == app_ && (app != nullptr || port_ == nullptr)) return;
-  for (const QMetaObject::Connection& c : std::as_const(watches_)) disconnect(c);
-  watches_.clear();
-  app_ = app;
-  adapter_ = app != nullptr ? std::make_unique<AppModelPort>(*app) : nullptr;
-  port_ = adapter_.get();
-  if (app != nullptr) {
-    watches_.push_back(connect(app, &model::AppModel::connChanged, this, &HomeLayout::connChanged));
-    watches_.push_back(
-        connect(app, &model::AppModel::showPickerChanged, this, &HomeLayout::showPickerChanged));
-  }
-  Q_EMIT modelChanged();
+void HomeLayout::connectModel(model::AppModel& model, QObject& scope) {
+  // Events, not values: a connection that went down or came up reloads the locations once,
+  // and a picker request is served (and cleared) as it arrives.
+  connect(&model, &model::AppModel::connChanged, &scope, [this] { connChanged(); });
+  connect(&model, &model::AppModel::showPickerChanged, &scope, [this] { showPickerChanged(); });
 }
 
 void HomeLayout::setPort(model::HomeLayoutModel* port) {
@@ -81,39 +77,39 @@ void HomeLayout::setMouseButtons(MouseButtons down) { mouseDown_ = std::move(dow
 
 model::HomeLayoutModel* HomeLayout::port() const {
   // The application model is watched for going away; a fixture's outlives the layout.
-  return app_ || adapter_ == nullptr ? port_ : nullptr;
+  return model() != nullptr || adapter_ == nullptr ? port_ : nullptr;
 }
 
 void HomeLayout::setSidebarShown(bool shown) {
   if (shown == sidebarShown_) return;
   sidebarShown_ = shown;
-  Q_EMIT sidebarShownChanged();
+  refresh();
 }
 
 void HomeLayout::setReduceMotion(bool reduce) {
   if (reduce == reduceMotion_) return;
   reduceMotion_ = reduce;
-  Q_EMIT reduceMotionChanged();
+  refresh();
 }
 
 void HomeLayout::setFocus(MacFocus::Value focus) {
   if (focus == focus_) return;
   focus_ = focus;
   // A focus that arrives with a button down came from a click, and shows no indicator.
-  setTabbed(focus == MacFocus::Value::ring && !mouseDown_());
-  Q_EMIT focusChanged();
+  tabbed_ = focus == MacFocus::Value::ring && !mouseDown_();
+  refresh();
 }
 
 void HomeLayout::setTabbed(bool tabbed) {
   if (tabbed == tabbed_) return;
   tabbed_ = tabbed;
-  Q_EMIT tabbedChanged();
+  refresh();
 }
 
 void HomeLayout::setWindow(QObject* window) {
   if (window == window_) return;
   window_ = window;
-  Q_EMIT windowChanged();
+  refresh();
 }
 
 void HomeLayout::setAnnouncement(const QString& text) {
@@ -122,7 +118,7 @@ void HomeLayout::setAnnouncement(const QString& text) {
   const bool first = !announced_;
   announced_ = true;
   announcement_ = text;
-  Q_EMIT announcementChanged();
+  refresh();
   if (first || !shown_) return;
   core::UIAccessibility::post(core::UIAccessibility::Notification::announcement, text,
                               window_.data());

@@ -14,11 +14,8 @@
 #include "design/enums.h"
 #include "model/home_layout_model.h"
 #include "model/values.h"
+#include "ui/common/view_model.h"
 #include "ui/sidebar/sidebar_controller.h"
-
-namespace model {
-class AppModel;
-}
 
 namespace ui {
 
@@ -44,9 +41,8 @@ struct HomeColumnRules {
   [[nodiscard]] static bool scrolls(double ideal, double offered) { return ideal > offered; }
 };
 
-class HomeLayout : public QObject {
+class HomeLayout : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
   Q_PROPERTY(bool sidebarShown READ sidebarShown WRITE setSidebarShown NOTIFY sidebarShownChanged)
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
   // How long the sidebar takes to come or go, in milliseconds.
@@ -67,12 +63,10 @@ class HomeLayout : public QObject {
   explicit HomeLayout(QObject* parent = nullptr);
   ~HomeLayout() override;
 
-  [[nodiscard]] QObject* model() const;
-  // The application model, watched for the connection and the picker request; any other
-  // object leaves the layout without a model.
-  void setModel(QObject* model);
-  // A fixture's model; it must outlive the layout. Nothing watches it: the owner calls
-  // connChanged() and showPickerChanged() after a change.
+  using ViewModel::refresh;
+
+  // A fixture's model in place of the application model; it must outlive the layout.
+  // Nothing watches it: the owner calls connChanged() and showPickerChanged() after a change.
   void setPort(model::HomeLayoutModel* port);
   // Whether a mouse button is down now; the platform's unless a test gives its own.
   void setMouseButtons(MouseButtons down);
@@ -132,7 +126,6 @@ class HomeLayout : public QObject {
   [[nodiscard]] quint64 refreshGeneration() const { return generation_; }
 
  Q_SIGNALS:
-  void modelChanged();
   void sidebarShownChanged();
   void reduceMotionChanged();
   void focusChanged();
@@ -143,6 +136,9 @@ class HomeLayout : public QObject {
   // sidebar was shown, when the field exists again.
   void searchFocusRequested();
 
+ protected:
+  void connectModel(model::AppModel& model, QObject& scope) override;
+
  private:
   [[nodiscard]] model::HomeLayoutModel* port() const;
   void setTabbed(bool tabbed);
@@ -150,10 +146,8 @@ class HomeLayout : public QObject {
   void refreshFor(bool disconnected);
   QCoro::Task<> refresh(quint64 generation);
 
-  QPointer<model::AppModel> app_;
   std::unique_ptr<model::HomeLayoutModel> adapter_;
   model::HomeLayoutModel* port_ = nullptr;
-  QList<QMetaObject::Connection> watches_;
   MouseButtons mouseDown_;
 
   bool shown_ = false;

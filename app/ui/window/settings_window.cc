@@ -8,7 +8,6 @@
 #include "core/l10n.h"
 #include "design/look.h"
 #include "model/app_model.h"
-#include "ui/common/model_changes.h"
 #include "ui/window/window_frame.h"
 
 namespace ui {
@@ -167,7 +166,6 @@ QString SettingsWindow::identity() const {
 }
 
 void SettingsWindow::connectModel(model::AppModel& model, QObject& scope) {
-  followUnnamedChanges(model, scope, *this);
   using M = model::AppModel;
   // What is up when the window is made does not count as a turn to present.
   sheetOrAlert_ = model.sheet().has_value() || model.alert().has_value();

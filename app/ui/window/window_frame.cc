@@ -5,6 +5,7 @@
 
 #include "core/l10n.h"
 #include "design/look.h"
+#include "model/app_model.h"
 #include "ui/window/settings_window.h"
 
 namespace ui {
@@ -60,49 +61,23 @@ std::optional<core::MacTraits::Style> preferredAppearance(design::AppStyle look,
 
 // ---- FrameBase ----
 
-void FrameBase::setModel(model::AppModel* model) {
-  if (model == model_) return;
-  for (const auto& c : connections_) disconnect(c);
-  connections_.clear();
-  model_ = model;
-  if (model_) {
-    // The update state is heard through its property's change signal, when it has one.
-    const QMetaObject* meta = model_->metaObject();
-    const int index = meta->indexOfProperty("updateState");
-    if (index >= 0 && meta->property(index).hasNotifySignal()) {
-      const int slot = metaObject()->indexOfSignal("updateChanged()");
-      keep(QMetaObject::connect(model_, meta->property(index).notifySignalIndex(), this, slot));
-    }
-    watch(*model_);
-  }
-  Q_EMIT modelChanged();
-  Q_EMIT updateChanged();
-}
-
 void FrameBase::setUpdateSource(UpdateSource source) {
   source_ = std::move(source);
-  Q_EMIT updateChanged();
+  refresh();
 }
 
 UpdateState FrameBase::updateState() const {
   if (source_) return source_();
-  return model_ ? model_->updateState() : UpdateState::none;
+  return model() ? model()->updateState() : UpdateState::none;
 }
 
 // ---- MainFrame ----
 
-MainFrame::MainFrame(QObject* parent) : FrameBase(parent) {
-  connect(this, &FrameBase::updateChanged, this, &MainFrame::contentChanged);
-  connect(&core::L10n::shared(), &core::L10n::langChanged, this, &MainFrame::identityChanged);
-  connect(&design::Look::shared(), &design::Look::styleChanged, this, &MainFrame::identityChanged);
-}
+MainFrame::MainFrame(QObject* parent) : FrameBase(parent) {}
 
-void MainFrame::watch(model::AppModel& model) {
-  keep(connect(&model, &model::AppModel::stageChanged, this, &MainFrame::contentChanged));
-  keep(connect(&model, &model::AppModel::sheetChanged, this, &MainFrame::sheetChanged));
-  keep(connect(&model, &model::AppModel::pathChanged, this, &MainFrame::routesChanged));
-  Q_EMIT contentChanged();
-  Q_EMIT sheetChanged();
+void MainFrame::connectModel(model::AppModel& model, QObject& scope) {
+  // A request, not a value: every new settings route asks for the settings window.
+  connect(&model, &model::AppModel::pathChanged, &scope, [this] { routesChanged(); });
 }
 
 MainContent MainFrame::content() const {
@@ -159,9 +134,10 @@ void MainFrame::routesChanged() {
 
 SettingsFrame::SettingsFrame(QObject* parent) : FrameBase(parent) {}
 
-void SettingsFrame::watch(model::AppModel& model) {
+void SettingsFrame::connectModel(model::AppModel& model, QObject& scope) {
   alertShown_ = model.alert().has_value();
-  keep(connect(&model, &model::AppModel::alertChanged, this, &SettingsFrame::alertChanged));
+  // An event: an alert that appears while the update gate is up brings the main window.
+  connect(&model, &model::AppModel::alertChanged, &scope, [this] { alertChanged(); });
 }
 
 void SettingsFrame::alertChanged() {

@@ -14,8 +14,8 @@
 
 #include "core/compat.h"
 #include "design/enums.h"
-#include "model/app_model.h"
 #include "model/values.h"
+#include "ui/common/view_model.h"
 
 namespace ui {
 
@@ -52,41 +52,28 @@ QString contentIdentity(const QString& lang, design::AppStyle look);
 std::optional<core::MacTraits::Style> preferredAppearance(design::AppStyle look,
                                                           const QString& theme);
 
-// What a frame reads of the model: its update state, through the model's property so
-// that a change is heard, or from a source a test gives. UI thread.
-class FrameBase : public QObject {
+// What a frame reads of the model: its update state, or from a source a test gives. UI thread.
+class FrameBase : public ViewModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* model READ modelObject WRITE setModelObject NOTIFY modelChanged)
   Q_PROPERTY(bool gated READ gated NOTIFY updateChanged)
   Q_PROPERTY(bool osTooOld READ osTooOld NOTIFY updateChanged)
 
  public:
   using UpdateSource = std::function<model::UpdateState()>;
 
-  [[nodiscard]] QObject* modelObject() const { return model_; }
-  void setModelObject(QObject* model) { setModel(qobject_cast<model::AppModel*>(model)); }
-  void setModel(model::AppModel* model);
-  [[nodiscard]] model::AppModel* model() const { return model_; }
-
-  // Replaces the model's update state (tests, fixtures); `updateChanged()` re-reads it.
+  // Replaces the model's update state (tests, fixtures); `refresh()` re-reads it.
   void setUpdateSource(UpdateSource source);
   [[nodiscard]] model::UpdateState updateState() const;
   [[nodiscard]] bool gated() const { return updateBlocks(updateState()); }
   [[nodiscard]] bool osTooOld() const { return updateState() == model::UpdateState::osTooOld; }
 
  Q_SIGNALS:
-  void modelChanged();
   void updateChanged();
 
  protected:
-  explicit FrameBase(QObject* parent) : QObject(parent) {}
-  // The model was replaced: connect to it (the old connections are gone).
-  virtual void watch(model::AppModel& model) = 0;
-  void keep(QMetaObject::Connection connection) { connections_.push_back(connection); }
+  explicit FrameBase(QObject* parent) : ViewModel(parent) {}
 
  private:
-  QPointer<model::AppModel> model_;
-  QList<QMetaObject::Connection> connections_;
   UpdateSource source_;
 };
 
@@ -132,7 +119,7 @@ class MainFrame : public FrameBase {
   void openSettings();
 
  protected:
-  void watch(model::AppModel& model) override;
+  void connectModel(model::AppModel& model, QObject& scope) override;
 
  private:
   [[nodiscard]] SheetFrame frame() const;
@@ -152,7 +139,7 @@ class SettingsFrame : public FrameBase {
   void openMain();
 
  protected:
-  void watch(model::AppModel& model) override;
+  void connectModel(model::AppModel& model, QObject& scope) override;
 
  private:
   void alertChanged();

@@ -369,6 +369,23 @@ TEST_F(PanelLocationsTest, TheListKeepsItsRowsInStepAndHandsTapsToThePick) {
   EXPECT_EQ(list.viewHeight(), 46);
 }
 
+TEST_F(PanelLocationsTest, AListGivenNoModelAfterAFixtureListsNothing) {
+  PanelLocationList list;
+  list.setRegionNames(names);
+  model.locationsValue = {place(u"aa-a"_s), place(u"bb-b"_s)};
+  list.setPort(&model);
+  ASSERT_EQ(list.rowCount(), 3);
+
+  QSignalSpy height(&list, &PanelLocationList::viewHeightChanged);
+  list.setModel(nullptr);
+  EXPECT_EQ(list.rowCount(), 0);
+  EXPECT_EQ(height.count(), 1);
+  // The fixture is no longer read.
+  model.locationsValue.push_back(place(u"cc-c"_s));
+  list.refresh();
+  EXPECT_EQ(list.rowCount(), 0);
+}
+
 TEST_F(PanelLocationsTest, TheRefreshLoadsThenProbesAndIsDroppedOnLeave) {
   PanelLocationList list;
   list.setPort(&model);

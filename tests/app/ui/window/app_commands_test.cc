@@ -37,7 +37,7 @@ class AppCommandsTest : public testing::HomeTest {
     fake.stageValue = stage;
     home.connValue = std::move(conn);
     fake.updateValue = update;
-    commands.update();
+    commands.reread();
   }
 
   FakeHomeModel home;

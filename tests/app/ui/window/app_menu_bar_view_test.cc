@@ -71,7 +71,7 @@ Window {
 
   // Away from home the home commands' keys do nothing; Settings still works.
   fake.stageValue = model::Stage::signIn;
-  commands.update();
+  commands.reread();
   QTest::keyClick(&other, Qt::Key_K, Qt::ControlModifier);
   QTest::keyClick(&other, Qt::Key_F, Qt::ControlModifier);
   QTest::keyClick(&other, Qt::Key_R, Qt::ControlModifier);
