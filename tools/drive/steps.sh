@@ -217,5 +217,5 @@ drive_close_panel() {
 
 # Quit, from the application's menu; it may go before it answers.
 drive_quit() {
-  d call MainScene.commands quit >/dev/null || true
+  d call AppCommands quit >/dev/null || true
 }

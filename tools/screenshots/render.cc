@@ -19,6 +19,7 @@
 #include "design/theme.h"
 #include "illustration/hero_canvas.h"
 #include "model/app_model.h"
+#include "ui/controls/helper_cards.h"
 #include "ui/register.h"
 
 namespace screenshots {
@@ -179,6 +180,9 @@ Rendering Renderer::render(const State& state, const Options& options) {
   collected = &out.warnings;
   const QtMessageHandler previous = qInstallMessageHandler(&collect);
   apply(state, options);
+  // A state that hands the views a daemon set-up of its own takes it back: the next one
+  // starts without it, as it would alone.
+  ui::exposeHelperSetup(nullptr);
   model::testing::ModelBench bench;
   std::unique_ptr<model::AppModel> model = bench.make();
   current = model.get();

@@ -55,6 +55,20 @@ TEST_F(RendererTest, TheSameStateAndOptionsGiveTheSamePixels) {
   EXPECT_EQ(renderer->render(*toast, options).image, first.image);
 }
 
+TEST_F(RendererTest, ADaemonSetUpAStateHandsTheViewsGoesWithIt) {
+  const State* panel = states.find(u"MenuBarPanel"_s, u"problemDanger"_s);
+  ASSERT_NE(panel, nullptr);
+  const QImage alone = renderer->render(*panel, Options()).image;
+  int cards = 0;
+  for (const State& state : states.states()) {
+    if (state.view != u"HelperNotice"_s) continue;
+    (void)renderer->render(state, Options());
+    ++cards;
+  }
+  ASSERT_GT(cards, 0);
+  EXPECT_EQ(renderer->render(*panel, Options()).image, alone) << "no daemon notice left behind";
+}
+
 TEST_F(RendererTest, TheClockAndTheLanguageChangeThePicture) {
   const State* toast = states.find(u"Toast"_s, u"shown"_s);
   ASSERT_NE(toast, nullptr);
