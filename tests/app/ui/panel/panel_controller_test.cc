@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/model/fakes.h"
+#include "app/ui/panel/panel_host_fake.h"
 #include "core/compat.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
@@ -22,20 +23,6 @@ using model::testing::ModelBench;
 using model::testing::spinUntil;
 using Content = PanelController::Content;
 using PlanBlock = PanelController::PlanBlock;
-
-class FakePanelHost final : public Host {
- public:
-  void closePanel() override { log << u"close"_s; }
-  void reveal() override { log << u"reveal"_s; }
-  void openMain() override { log << u"openMain"_s; }
-  void openSettings() override { log << u"openSettings"_s; }
-  void showSettings() override { log << u"settings"_s; }
-  void showAbout() override { log << u"about"_s; }
-  void quit() override { log << u"quit"_s; }
-  [[nodiscard]] bool mainVisible() const override { return visible; }
-  QStringList log;
-  bool visible = false;
-};
 
 TEST(PanelContent, StartViewForEveryStageAndTheGate) {
   struct Case {
@@ -97,7 +84,7 @@ class PanelControllerTest : public ::testing::Test {
 
   ModelBench bench;
   std::unique_ptr<model::AppModel> model;
-  FakePanelHost host;
+  testing::PanelHostFake host;
   Commands actions;
   PanelController panel;
 };

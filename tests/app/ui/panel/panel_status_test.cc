@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "app/model/fakes.h"
+#include "app/ui/panel/panel_host_fake.h"
 #include "core/l10n.h"
 #include "model/app_model.h"
 #include "ui/panel/panel_controller.h"
@@ -186,19 +187,6 @@ TEST(PanelProblemStyleRules, ActionsStackOnlyWhenTheRowDoesNotFit) {
   }
 }
 
-class FakeHost final : public Host {
- public:
-  void closePanel() override { log << u"close"_s; }
-  void reveal() override { log << u"reveal"_s; }
-  void openMain() override { log << u"openMain"_s; }
-  void openSettings() override { log << u"openSettings"_s; }
-  void showSettings() override { log << u"settings"_s; }
-  void showAbout() override { log << u"about"_s; }
-  void quit() override { log << u"quit"_s; }
-  [[nodiscard]] bool mainVisible() const override { return true; }
-  QStringList log;
-};
-
 class PanelProblemTest : public PanelStatusTest {
  protected:
   void SetUp() override {
@@ -207,7 +195,7 @@ class PanelProblemTest : public PanelStatusTest {
     panel.setCommands(&actions);
   }
 
-  FakeHost host;
+  testing::PanelHostFake host{true};
   Commands actions;
   PanelController panel;
 };

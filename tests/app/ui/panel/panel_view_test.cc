@@ -12,6 +12,7 @@
 #include "app/harness/qml_view.h"
 #include "app/model/fakes.h"
 #include "app/ui/frame_setup.h"
+#include "app/ui/panel/panel_host_fake.h"
 #include "core/l10n.h"
 #include "ui/panel/panel_controller.h"
 
@@ -31,19 +32,6 @@ QQuickItem* findItem(QQuickItem* under, const QString& name) {
     if (QQuickItem* found = findItem(child, name)) return found;
   return nullptr;
 }
-
-class FakeHost final : public ui::Host {
- public:
-  void closePanel() override { log << u"close"_s; }
-  void reveal() override { log << u"reveal"_s; }
-  void openMain() override { log << u"openMain"_s; }
-  void openSettings() override { log << u"openSettings"_s; }
-  void showSettings() override { log << u"settings"_s; }
-  void showAbout() override { log << u"about"_s; }
-  void quit() override { log << u"quit"_s; }
-  [[nodiscard]] bool mainVisible() const override { return true; }
-  QStringList log;
-};
 
 class PanelView : public ::testing::Test {
  protected:
@@ -102,7 +90,7 @@ MenuBarPanel {
 
   ModelBench bench;
   std::unique_ptr<model::AppModel> m = bench.make();
-  FakeHost host;
+  ui::testing::PanelHostFake host{true};
   ui::Commands actions;
   QTemporaryDir dir;
   QQuickWindow window;
