@@ -68,4 +68,27 @@ class ViewModel : public QObject {
   bool traffic_ = false;
 };
 
+// A view-model that tests also drive through a narrow port of the model (a fake): the port
+// handed in stands in for the application model, and must outlive what it starts.
+template <typename Port>
+class PortedViewModel : public ViewModel {
+ public:
+  using ViewModel::ViewModel;
+
+  void setPort(Port* port) {
+    if (port_ == port) return;
+    port_ = port;
+    refresh();
+  }
+
+ protected:
+  [[nodiscard]] Port* port() const {
+    if (port_ != nullptr) return port_;
+    return model();
+  }
+
+ private:
+  Port* port_ = nullptr;
+};
+
 }  // namespace ui

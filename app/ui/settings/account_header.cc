@@ -71,17 +71,6 @@ AccountHeaderFace accountHeader(const model::SettingsModel& m) {
 
 // ---- SettingsHeader ----
 
-void SettingsHeader::setPort(model::SettingsModel* port) {
-  port_ = port;
-  refresh();
-}
-
-model::SettingsModel* SettingsHeader::port() const {
-  // A port handed in stands in for the application model.
-  if (port_ != nullptr) return port_;
-  return model();
-}
-
 void SettingsHeader::update() {
   const model::SettingsModel* m = port();
   face_ = m ? accountHeader(*m) : AccountHeaderFace{};
@@ -105,6 +94,5 @@ void SettingsHeader::openPlan() {
   path.append(model::Route::plan);
   m->setPath(std::move(path));
 }
-
 
 }  // namespace ui

@@ -58,7 +58,7 @@ struct AccountHeaderFace {
 [[nodiscard]] bool headerFactsColumn(design::TypeSize size);
 
 // The header over the model ("SettingsHeader" in QML), following the model and the language.
-class SettingsHeader : public ViewModel {
+class SettingsHeader : public PortedViewModel<model::SettingsModel> {
   Q_OBJECT
   Q_PROPERTY(QString initial READ initial NOTIFY changed)
   Q_PROPERTY(QString email READ email NOTIFY changed)
@@ -79,11 +79,7 @@ class SettingsHeader : public ViewModel {
   Q_PROPERTY(QString link READ link NOTIFY changed)
 
  public:
-  explicit SettingsHeader(QObject* parent = nullptr) : ViewModel(parent) {}
-
-  // A test's model, used in place of the application model; it must outlive the header.
-  // Nothing watches it: refresh() reads it.
-  void setPort(model::SettingsModel* port);
+  explicit SettingsHeader(QObject* parent = nullptr) : PortedViewModel(parent) {}
 
   [[nodiscard]] const AccountHeaderFace& face() const { return face_; }
   [[nodiscard]] QString initial() const { return face_.initial; }
@@ -114,9 +110,6 @@ class SettingsHeader : public ViewModel {
   void update() override;
 
  private:
-  [[nodiscard]] model::SettingsModel* port() const;
-
-  model::SettingsModel* port_ = nullptr;
   AccountHeaderFace face_;
 };
 

@@ -181,17 +181,6 @@ void activateSetting(model::SettingsModel& m, QStringView id) {
 
 // ---- SettingsList ----
 
-void SettingsList::setPort(model::SettingsModel* port) {
-  port_ = port;
-  refresh();
-}
-
-model::SettingsModel* SettingsList::port() const {
-  // A port handed in stands in for the application model.
-  if (port_ != nullptr) return port_;
-  return model();
-}
-
 QVariantList SettingsList::sections() const {
   QVariantList out;
   const model::SettingsModel* m = port();
@@ -244,6 +233,5 @@ void SettingsList::push(const QString& route) {
 void SettingsList::back() {
   if (model::SettingsModel* m = port()) m->setOpenServerType(false);
 }
-
 
 }  // namespace ui

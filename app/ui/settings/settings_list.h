@@ -78,7 +78,7 @@ void activateSetting(model::SettingsModel& model, QStringView id);
 
 // The settings list over the model ("SettingsList" in QML). It follows the model, the
 // language and the look; it keeps nothing of its own. UI thread.
-class SettingsList : public ViewModel {
+class SettingsList : public PortedViewModel<model::SettingsModel> {
   Q_OBJECT
   // [{title, footer (undefined for none), rows: [{id, kind, icon, title, subtitle, value,
   // valueNumeric, on, hint, last}]}]; absent texts are undefined.
@@ -91,11 +91,7 @@ class SettingsList : public ViewModel {
   Q_PROPERTY(bool serverTypeShown READ serverTypeShown NOTIFY changed)
 
  public:
-  explicit SettingsList(QObject* parent = nullptr) : ViewModel(parent) {}
-
-  // A test's model, used in place of the application model; it must outlive the list.
-  // Nothing watches it.
-  void setPort(model::SettingsModel* port);
+  explicit SettingsList(QObject* parent = nullptr) : PortedViewModel(parent) {}
 
   [[nodiscard]] QVariantList sections() const;
   [[nodiscard]] SettingsAppValues appValues() const;
@@ -119,9 +115,6 @@ class SettingsList : public ViewModel {
   void changed();
 
  private:
-  [[nodiscard]] model::SettingsModel* port() const;
-
-  model::SettingsModel* port_ = nullptr;
 };
 
 }  // namespace ui

@@ -4,12 +4,6 @@
 
 namespace ui {
 
-model::SettingsModel* SignOutFlow::port() const {
-  // A port handed in stands in for the application model.
-  if (port_ != nullptr) return port_;
-  return model();
-}
-
 void SignOutFlow::flip() {
   alsoRemove_ = !alsoRemove_;
   refresh();
@@ -31,6 +25,5 @@ QCoro::Task<> SignOutFlow::run(QPointer<SignOutFlow> self, model::SettingsModel*
   co_await port->signOut(alsoRemove);
   if (self) Q_EMIT self->dismissed();
 }
-
 
 }  // namespace ui

@@ -14,17 +14,13 @@ namespace ui {
 // One presentation of the sheet ("SignOutFlow" in QML): both flags start false. Once the
 // sign-out has begun it stays busy, and it runs to its end even when the sheet goes first.
 // UI thread.
-class SignOutFlow : public ViewModel {
+class SignOutFlow : public PortedViewModel<model::SettingsModel> {
   Q_OBJECT
   Q_PROPERTY(bool alsoRemove READ alsoRemove NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
  public:
-  explicit SignOutFlow(QObject* parent = nullptr) : ViewModel(parent) {}
-
-  // Any model behind the port, used in place of the application model; it must outlive
-  // every sign-out started. Tests pass a fake.
-  void setPort(model::SettingsModel* port) { port_ = port; }
+  explicit SignOutFlow(QObject* parent = nullptr) : PortedViewModel(parent) {}
 
   [[nodiscard]] bool alsoRemove() const { return alsoRemove_; }
   [[nodiscard]] bool busy() const { return busy_; }
@@ -44,9 +40,6 @@ class SignOutFlow : public ViewModel {
  private:
   static QCoro::Task<> run(QPointer<SignOutFlow> self, model::SettingsModel* port, bool alsoRemove);
 
-  [[nodiscard]] model::SettingsModel* port() const;
-
-  model::SettingsModel* port_ = nullptr;
   bool alsoRemove_ = false;
   bool busy_ = false;
 };

@@ -38,12 +38,6 @@ bool passwordValid(const QString& password) {
 
 // ---- Blocked and deleted ----
 
-model::AccountModel* BlockedSignOut::port() const {
-  // A port handed in stands in for the application model.
-  if (port_ != nullptr) return port_;
-  return model();
-}
-
 void BlockedSignOut::signOut() {
   if (running_ || port() == nullptr) return;
   running_ = true;
@@ -73,22 +67,10 @@ void BlockedSignOut::done() {
 
 // ---- Device code ----
 
-DeviceCodeFlow::DeviceCodeFlow(QObject* parent) : ViewModel(parent) {
+DeviceCodeFlow::DeviceCodeFlow(QObject* parent) : PortedViewModel(parent) {
   timer_.setInterval(1000);
   connect(&timer_, &QTimer::timeout, this, &DeviceCodeFlow::tick);
   connect(this, &DeviceCodeFlow::changed, this, &DeviceCodeFlow::ticked);
-}
-
-void DeviceCodeFlow::setPort(model::AccountModel* port) {
-  if (port_ == port) return;
-  port_ = port;
-  refresh();
-}
-
-model::AccountModel* DeviceCodeFlow::port() const {
-  // A port handed in stands in for the application model.
-  if (port_ != nullptr) return port_;
-  return model();
 }
 
 void DeviceCodeFlow::update() {
@@ -154,18 +136,6 @@ QCoro::Task<> DeviceCodeFlow::making(QPointer<DeviceCodeFlow> self, model::Accou
 }
 
 // ---- Password ----
-
-void PasswordFlow::setPort(model::AccountModel* port) {
-  if (port_ == port) return;
-  port_ = port;
-  refresh();
-}
-
-model::AccountModel* PasswordFlow::port() const {
-  // A port handed in stands in for the application model.
-  if (port_ != nullptr) return port_;
-  return model();
-}
 
 void PasswordFlow::setCode(const QString& code) {
   if (code_ == code) return;
@@ -302,18 +272,6 @@ void PasswordFlow::codeEdited() {
 
 // ---- Account deletion ----
 
-void DeleteAccountFlow::setPort(model::AccountModel* port) {
-  if (port_ == port) return;
-  port_ = port;
-  refresh();
-}
-
-model::AccountModel* DeleteAccountFlow::port() const {
-  // A port handed in stands in for the application model.
-  if (port_ != nullptr) return port_;
-  return model();
-}
-
 void DeleteAccountFlow::setCode(const QString& code) {
   if (code_ == code) return;
   code_ = code;
@@ -394,9 +352,5 @@ void DeleteAccountFlow::codeEdited() {
   error_.reset();
   Q_EMIT changed();
 }
-
-
-
-
 
 }  // namespace ui

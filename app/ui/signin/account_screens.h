@@ -30,16 +30,13 @@ namespace ui {
 // in that order, the wipe only after the service's answer (whatever it is) so that what
 // the answer sets goes with the rest. One at a time: presses while one runs do nothing,
 // else a late answer would wipe a session signed in meanwhile.
-class BlockedSignOut : public ViewModel {
+class BlockedSignOut : public PortedViewModel<model::AccountModel> {
   Q_OBJECT
   Q_PROPERTY(bool running READ running NOTIFY changed)
 
  public:
-  explicit BlockedSignOut(QObject* parent = nullptr) : ViewModel(parent) {}
+  explicit BlockedSignOut(QObject* parent = nullptr) : PortedViewModel(parent) {}
 
-  // Any model behind the port, used in place of the application model; it must outlive
-  // every sign-out started. Tests pass a fake.
-  void setPort(model::AccountModel* port) { port_ = port; }
   [[nodiscard]] bool running() const { return running_; }
 
   Q_INVOKABLE void signOut();
@@ -52,16 +49,14 @@ class BlockedSignOut : public ViewModel {
 
  private:
   static QCoro::Task<> run(QPointer<BlockedSignOut> self, model::AccountModel* port);
-  [[nodiscard]] model::AccountModel* port() const;
 
-  model::AccountModel* port_ = nullptr;
   bool running_ = false;
 };
 
 // The device-code screen. Nothing is asked on opening; each request that succeeds shows
 // its code for 600 s from the moment the answer arrives, or until the service's expiry
 // when that comes sooner, and one that fails keeps the code shown before.
-class DeviceCodeFlow : public ViewModel {
+class DeviceCodeFlow : public PortedViewModel<model::AccountModel> {
   Q_OBJECT
   Q_PROPERTY(bool hasCode READ hasCode NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -80,8 +75,6 @@ class DeviceCodeFlow : public ViewModel {
 
   explicit DeviceCodeFlow(QObject* parent = nullptr);
 
-  // Any model behind the port, used in place of the application model. Tests pass a fake.
-  void setPort(model::AccountModel* port);
   // Replaces the model's clock; none goes back to it.
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
   [[nodiscard]] QDateTime now() const;
@@ -121,13 +114,11 @@ class DeviceCodeFlow : public ViewModel {
 
  private:
   static QCoro::Task<> making(QPointer<DeviceCodeFlow> self, model::AccountModel* port);
-  [[nodiscard]] model::AccountModel* port() const;
 
  protected:
   void update() override;
 
  private:
-  model::AccountModel* port_ = nullptr;
   std::function<QDateTime()> clock_;
   std::optional<core::SignInCode> code_;
   QDateTime until_;
@@ -140,7 +131,7 @@ class DeviceCodeFlow : public ViewModel {
 // The password screen: asks for an e-mailed code, then saves the new password with it.
 // Answers change the model only while it still holds the account they were asked for,
 // so that nothing arriving after a sign-out puts a user back.
-class PasswordFlow : public ViewModel {
+class PasswordFlow : public PortedViewModel<model::AccountModel> {
   Q_OBJECT
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
   Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
@@ -159,10 +150,7 @@ class PasswordFlow : public ViewModel {
   Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
 
  public:
-  explicit PasswordFlow(QObject* parent = nullptr) : ViewModel(parent) {}
-
-  // Any model behind the port, used in place of the application model. Tests pass a fake.
-  void setPort(model::AccountModel* port);
+  explicit PasswordFlow(QObject* parent = nullptr) : PortedViewModel(parent) {}
 
   [[nodiscard]] const QString& code() const { return code_; }
   void setCode(const QString& code);
@@ -209,9 +197,7 @@ class PasswordFlow : public ViewModel {
   static QCoro::Task<> saving(QPointer<PasswordFlow> self, model::AccountModel* port, QString id,
                               QString code, QString password);
   void setBusy(bool busy);
-  [[nodiscard]] model::AccountModel* port() const;
 
-  model::AccountModel* port_ = nullptr;
   bool sent_ = false;
   QString code_;
   QString password_;
@@ -222,7 +208,7 @@ class PasswordFlow : public ViewModel {
 
 // The account deletion screen: a warning that asks for a code by e-mail, then the code
 // that deletes the account. No way back to the warning; a new screen starts over.
-class DeleteAccountFlow : public ViewModel {
+class DeleteAccountFlow : public PortedViewModel<model::AccountModel> {
   Q_OBJECT
   Q_PROPERTY(bool codeStep READ codeStep NOTIFY changed)
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
@@ -234,11 +220,7 @@ class DeleteAccountFlow : public ViewModel {
   Q_PROPERTY(bool buttonEnabled READ buttonEnabled NOTIFY changed)
 
  public:
-  explicit DeleteAccountFlow(QObject* parent = nullptr) : ViewModel(parent) {}
-
-  // Any model behind the port, used in place of the application model; it must outlive
-  // every request started. Tests pass a fake.
-  void setPort(model::AccountModel* port);
+  explicit DeleteAccountFlow(QObject* parent = nullptr) : PortedViewModel(parent) {}
 
   [[nodiscard]] bool codeStep() const { return codeStep_; }
   [[nodiscard]] const QString& code() const { return code_; }
@@ -273,9 +255,7 @@ class DeleteAccountFlow : public ViewModel {
                                QString email);
   static QCoro::Task<> deleting(QPointer<DeleteAccountFlow> self, model::AccountModel* port,
                                 QString code);
-  [[nodiscard]] model::AccountModel* port() const;
 
-  model::AccountModel* port_ = nullptr;
   bool codeStep_ = false;
   QString code_;
   bool busy_ = false;
