@@ -1,5 +1,14 @@
 # Shared settings for the project's own targets.
 
+# The kind of library tolvo_library and tolvo_app_library make. Shared libraries need
+# position-independent code in the static ones they take in, too.
+if(TOLVO_SHARED_LIBS)
+  set(TOLVO_LIBRARY_TYPE SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+  set(TOLVO_LIBRARY_TYPE STATIC)
+endif()
+
 # Warnings as errors for our code only; third-party headers come in as SYSTEM.
 # GCC 12's flow-sensitive warnings depend on what the optimiser inlines, and at -O2
 # and above they fire inside libstdc++ on correct code; in optimised builds they stay
@@ -45,11 +54,11 @@ if(TOLVO_PCH)
     <utility> <variant> <vector> <nlohmann/json.hpp>)
 endif()
 
-# A static library of ours: sources, and the repository root as include root
+# A library of ours: sources, and the repository root as include root
 # so that headers are named by their module ("ipc/records.h").
 function(tolvo_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(${target} ${TOLVO_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/helper"
     "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(${target} PUBLIC ${ARG_LINK})

@@ -47,11 +47,16 @@ function(tolvo_app_qml_pch target)
   endif()
 endfunction()
 
-# A static library of the application: sources with moc, headers named by their
-# module ("core/defaults.h") from app/ as include root.
+# A library of the application: sources with moc, headers named by their module
+# ("core/defaults.h") from app/ as include root. STATIC keeps it static in every build: for
+# a library that takes in the static QML module, which must stay in one copy per program.
 function(tolvo_app_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_library(${target} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;LINK" ${ARGN})
+  set(type ${TOLVO_LIBRARY_TYPE})
+  if(ARG_STATIC)
+    set(type STATIC)
+  endif()
+  add_library(${target} ${type} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/app"
     "${CMAKE_BINARY_DIR}/generated")
