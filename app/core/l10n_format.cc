@@ -1,7 +1,9 @@
 // The formatting operations of Localizing, through ICU: QLocale knows neither the
 // Persian calendar nor a locale id that asks for Latin digits in Arabic.
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include <QLocale>
 
@@ -33,15 +35,29 @@ QString plainNumber(double value) {
   return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-std::optional<QString> formatNumber(const icu::Locale& locale, double value, int minFraction,
+// Making a formatter loads its locale's data, and ICU compiles one only after a few uses:
+// each thread keeps those it has made, per locale and fraction digits (a few dozen at most).
+const icu::number::LocalizedNumberFormatter& numberFormatter(const QString& locale,
+                                                             int minFraction, int maxFraction) {
+  thread_local std::map<std::tuple<QString, int, int>, icu::number::LocalizedNumberFormatter>
+      made;
+  const auto key = std::make_tuple(locale, minFraction, maxFraction);
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  return made
+      .emplace(key, icu::number::NumberFormatter::withLocale(icuLocale(locale))
+                        .grouping(UNUM_GROUPING_OFF)
+                        .roundingMode(UNUM_ROUND_HALFEVEN)
+                        .precision(icu::number::Precision::minMaxFraction(minFraction,
+                                                                          maxFraction)))
+      .first->second;
+}
+
+std::optional<QString> formatNumber(const QString& locale, double value, int minFraction,
                                     int maxFraction) {
   UErrorCode status = U_ZERO_ERROR;
-  const auto formatter =
-      icu::number::NumberFormatter::withLocale(locale)
-          .grouping(UNUM_GROUPING_OFF)
-          .roundingMode(UNUM_ROUND_HALFEVEN)
-          .precision(icu::number::Precision::minMaxFraction(minFraction, maxFraction));
-  const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+  const icu::UnicodeString text = numberFormatter(locale, minFraction, maxFraction)
+                                      .formatDouble(value, status)
+                                      .toString(status);
   if (U_FAILURE(status)) return std::nullopt;
   return fromIcu(text);
 }
@@ -73,7 +89,7 @@ std::optional<QString> formatDate(const icu::Locale& locale, const icu::UnicodeS
 
 QString Localizing::num(double value, int decimals, bool trim) const {
   decimals = std::clamp(decimals, 0, 15);
-  return formatNumber(icuLocale(locale()), value, trim ? 0 : decimals, decimals)
+  return formatNumber(locale(), value, trim ? 0 : decimals, decimals)
       .value_or(plainNumber(value));
 }
 
@@ -97,18 +113,23 @@ QString Localizing::speed(double bytesPerSecond) const {
 }
 
 QString Localizing::percent(double fraction) const {
+  thread_local std::map<QString, icu::number::LocalizedNumberFormatter> made;
+  const QString id = locale();
+  auto found = made.find(id);
+  if (found == made.end())
+    found = made.emplace(id, icu::number::NumberFormatter::withLocale(icuLocale(id))
+                                 .unit(icu::MeasureUnit::getPercent())
+                                 .scale(icu::number::Scale::powerOfTen(2))
+                                 .precision(icu::number::Precision::integer()))
+                .first;
   UErrorCode status = U_ZERO_ERROR;
-  const auto formatter = icu::number::NumberFormatter::withLocale(icuLocale(locale()))
-                             .unit(icu::MeasureUnit::getPercent())
-                             .scale(icu::number::Scale::powerOfTen(2))
-                             .precision(icu::number::Precision::integer());
-  const icu::UnicodeString text = formatter.formatDouble(fraction, status).toString(status);
+  const icu::UnicodeString text = found->second.formatDouble(fraction, status).toString(status);
   if (U_SUCCESS(status) && !text.isEmpty()) return fromIcu(text);
   return QString::number(static_cast<qint64>(fraction * 100)) + u'%';
 }
 
 QString Localizing::duration(qint64 seconds) const {
-  const icu::Locale loc = icuLocale(locale());
+  const QString loc = locale();
   const qint64 h = seconds / 3600;
   const qint64 m = seconds / 60 - h * 60;
   const qint64 s = seconds % 60;

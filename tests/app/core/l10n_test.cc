@@ -348,6 +348,8 @@ TEST_F(L10nFormatTest, Numbers) {
   EXPECT_EQ(l.num(12345, 0, false), u"12345"_s) << "Latin digits as the locale id asks";
   l.setLang(u"ru"_s);
   EXPECT_EQ(l.num(1.5, 1, false), u"1,5"_s);
+  l.setLang(u"en"_s);
+  EXPECT_EQ(l.num(1.5, 1, false), u"1.5"_s) << "each language formats with its own formatter";
 }
 
 TEST_F(L10nFormatTest, BytesAndSpeeds) {
