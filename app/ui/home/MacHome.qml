@@ -2,7 +2,7 @@
 // the look's background, with the wordmark in the title strip. The ring area is sized first;
 // the column scrolls only when it does not fit. Its rules are HomeLayout's.
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Home
@@ -55,8 +55,8 @@ Item {
         interactive: root.scrolls
         clip: root.scrolls
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {
-            policy: root.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        T.ScrollBar.vertical: AppScrollBar {
+            policy: root.scrolls ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
         }
 
         Column {
@@ -141,7 +141,7 @@ Item {
                     HoverHandler { id: hover }
                     // A tooltip of the ring's own: the shared one takes a new text only
                     // while it shows, so a label that changed during its delay was lost.
-                    ToolTip {
+                    AppToolTip {
                         objectName: "ringTip"
                         visible: hover.hovered
                         text: root.status.ringLabel

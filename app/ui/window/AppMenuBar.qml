@@ -1,13 +1,14 @@
 // The main window's menu bar: the application's commands (`commands`) in the application's
 // language. Their shortcuts live here too and work from every window of
-// the application, whether or not the main window is open.
+// the application, whether or not the main window is open. Built on the controls' templates
+// with the application's own look: a style's controls would load the whole style at start.
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Tolvo.Commands
 import Tolvo.Design
 import Tolvo.Ui
 
-MenuBar {
+T.MenuBar {
     id: bar
 
     property AppCommands commands: null
@@ -18,8 +19,26 @@ MenuBar {
     LayoutMirroring.enabled: L.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    delegate: MenuBarItem {
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
+
+    contentItem: Row {
+        spacing: bar.spacing
+
+        Repeater {
+            model: bar.contentModel
+        }
+    }
+
+    delegate: T.MenuBarItem {
         id: entry
+
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
 
         leftPadding: 10
         rightPadding: 10
@@ -50,59 +69,78 @@ MenuBar {
         }
     }
 
+    // Each menu makes its entries when it first opens (AppMenu.entries).
     AppMenu {
         title: L.t("app.name")
-
-        AppMenuItem {
-            text: L.t("settings.about")
-            onTriggered: bar.commands.about()
-        }
-        MenuSeparator {}
-        AppMenuItem {
-            text: L.t("settings.title")
-            shortcutText: settingsKey.nativeText
-            onTriggered: bar.commands.settings()
-        }
-        MenuSeparator {}
-        AppMenuItem {
-            text: L.t("mac.menu.quit")
-            shortcutText: quitKey.nativeText
-            onTriggered: bar.commands.quit()
-        }
+        entries: [
+            Component {
+                AppMenuItem {
+                    text: L.t("settings.about")
+                    onTriggered: bar.commands.about()
+                }
+            },
+            Component { AppMenuSeparator {} },
+            Component {
+                AppMenuItem {
+                    text: L.t("settings.title")
+                    shortcutText: settingsKey.nativeText
+                    onTriggered: bar.commands.settings()
+                }
+            },
+            Component { AppMenuSeparator {} },
+            Component {
+                AppMenuItem {
+                    text: L.t("mac.menu.quit")
+                    shortcutText: quitKey.nativeText
+                    onTriggered: bar.commands.quit()
+                }
+            }
+        ]
     }
     AppMenu {
         title: L.t("mac.menu.edit")
-
-        AppMenuItem {
-            text: L.t("picker.search.placeholder")
-            shortcutText: findKey.nativeText
-            enabled: bar.atHome
-            onTriggered: bar.commands.find()
-        }
+        entries: [
+            Component {
+                AppMenuItem {
+                    text: L.t("picker.search.placeholder")
+                    shortcutText: findKey.nativeText
+                    enabled: bar.atHome
+                    onTriggered: bar.commands.find()
+                }
+            }
+        ]
     }
     AppMenu {
         title: L.t("settings.section.connection")
-
-        AppMenuItem {
-            text: bar.commands ? bar.commands.connectTitle : ""
-            shortcutText: connectKey.nativeText
-            enabled: bar.connectEnabled
-            onTriggered: bar.commands.connectOrDisconnect()
-        }
-        AppMenuItem {
-            text: L.t("mac.menu.refresh")
-            shortcutText: refreshKey.nativeText
-            enabled: bar.atHome
-            onTriggered: bar.commands.refresh()
-        }
+        entries: [
+            Component {
+                AppMenuItem {
+                    text: bar.commands ? bar.commands.connectTitle : ""
+                    shortcutText: connectKey.nativeText
+                    enabled: bar.connectEnabled
+                    onTriggered: bar.commands.connectOrDisconnect()
+                }
+            },
+            Component {
+                AppMenuItem {
+                    text: L.t("mac.menu.refresh")
+                    shortcutText: refreshKey.nativeText
+                    enabled: bar.atHome
+                    onTriggered: bar.commands.refresh()
+                }
+            }
+        ]
     }
     AppMenu {
         title: L.t("mac.menu.help")
-
-        AppMenuItem {
-            text: L.t("common.contactSupport")
-            onTriggered: bar.commands.contactSupport()
-        }
+        entries: [
+            Component {
+                AppMenuItem {
+                    text: L.t("common.contactSupport")
+                    onTriggered: bar.commands.contactSupport()
+                }
+            }
+        ]
     }
 
     // Shortcuts of the whole application.

@@ -1,11 +1,11 @@
 // One command of the menu bar: its title and, at the trailing edge, its shortcut's text,
 // kept left to right in every language.
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Tolvo.Design
 import Tolvo.Ui
 
-MenuItem {
+T.MenuItem {
     id: item
 
     // The shortcut's native text; empty for none.

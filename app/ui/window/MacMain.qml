@@ -2,7 +2,6 @@
 // sidebar's toggle, the picker request, the refresh of the list and latencies, the pause of
 // decorative motion and the spoken status. Every decision is HomeLayout's.
 import QtQuick
-import QtQuick.Controls
 import Tolvo.Design
 import Tolvo.Model
 import Tolvo.Home
@@ -132,9 +131,12 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: L.t("mac.sidebar.toggle")
         Accessible.onPressAction: layout.toggleSidebar()
-        ToolTip.visible: toggleHover.hovered
-        ToolTip.text: L.t("mac.sidebar.toggle")
-        ToolTip.delay: 800
+
+        AppToolTip {
+            visible: toggleHover.hovered
+            text: L.t("mac.sidebar.toggle")
+            delay: 800
+        }
 
         Rectangle {
             anchors.fill: parent

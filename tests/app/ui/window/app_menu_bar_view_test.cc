@@ -1,7 +1,9 @@
 // The menu bar as loaded: its shortcuts reach the commands from any window of the
-// application, also while the main window is hidden, and only when the command may run.
+// application, also while the main window is hidden, and only when the command may run; each
+// menu makes its entries when it first opens, and they run their commands.
 #include <gtest/gtest.h>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +78,64 @@ Window {
   QTest::keyClick(&other, Qt::Key_F, Qt::ControlModifier);
   QTest::keyClick(&other, Qt::Key_R, Qt::ControlModifier);
   EXPECT_TRUE(home.calls.isEmpty()) << home.calls.join(u", "_s).toStdString();
+}
+
+TEST_F(AppMenuBarView, EachMenuMakesItsEntriesWhenFirstOpenedAndTheyRunTheirCommands) {
+  QTemporaryDir dir;
+  harness::QmlView view(testing::writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Window {
+    id: scene
+    property QtObject commands: null
+    width: 560
+    height: 300
+    visible: true
+    AppMenuBar { objectName: "bar"; width: parent.width; commands: scene.commands }
+})"),
+                        {{u"commands"_s, QVariant::fromValue(&commands)}});
+  auto* window = qobject_cast<QQuickWindow*>(view.root());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QObject* bar = window->findChild<QObject*>(u"bar"_s);
+  ASSERT_NE(bar, nullptr);
+  QList<QObject*> menus;
+  for (QObject* child : bar->children())
+    if (child->inherits("QQuickMenu")) menus << child;
+  ASSERT_EQ(menus.size(), 4);
+
+  // Application (About, Settings, Quit, two lines between), Edit, Connection, Help.
+  const int entries[] = {5, 1, 2, 1};
+  for (qsizetype i = 0; i < menus.size(); ++i) {
+    EXPECT_EQ(menus[i]->property("count").toInt(), 0) << "menu " << i << " before it opens";
+    QMetaObject::invokeMethod(menus[i], "open");
+    EXPECT_EQ(menus[i]->property("count").toInt(), entries[i]) << "menu " << i;
+    QMetaObject::invokeMethod(menus[i], "close");
+    QMetaObject::invokeMethod(menus[i], "open");
+    EXPECT_EQ(menus[i]->property("count").toInt(), entries[i]) << "menu " << i << " again";
+    QMetaObject::invokeMethod(menus[i], "close");
+  }
+
+  // A click on Settings in the application menu opens the settings.
+  QMetaObject::invokeMethod(menus[0], "open");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus[0]->property("opened").toBool(); }, 2000));
+  QQuickItem* about = nullptr;
+  QQuickItem* settings = nullptr;
+  for (auto* item : menus[0]->findChildren<QQuickItem*>()) {
+    if (!item->inherits("QQuickMenuItem")) continue;
+    if (item->property("text").toString() == u"About"_s) about = item;
+    if (item->property("text").toString() == u"Settings"_s) settings = item;
+  }
+  ASSERT_NE(about, nullptr);
+  ASSERT_NE(settings, nullptr);
+  // The menu's list lays its new entries out before they take clicks.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settings->y() > about->y() + about->height(); }, 2000));
+  home.calls.clear();
+  const QPoint at =
+      settings->mapToScene(QPointF(settings->width(), settings->height()) / 2).toPoint();
+  QTest::mouseMove(window, at);
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, at, 50);
+  EXPECT_EQ(home.calls, QStringList{u"openSettings"_s});
 }
 
 }  // namespace
