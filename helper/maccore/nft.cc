@@ -104,8 +104,11 @@ std::string NftScript(const Filters& f) {
               "raw") +
         Chain("untracked_out", "output", fmt::format("\t\toifname \"{}\" notrack\n", f.tun), "raw");
   }
+  // A tunnel without the kill switch lets every packet in: no input chain at all then, so
+  // that the bulk of a download, the engine's packets and the tunnel's, passes one hook fewer.
+  const bool inputOpen = tunnel && !f.kill_switch;
   return NftReleaseScript() + fmt::format("table inet {} {{\n{}{}{}}}\n", kNftTable, untracked,
-                                          Chain("input", "input", c.in),
+                                          inputOpen ? "" : Chain("input", "input", c.in),
                                           Chain("output", "output", c.out));
 }
 

@@ -58,23 +58,26 @@ TEST(Nft, EveryLoadReplacesOurWholeTableInOneTransaction) {
 }
 
 // Connection tracking costs every packet it sees: only the states whose input lets in
-// answers alone keep it, and the tunnel's packets skip it in all of them.
+// answers alone keep it, and the tunnel's packets skip it in all of them. A state that lets
+// every packet in has no input chain for packets to pass.
 TEST(Nft, OnlyStatesThatLetInAnswersAloneTrackConnections) {
   const struct {
     Filters filters;
     bool tracks;
     bool tunnel_untracked;
+    bool filters_input;
   } cases[] = {
-      {kGate, true, false},
-      {kBlock, true, false},
-      {{.gate = true, .tun = "utun20", .gid = 480}, true, false},
-      {{.tun = "utun20", .kill_switch = true, .gid = 480}, true, true},
-      {{.tun = "utun20", .gid = 480}, false, true},
-      {{.block = true, .tun = "utun20", .gid = 480}, false, true},
+      {kGate, true, false, true},
+      {kBlock, true, false, true},
+      {{.gate = true, .tun = "utun20", .gid = 480}, true, false, true},
+      {{.tun = "utun20", .kill_switch = true, .gid = 480}, true, true, true},
+      {{.tun = "utun20", .gid = 480}, false, true, false},
+      {{.block = true, .tun = "utun20", .gid = 480}, false, true, false},
   };
   for (const auto& c : cases) {
     const auto script = NftScript(c.filters);
     EXPECT_EQ(script.find("ct state") != std::string::npos, c.tracks) << script;
+    EXPECT_EQ(script.find("hook input") != std::string::npos, c.filters_input) << script;
     EXPECT_EQ(script.find("type filter hook prerouting priority raw; policy accept;\n"
                           "\t\tiifname \"utun20\" notrack\n") != std::string::npos,
               c.tunnel_untracked)
