@@ -36,20 +36,23 @@ QString plainNumber(double value) {
 }
 
 // Making a formatter loads its locale's data, and ICU compiles one only after a few uses:
-// each thread keeps those it has made, per locale and fraction digits (a few dozen at most).
-const icu::number::LocalizedNumberFormatter& numberFormatter(const QString& locale,
-                                                             int minFraction, int maxFraction) {
-  thread_local std::map<std::tuple<QString, int, int>, icu::number::LocalizedNumberFormatter>
-      made;
-  const auto key = std::make_tuple(locale, minFraction, maxFraction);
+// each thread keeps those it has made, by what they were made for (a few dozen at most).
+template <typename Key, typename Make>
+const icu::number::LocalizedNumberFormatter& kept(
+    std::map<Key, icu::number::LocalizedNumberFormatter>& made, const Key& key, Make make) {
   if (const auto found = made.find(key); found != made.end()) return found->second;
-  return made
-      .emplace(key, icu::number::NumberFormatter::withLocale(icuLocale(locale))
-                        .grouping(UNUM_GROUPING_OFF)
-                        .roundingMode(UNUM_ROUND_HALFEVEN)
-                        .precision(icu::number::Precision::minMaxFraction(minFraction,
-                                                                          maxFraction)))
-      .first->second;
+  return made.emplace(key, make()).first->second;
+}
+
+const icu::number::LocalizedNumberFormatter& numberFormatter(const QString& locale, int minFraction,
+                                                             int maxFraction) {
+  thread_local std::map<std::tuple<QString, int, int>, icu::number::LocalizedNumberFormatter> made;
+  return kept(made, std::make_tuple(locale, minFraction, maxFraction), [&] {
+    return icu::number::NumberFormatter::withLocale(icuLocale(locale))
+        .grouping(UNUM_GROUPING_OFF)
+        .roundingMode(UNUM_ROUND_HALFEVEN)
+        .precision(icu::number::Precision::minMaxFraction(minFraction, maxFraction));
+  });
 }
 
 std::optional<QString> formatNumber(const QString& locale, double value, int minFraction,
@@ -89,8 +92,7 @@ std::optional<QString> formatDate(const icu::Locale& locale, const icu::UnicodeS
 
 QString Localizing::num(double value, int decimals, bool trim) const {
   decimals = std::clamp(decimals, 0, 15);
-  return formatNumber(locale(), value, trim ? 0 : decimals, decimals)
-      .value_or(plainNumber(value));
+  return formatNumber(locale(), value, trim ? 0 : decimals, decimals).value_or(plainNumber(value));
 }
 
 QString Localizing::bytes(qint64 count, bool trim) const {
@@ -115,15 +117,14 @@ QString Localizing::speed(double bytesPerSecond) const {
 QString Localizing::percent(double fraction) const {
   thread_local std::map<QString, icu::number::LocalizedNumberFormatter> made;
   const QString id = locale();
-  auto found = made.find(id);
-  if (found == made.end())
-    found = made.emplace(id, icu::number::NumberFormatter::withLocale(icuLocale(id))
-                                 .unit(icu::MeasureUnit::getPercent())
-                                 .scale(icu::number::Scale::powerOfTen(2))
-                                 .precision(icu::number::Precision::integer()))
-                .first;
+  const auto& formatter = kept(made, id, [&] {
+    return icu::number::NumberFormatter::withLocale(icuLocale(id))
+        .unit(icu::MeasureUnit::getPercent())
+        .scale(icu::number::Scale::powerOfTen(2))
+        .precision(icu::number::Precision::integer());
+  });
   UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString text = found->second.formatDouble(fraction, status).toString(status);
+  const icu::UnicodeString text = formatter.formatDouble(fraction, status).toString(status);
   if (U_SUCCESS(status) && !text.isEmpty()) return fromIcu(text);
   return QString::number(static_cast<qint64>(fraction * 100)) + u'%';
 }
