@@ -138,5 +138,82 @@ Window {
   EXPECT_EQ(home.calls, QStringList{u"openSettings"_s});
 }
 
+// Every entry of every menu, opened from its title in the bar and pressed at home, where all
+// are enabled, reaches a command.
+TEST_F(AppMenuBarView, EveryEntryOfEveryMenuReachesACommand) {
+  QTemporaryDir dir;
+  harness::QmlView view(testing::writeQml(dir, R"(import QtQuick
+import Tolvo.Ui
+Window {
+    id: scene
+    property QtObject commands: null
+    width: 560
+    height: 300
+    visible: true
+    AppMenuBar { objectName: "bar"; width: parent.width; commands: scene.commands }
+})"),
+                        {{u"commands"_s, QVariant::fromValue(&commands)}});
+  auto* window = qobject_cast<QQuickWindow*>(view.root());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QObject* bar = window->findChild<QObject*>(u"bar"_s);
+  ASSERT_NE(bar, nullptr);
+  const auto itemAt = [](QObject* owner, int index) {
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(owner, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+  };
+  const auto centre = [](QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width(), item->height()) / 2).toPoint();
+  };
+  // Clicks an item once it has stopped moving: a menu places itself as it opens.
+  const auto click = [&](QQuickItem* item) {
+    QPoint at;
+    const bool still = QTest::qWaitFor(
+        [&] {
+          const QPoint before = centre(item);
+          QTest::qWait(30);
+          at = centre(item);
+          return item->width() > 0 && item->height() > 0 && at == before;
+        },
+        2000);
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at, 50);
+    return still;
+  };
+
+  int pressed = 0;
+  const int menus = bar->property("count").toInt();
+  ASSERT_EQ(menus, 4);
+  for (int m = 0; m < menus; ++m) {
+    QQuickItem* title = itemAt(bar, m);
+    ASSERT_NE(title, nullptr);
+    for (int i = 0;; ++i) {
+      ASSERT_TRUE(click(title)) << "menu " << m;
+      QObject* menu = title->property("menu").value<QObject*>();
+      ASSERT_NE(menu, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 2000));
+      if (i >= menu->property("count").toInt()) {
+        QMetaObject::invokeMethod(menu, "close");
+        break;
+      }
+      QQuickItem* entry = itemAt(menu, i);
+      if (!entry->inherits("QQuickMenuItem")) {
+        QMetaObject::invokeMethod(menu, "close");
+        continue;
+      }
+      const std::string name = entry->property("text").toString().toStdString();
+      EXPECT_TRUE(entry->isEnabled()) << name;
+      home.calls.clear();
+      ASSERT_TRUE(click(entry)) << name;
+      EXPECT_FALSE(home.calls.isEmpty()) << "pressed " << name;
+      ++pressed;
+      if (menu->property("opened").toBool()) QMetaObject::invokeMethod(menu, "close");
+    }
+  }
+  EXPECT_EQ(pressed, 7);
+}
+
 }  // namespace
 }  // namespace ui
