@@ -215,7 +215,19 @@ drive_close_panel() {
   d wait PanelScene visible false 10000 >/dev/null
 }
 
-# Quit, from the application's menu; it may go before it answers.
+# The relay told its input is over and reaped here: left to run past this shell, it would
+# end as a child of whatever init the machine has, which in a container may never reap it.
+drive_end() {
+  local pid=${DRIVE_RELAY_PID:-} input=${DRIVE_RELAY[1]:-}
+  [ -n "$pid" ] || return 0
+  # Bash drops the variables once the relay is gone: an empty one must not close stdout.
+  [ -n "$input" ] && eval "exec $input>&-"
+  wait "$pid" 2>/dev/null || true
+}
+
+# Quit, from the application's menu; it may go before it answers. Nothing more is said to
+# the control after it.
 drive_quit() {
   d call AppCommands quit >/dev/null || true
+  drive_end
 }
