@@ -144,6 +144,14 @@ table inet tolvo_watch {
 }
 WATCH
 listening() { grep -c '^listening ' "$dir/daemon.log" || true; }
+# A killed engine is gone even while it waits to be reaped: under an init that never reaps,
+# its orphan stays a zombie, which signal 0 still finds.
+running() {
+  [ -n "\${1:-}" ] || return 1
+  local state
+  state=\$(ps -o stat= -p "\$1" 2>/dev/null) || return 1
+  [ "\${state#Z}" = "\$state" ]
+}
 serve() {
   local before=\$(listening)
   "$bin" run -app "$bin" >>"$dir/daemon.log" 2>&1 &
@@ -158,8 +166,8 @@ for cycle in 1 2 3; do
   [ -n "\$engine" ] || echo "none" >"$dir/engine-\$cycle.missing"
   kill -KILL \$pid
   wait \$pid 2>/dev/null || true
-  for i in \$(seq 1 30); do [ -z "\$engine" ] || ! kill -0 \$engine 2>/dev/null && break; sleep 0.1; done
-  if [ -n "\$engine" ] && kill -0 \$engine 2>/dev/null; then
+  for i in \$(seq 1 30); do running \$engine || break; sleep 0.1; done
+  if running \$engine; then
     echo "\$engine" >"$dir/engine-\$cycle.left"
     kill -KILL \$engine
   fi
