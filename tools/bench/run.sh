@@ -10,8 +10,10 @@
 # Usage: tools/bench/run.sh [runs, default 15]
 # Environment: TOLVO_BENCH_BUILD (default build/release), TOLVO_BENCH_PEER (the VPN server
 # stand-in, default: built in build/asan, where the tests are), TOLVO_BENCH_MB (50 per
-# transfer), TOLVO_BENCH_ROUNDS (rounds of the "state" round trip and of the transfers; 5,
-# or TOLVO_BENCH_PUMPS), TOLVO_BENCH_CORES and TOLVO_BENCH_PEER_CORES (taskset lists for the
+# transfer), TOLVO_BENCH_TRANSFERS (transfers each way a tunnel makes in a round, its figure
+# their median; 3), TOLVO_BENCH_ROUNDS (rounds of the "state" round trip; 5, or
+# TOLVO_BENCH_PUMPS), TOLVO_BENCH_NET_ROUNDS (rounds of the transfers, 12: the three
+# tunnels' six orders twice), TOLVO_BENCH_CORES and TOLVO_BENCH_PEER_CORES (taskset lists for the
 # measured side and for the server side; by default the two halves of this machine's cores),
 # TOLVO_BENCH_KEEP (set: the run's files, such as the daemon's smaps, are kept),
 # TOLVO_BENCH_CXXFLAGS (extra compiler flags for the release build), TOLVO_BENCH_PARTS (which
@@ -23,7 +25,9 @@ here=$src/tools/bench
 runs=${1:-15}
 build=${TOLVO_BENCH_BUILD:-$src/build/release}
 mb=${TOLVO_BENCH_MB:-50}
+transfers=${TOLVO_BENCH_TRANSFERS:-3}
 rounds=${TOLVO_BENCH_ROUNDS:-${TOLVO_BENCH_PUMPS:-5}}
+net_rounds=${TOLVO_BENCH_NET_ROUNDS:-12}
 parts=" ${TOLVO_BENCH_PARTS:-state app net storm fuzz} "
 part() { [[ $parts == *" $1 "* ]]; }
 targets=(tolvo-bench-state tolvo-bench-connect tolvo-helper)
@@ -335,6 +339,20 @@ mount -t tmpfs tmpfs /var/run
 # Runs \$@ (which holds a tunnel up after its last run until its input closes) and, once it
 # printed its last time, measures the tunnel once each way, adding to files named after \$1.
 round=0
+# Each way $transfers times in a row through whatever carries <address> now; the round's
+# figure for <name> is the median of them, so that one transfer the machine slowed down
+# does not decide a round.
+transfers() {
+  local way n
+  for way in up down; do
+    : >"$dir/this-\$way"
+    for n in \$(seq 1 $transfers); do
+      python3 "$here/pump.py" send "\$1" 5201 "$mb" \$way >>"$dir/this-\$way"
+    done
+    sort -n "$dir/this-\$way" | awk '{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }' \
+      >>"$dir/\$way-\$2"
+  done
+}
 held() {
   local name=\$1; shift
   local hold="$dir/hold-\$name-\$round"
@@ -343,8 +361,7 @@ held() {
   local p=\$!
   exec 9>"\$hold"
   for i in \$(seq 1 300); do [ -s "$dir/held-\$name-\$round" ] && break; sleep 0.1; done
-  python3 "$here/pump.py" send 10.66.0.1 5201 "$mb" up >>"$dir/up-\$name"
-  python3 "$here/pump.py" send 10.66.0.1 5201 "$mb" down >>"$dir/down-\$name"
+  transfers 10.66.0.1 "\$name"
   exec 9>&-
   wait \$p
 }
@@ -374,20 +391,30 @@ for i in \$(seq 1 $runs); do
 done
 
 # Throughput in rounds, each tunnel once a round, so that a load that comes and goes on the
-# machine weighs on all of them alike; each ratio is the median of the rounds' ratios, bare
-# wireguard-go first in odd rounds and last in even ones. The daemon's CPU time is summed
-# over its own rounds.
+# machine weighs on all of them alike; each ratio is the median of the rounds' ratios. The
+# rounds take the three tunnels in each of their six orders in turn, so that none always
+# goes first or always follows the same one (a session just ended still costs the machine for
+# a moment). The daemon's CPU time is summed over its own rounds.
 cpu() { awk '{ print \$14 + \$15 }' /proc/\$pid/stat; }
-bare_round() { held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 hold; }
-for round in \$(seq 1 $rounds); do
-  python3 "$here/pump.py" send 10.203.0.2 5201 "$mb" up >>"$dir/up-veth"
-  python3 "$here/pump.py" send 10.203.0.2 5201 "$mb" down >>"$dir/down-veth"
-  if ((round % 2 == 1)); then bare_round; fi
-  echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
-  held daemon "$client" "\$sock" "$dir/start.json" 1 hold
-  echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
-  held killswitch "$client" "\$sock" "$dir/start-killswitch.json" 1 hold
-  if ((round % 2 == 0)); then bare_round; fi
+one() {
+  case \$1 in
+    bare) held bare python3 "$here/bare_wg.py" "$dir/start.json" "$dir/ca.pem" "ub$id" 1 hold ;;
+    daemon)
+      echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
+      held daemon "$client" "\$sock" "$dir/start.json" 1 hold
+      echo "\$(cpu) \$(date +%s.%N)" >>"$dir/cpu-daemon"
+      ;;
+    killswitch) held killswitch "$client" "\$sock" "$dir/start-killswitch.json" 1 hold ;;
+  esac
+}
+orders=("bare daemon killswitch" "daemon killswitch bare" "killswitch bare daemon"
+  "bare killswitch daemon" "killswitch daemon bare" "daemon bare killswitch")
+for round in \$(seq 1 $net_rounds); do
+  transfers 10.203.0.2 veth
+  for name in \${orders[(round - 1) % 6]}; do
+    one "\$name"
+    sleep 1  # what the last tunnel's end still does is not the next one's cost
+  done
 done
 INSIDE
   # The connected figure: a session held while the memory is read.
