@@ -428,6 +428,9 @@ sleep 2
 awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-connected"
 exec 9>&-
 wait \$p || true
+# Idle again after all of the run's sessions: what the first one left stays, but must not grow.
+sleep 2
+awk '/^VmRSS:/ { print \$2 }' /proc/\$pid/status >"$dir/rss-end"
 kill -TERM \$pid
 wait \$pid || true
 INSIDE
@@ -455,6 +458,9 @@ INSIDE
   conn=$(cat "$dir/rss-connected")
   row "daemon resident memory, idle" "$(awk -v k="$idle" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "< 10 MB" "-" 1
   row "daemon resident memory, idle after a session" "$(awk -v k="$(cat "$dir/rss-after")" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "< 11 MB" "-" 1
+  # The warming one, the connect runs, two tunnels a round and the connected figure's.
+  sessions=$((1 + runs + 2 * net_rounds + 1))
+  row "daemon resident memory, idle after all $sessions sessions" "$(awk -v k="$(cat "$dir/rss-end")" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-" "-" 1
   row "daemon resident memory, connected" "$(awk -v k="$conn" 'BEGIN { printf "%.1f MB", k / 1024 }')" "-" "-" "-" "-" 1
 fi
 
