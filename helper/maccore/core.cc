@@ -265,8 +265,10 @@ base::Result<void> Core::StartWireGuard(const std::string& text, const proto::Ad
   if (!settings) return std::unexpected(settings.error());
   if (auto r = parts_.engines.StartWireGuardMac(text, *settings); !r) return r;
   const auto router = base::Prefix::Parse(settings->addresses.front())->addr;
+  const auto flow = parts_.engines.WireGuardFlow();
   {
     std::lock_guard lock(mu_);
+    if (flow) f_.engine = EngineFlow{flow->server, flow->local_port};
     const std::string& first = adapter.dns.front();
     dns_addr_ = (first.find(':') != std::string::npos ? "[" + first + "]" : first) + ":53";
     running_ = "wireguard";
@@ -333,6 +335,7 @@ void Core::Stop() {
   running_.clear();
   f_.tun.clear();
   f_.kill_switch = false;
+  f_.engine.reset();
   (void)ApplyLocked();  // a hold or gate in force stays in force
 }
 

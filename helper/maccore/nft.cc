@@ -1,5 +1,8 @@
 #include "maccore/nft.h"
 
+#include <array>
+#include <optional>
+
 #include <fmt/format.h>
 
 namespace maccore {
@@ -39,6 +42,52 @@ struct Chains {
   }
 };
 
+// A number of `bits` bits from `bytes`, in hexadecimal, for a raw payload match.
+std::string Hex(const std::array<std::uint8_t, 16>& bytes, int bits) {
+  std::string hex = "0x";
+  for (int i = 0; i < bits / 8; ++i)
+    hex += fmt::format("{:02x}", bytes[static_cast<std::size_t>(i)]);
+  return hex;
+}
+
+// The engine's flow to its server, which with the kill switch skips connection tracking: its
+// packets either way are left untracked, and what tracking let in for it (its answers, and
+// the errors about it that ICMP carries, such as "too big") is let in by its exact addresses
+// and ports instead. The errors quote our packet from its IP header on: the quoted protocol,
+// destination and ports are matched at their offsets from the ICMP header.
+struct EngineRules {
+  std::string untracked_in, untracked_out, accept;
+
+  explicit EngineRules(const EngineFlow& e) {
+    const auto& s = e.server;
+    const bool v4 = s.addr.Is4();
+    const std::string ip = v4 ? "ip" : "ip6";
+    const std::string addr = s.addr.String();
+    const auto line = [](std::string& to, std::string_view rule) {
+      to += fmt::format("\t\t{}\n", rule);
+    };
+    line(untracked_in, fmt::format("{} saddr {} udp sport {} udp dport {} notrack", ip, addr,
+                                   s.port, e.local_port));
+    line(untracked_out, fmt::format("{} daddr {} udp dport {} udp sport {} notrack", ip, addr,
+                                    s.port, e.local_port));
+    line(accept, fmt::format("{} saddr {} udp sport {} udp dport {} accept", ip, addr, s.port,
+                             e.local_port));
+    if (v4) {
+      // ICMP header 8, quoted IPv4 header 20 (ours carries no options).
+      line(accept, fmt::format("icmp type {{ destination-unreachable, time-exceeded, "
+                               "parameter-problem }} @th,136,8 17 @th,192,32 {} @th,224,16 {} "
+                               "@th,240,16 {} accept",
+                               Hex(s.addr.Bytes(), 32), e.local_port, s.port));
+    } else {
+      // ICMPv6 header 8, quoted IPv6 header 40 (ours carries no extension headers).
+      line(accept, fmt::format("icmpv6 type {{ destination-unreachable, packet-too-big, "
+                               "time-exceeded, parameter-problem }} @th,112,8 17 @th,256,128 {} "
+                               "@th,384,16 {} @th,400,16 {} accept",
+                               Hex(s.addr.Bytes(), 128), e.local_port, s.port));
+    }
+  }
+};
+
 std::string Chain(std::string_view name, std::string_view hook, const std::string& rules,
                   std::string_view priority = "filter") {
   return fmt::format("\tchain {} {{\n\t\ttype filter hook {} priority {}; policy accept;\n{}\t}}\n",
@@ -67,12 +116,19 @@ std::string NftScript(const Filters& f) {
   const bool tunnel = !f.gate && !f.tun.empty();
   c.In("iifname \"lo\" accept");
   c.Out("oifname \"lo\" accept");
+  // Only the kill switch keeps state with a tunnel up; the engine's flow then skips it.
+  std::optional<EngineRules> engine;
+  if (tunnel && f.kill_switch && f.engine && f.engine->server.addr.Valid() &&
+      f.engine->server.port != 0 && f.engine->local_port != 0) {
+    engine.emplace(*f.engine);
+  }
   if (tunnel) {
     // Everything on the tunnel passes, so its packets need no state: they are accepted
     // before the state is looked at and never tracked (the raw chains below).
     c.In(fmt::format("iifname \"{}\" accept", f.tun));
     c.Out(fmt::format("oifname \"{}\" accept", f.tun));
   }
+  if (engine) c.in += engine->accept;
   // pf keeps state for what it lets out: the answers to allowed connections come back in.
   // Without the kill switch the tunnel's input lets everything in, and no state is needed,
   // so nothing at all is tracked (the engine's own packets included).
@@ -99,10 +155,14 @@ std::string NftScript(const Filters& f) {
   if (tunnel) {
     // The tunnel's bulk traffic skips connection tracking altogether, before the tracker
     // sees it (raw priority comes first).
-    untracked =
-        Chain("untracked_in", "prerouting", fmt::format("\t\tiifname \"{}\" notrack\n", f.tun),
-              "raw") +
-        Chain("untracked_out", "output", fmt::format("\t\toifname \"{}\" notrack\n", f.tun), "raw");
+    untracked = Chain("untracked_in", "prerouting",
+                      fmt::format("\t\tiifname \"{}\" notrack\n", f.tun) +
+                          (engine ? engine->untracked_in : ""),
+                      "raw") +
+                Chain("untracked_out", "output",
+                      fmt::format("\t\toifname \"{}\" notrack\n", f.tun) +
+                          (engine ? engine->untracked_out : ""),
+                      "raw");
   }
   // A tunnel without the kill switch lets every packet in: no input chain at all then, so
   // that the bulk of a download, the engine's packets and the tunnel's, passes one hook fewer.

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
+#include "base/ip.h"
 #include "sys/runner.h"
 
 namespace maccore {
@@ -18,12 +20,23 @@ inline constexpr char kErrPfLoad[] = "pf: load";
 inline constexpr std::chrono::milliseconds kFilterToolTimeout = std::chrono::seconds(10);
 
 // The packet-filter state wanted now.
+// The WireGuard engine's own flow: its server's address and port, its local port.
+struct EngineFlow {
+  base::AddrPort server;
+  std::uint16_t local_port = 0;
+
+  bool operator==(const EngineFlow&) const = default;
+};
+
 struct Filters {
   bool gate = false;   // only loopback, the daemon's group and address configuration pass
   bool block = false;  // the kill-switch hold while no tunnel is up: local networks only
   std::string tun;     // the tunnel interface, empty when no tunnel is up
   bool kill_switch = false;
   std::uint32_t gid = 0;  // the daemon's group, whose traffic always passes
+  // With the kill switch, the engine's flow to its server skips connection tracking: its
+  // answers, and errors about it, are let in by its exact addresses and ports instead.
+  std::optional<EngineFlow> engine;
 
   [[nodiscard]] bool Empty() const { return !gate && !block && tun.empty(); }
   bool operator==(const Filters&) const = default;

@@ -108,6 +108,16 @@ std::string Engines::Stats() {
   return json::Dump(v);
 }
 
+std::optional<WgFlow> Engines::WireGuardFlow() {
+  std::lock_guard lock(mu_);
+  if (!device_) return std::nullopt;
+  auto text = device_->Get();
+  if (!text) return std::nullopt;
+  auto flow = ParseWGFlow(*text);
+  Wipe(*text);
+  return flow;
+}
+
 base::Result<Engines::Running> Engines::RunningXray(std::int64_t ms) {
   std::lock_guard lock(mu_);
   if (!instance_) return base::Fail("tolvocore: xray not running");

@@ -15,6 +15,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "tolvocore/engine.h"
+#include "tolvocore/uapi.h"
 #include "tolvocore/wireguard.h"
 
 namespace tolvocore {
@@ -55,6 +56,8 @@ class Engines {
   // {"up":...,"down":...,"wgHandshakeAt":...}: bytes sent and received and the latest
   // WireGuard handshake in seconds since the epoch, 0 each when unknown.
   std::string Stats();
+  // The running WireGuard device's own flow to its server; none without a device.
+  std::optional<WgFlow> WireGuardFlow();
 
   // A TLS handshake with `host` (its certificate checked) on a connection to `host`:`port`
   // through the proxy engine, within `ms` milliseconds.

@@ -147,4 +147,26 @@ WgCounters ParseWGStats(std::string_view text) {
   return c;
 }
 
+std::optional<WgFlow> ParseWGFlow(std::string_view text) {
+  std::int64_t port = 0;
+  std::optional<base::AddrPort> server;
+  int endpoints = 0;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.starts_with("listen_port=")) {
+      port = Count(line.substr(std::string_view("listen_port=").size()));
+    } else if (line.starts_with("endpoint=")) {
+      ++endpoints;
+      server = base::AddrPort::Parse(line.substr(std::string_view("endpoint=").size()));
+    }
+  }
+  if (port <= 0 || port > 65535 || endpoints != 1 || !server || !server->addr.Valid() ||
+      server->port == 0) {
+    return std::nullopt;
+  }
+  return WgFlow{*server, static_cast<std::uint16_t>(port)};
+}
+
 }  // namespace tolvocore

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "base/ip.h"
 #include "sys/conn.h"
 
 namespace tolvocore {
@@ -42,6 +44,18 @@ struct WgCounters {
 // "last_handshake_time_sec="; a number that does not read as a non-negative decimal counts as
 // 0, and sums stop at the largest 64-bit value.
 WgCounters ParseWGStats(std::string_view text);
+
+// The device's own flow to its one peer: the peer's endpoint and the device's listening port.
+struct WgFlow {
+  base::AddrPort server;
+  std::uint16_t local_port = 0;
+
+  bool operator==(const WgFlow&) const = default;
+};
+
+// The flow from "listen_port=" and the one peer's "endpoint="; none without a listening
+// port, or unless exactly one endpoint reads as an address and port.
+std::optional<WgFlow> ParseWGFlow(std::string_view text);
 
 // Overwrites `text` before it is freed (it may hold a private key).
 void Wipe(std::string& text);

@@ -212,6 +212,9 @@ done
 if [ -e "$dir/killswitch.timeout" ]; then fail "kill switch: not connected: $(show connected-killswitch.json)"; fi
 has nft-killswitch.txt 'oifname "utun20" accept' || fail "kill switch rules: $(show nft-killswitch.txt)"
 has nft-killswitch.txt '10.0.0.0/8' || fail "kill switch rules: $(show nft-killswitch.txt)"
+# The engine's own flow skips connection tracking, named by its ports.
+has nft-killswitch.txt 'udp sport [0-9]* udp dport [0-9]* notrack' ||
+  fail "the engine's flow is tracked: $(show nft-killswitch.txt)"
 [ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status")"
 
 # The restart re-armed the block for the note's owner before serving; "open" lifted it.

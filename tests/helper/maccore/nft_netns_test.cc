@@ -42,6 +42,9 @@ constexpr char kTunnelPeer[] = "203.0.113.2";
 constexpr char kClientOutside[] = "198.51.100.1";
 constexpr char kClientTunnel[] = "203.0.113.1";
 constexpr int kClientPort = 8080;
+// The engine's flow: from this port of the client to the server's port on kOutside.
+constexpr int kEnginePort = 40000;
+constexpr int kServerPort = 51820;
 
 const std::string kPid = std::to_string(::getpid());
 const std::string kClient = "tolvo-pf-" + kPid;
@@ -91,7 +94,8 @@ sys::Fd SocketIn(const std::string& ns, int type, int port) {
 }
 
 // kTcpIn: the peer connects to the client's listener; the others go from the client out.
-enum class Probe { kTcp, kDns, kTcpIn };
+// kEngine: a datagram from the client's kEnginePort to the server's port, answered.
+enum class Probe { kTcp, kDns, kTcpIn, kEngine };
 
 // A minimal DNS query for "tolvo.test", type A.
 constexpr unsigned char kQuery[] = {0x12, 0x34, 0x01, 0x00, 0, 1,   0,   0,   0,   0, 0, 0, 5, 't',
@@ -125,9 +129,10 @@ class NftKernel : public ::testing::Test {
     peer_ = sys::Fd(::open(("/run/netns/" + kPeer).c_str(), O_RDONLY | O_CLOEXEC));
     listener_ = SocketIn(kPeer, SOCK_STREAM, 80);
     dns_ = SocketIn(kPeer, SOCK_DGRAM, 53);
+    engine_ = SocketIn(kPeer, SOCK_DGRAM, kServerPort);
     client_listener_ = SocketIn(kClient, SOCK_STREAM, kClientPort);
     ready_ = client_.Valid() && peer_.Valid() && listener_.Valid() && dns_.Valid() &&
-             client_listener_.Valid();
+             engine_.Valid() && client_listener_.Valid();
     if (ready_) server_ = std::jthread(Answer);
   }
 
@@ -138,6 +143,7 @@ class NftKernel : public ::testing::Test {
     }
     listener_.Reset();
     dns_.Reset();
+    engine_.Reset();
     client_listener_.Reset();
     client_.Reset();
     peer_.Reset();
@@ -156,20 +162,24 @@ class NftKernel : public ::testing::Test {
     if (::geteuid() == 0) filter_.Purge();
   }
 
-  // The peer's name server: answers every query with the same message marked as a response.
+  // The peer's name server and the engine's server: each answers every datagram with the
+  // same one, marked as a response.
   static void Answer(std::stop_token stop) {
     while (!stop.stop_requested()) {
-      pollfd p{dns_.Get(), POLLIN, 0};
-      if (::poll(&p, 1, 50) != 1) continue;
-      unsigned char buf[512];
-      sockaddr_in from{};
-      socklen_t len = sizeof(from);
-      const ssize_t n =
-          ::recvfrom(dns_.Get(), buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n < 3) continue;
-      buf[2] |= 0x80;
-      (void)::sendto(dns_.Get(), buf, static_cast<std::size_t>(n), 0,
-                     reinterpret_cast<sockaddr*>(&from), len);
+      pollfd polled[] = {{dns_.Get(), POLLIN, 0}, {engine_.Get(), POLLIN, 0}};
+      if (::poll(polled, 2, 50) < 1) continue;
+      for (const auto& p : polled) {
+        if ((p.revents & POLLIN) == 0) continue;
+        unsigned char buf[512];
+        sockaddr_in from{};
+        socklen_t len = sizeof(from);
+        const ssize_t n =
+            ::recvfrom(p.fd, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 3) continue;
+        buf[2] |= 0x80;
+        (void)::sendto(p.fd, buf, static_cast<std::size_t>(n), 0,
+                       reinterpret_cast<sockaddr*>(&from), len);
+      }
     }
   }
 
@@ -177,15 +187,21 @@ class NftKernel : public ::testing::Test {
   // and higher when the probe itself could not be set up.
   static int ProbeChild(Probe probe, const char* address, bool in_group) {
     const bool in = probe == Probe::kTcpIn;
-    const bool tcp = probe != Probe::kDns;
+    const bool tcp = probe == Probe::kTcp || probe == Probe::kTcpIn;
     if (::setns((in ? peer_ : client_).Get(), CLONE_NEWNET) != 0) return 10;
     if (in_group && (::setgroups(0, nullptr) != 0 || ::setgid(kDaemonGroup) != 0)) return 11;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = htons(in ? kClientPort : tcp ? 80 : 53);
+    sa.sin_port = htons(in ? kClientPort : tcp ? 80 : probe == Probe::kEngine ? kServerPort : 53);
     if (::inet_pton(AF_INET, address, &sa.sin_addr) != 1) return 12;
     const int fd = ::socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK, 0);
     if (fd < 0) return 13;
+    if (probe == Probe::kEngine) {
+      sockaddr_in own{};
+      own.sin_family = AF_INET;
+      own.sin_port = htons(kEnginePort);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(own)) != 0) return 14;
+    }
     const auto* to = reinterpret_cast<const sockaddr*>(&sa);
     if (tcp) {
       if (::connect(fd, to, sizeof(sa)) != 0 && errno != EINPROGRESS) return 1;
@@ -225,9 +241,10 @@ class NftKernel : public ::testing::Test {
     for (const auto& c : cases) {
       EXPECT_EQ(Reaches(c.probe, c.address, c.in_group), c.reaches)
           << state << ": "
-          << (c.probe == Probe::kTcp   ? "TCP"
-              : c.probe == Probe::kDns ? "DNS"
-                                       : "TCP from the peer")
+          << (c.probe == Probe::kTcp      ? "TCP"
+              : c.probe == Probe::kDns    ? "DNS"
+              : c.probe == Probe::kEngine ? "the engine's datagram"
+                                          : "TCP from the peer")
           << " to " << c.address
           << (c.in_group ? " from the daemon's group" : " from an ordinary process");
     }
@@ -240,20 +257,45 @@ class NftKernel : public ::testing::Test {
     return r ? r->out : "";
   }
 
-  // Packets the client receives on `device` so far, tracked (false) or not (true), as a
-  // table of the test's own counts them.
-  static std::uint64_t Received(const std::string& device, bool untracked) {
-    InClient runner;
-    auto r = runner.Run(
-        {.program = kNft, .args = {"list", "table", "inet", "tolvo_watch"}, .timeout = 10s});
-    EXPECT_TRUE(r && r->Ok());
-    if (!r) return 0;
-    const std::string rule = fmt::format("iifname \"{}\" ct state {}untracked counter packets ",
-                                         device, untracked ? "" : "!= ");
-    const auto at = r->out.find(rule);
-    EXPECT_NE(at, std::string::npos) << r->out;
-    return at == std::string::npos ? 0 : std::stoull(r->out.substr(at + rule.size()));
-  }
+  // A table of the test's own that counts, by rule, the packets the client takes in after
+  // our rules let them in (its input chain comes after ours). Each rule is written as nft
+  // lists it.
+  class Watch {
+   public:
+    explicit Watch(std::vector<std::string> rules) : rules_(std::move(rules)) {
+      std::string chain;
+      for (const auto& rule : rules_) chain += "\t\t" + rule + " counter\n";
+      const auto loaded = runner_.Run({.program = kNft,
+                                       .args = {"-f", "-"},
+                                       .input = "table inet tolvo_watch {\n\tchain input {\n"
+                                                "\t\ttype filter hook input priority 10;\n" +
+                                                chain + "\t}\n}\n",
+                                       .timeout = 10s});
+      EXPECT_TRUE(loaded && loaded->Ok()) << (loaded ? loaded->Combined() : loaded.error().text);
+    }
+    ~Watch() {
+      (void)runner_.Run(
+          {.program = kNft, .args = {"delete", "table", "inet", "tolvo_watch"}, .timeout = 10s});
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // Packets counted so far by rule `i`.
+    std::uint64_t operator[](std::size_t i) {
+      auto r = runner_.Run(
+          {.program = kNft, .args = {"list", "table", "inet", "tolvo_watch"}, .timeout = 10s});
+      EXPECT_TRUE(r && r->Ok());
+      if (!r) return 0;
+      const std::string counted = rules_.at(i) + " counter packets ";
+      const auto at = r->out.find(counted);
+      EXPECT_NE(at, std::string::npos) << counted << " not in\n" << r->out;
+      return at == std::string::npos ? 0 : std::stoull(r->out.substr(at + counted.size()));
+    }
+
+   private:
+    std::vector<std::string> rules_;
+    InClient runner_;
+  };
 
   static inline bool ready_ = false;
   static inline sys::Fd client_;
@@ -261,6 +303,7 @@ class NftKernel : public ::testing::Test {
   static inline sys::Fd client_listener_;
   static inline sys::Fd listener_;
   static inline sys::Fd dns_;
+  static inline sys::Fd engine_;
   static inline std::jthread server_;
 
   InClient runner_;
@@ -342,31 +385,107 @@ TEST_F(NftKernel, AnswersToAllowedConnectionsComeInAndOutsideCallersOnlyWithoutK
 // The tunnel's traffic passes without connection tracking, whether its packets answer the
 // client or call it.
 TEST_F(NftKernel, TheTunnelsTrafficIsNotTracked) {
-  InClient runner;
-  const std::string watch = fmt::format(
-      "table inet tolvo_watch {{\n\tchain input {{\n\t\ttype filter hook input priority 10;\n"
-      "\t\tiifname \"{0}\" ct state untracked counter\n"
-      "\t\tiifname \"{0}\" ct state != untracked counter\n\t}}\n}}\n",
-      kTun);
-  const auto loaded =
-      runner.Run({.program = kNft, .args = {"-f", "-"}, .input = watch, .timeout = 10s});
-  ASSERT_TRUE(loaded && loaded->Ok()) << (loaded ? loaded->Combined() : loaded.error().text);
-  struct Delete {
-    ~Delete() {
-      InClient runner;
-      (void)runner.Run(
-          {.program = kNft, .args = {"delete", "table", "inet", "tolvo_watch"}, .timeout = 10s});
-    }
-  } deleted;
+  const std::string on = "iifname \"" + kTun + "\"";
+  Watch received({on + " ct state untracked", on + " ct state != untracked"});
   for (const bool kill_switch : {true, false}) {
     ASSERT_TRUE(filter_.Set({.tun = kTun, .kill_switch = kill_switch, .gid = kDaemonGroup}));
-    const auto before = Received(kTun, true);
+    const auto before = received[0];
     Check("tunnel", {{Probe::kTcp, kTunnelPeer, false, true},
                      {Probe::kDns, kTunnelPeer, false, true},
                      {Probe::kTcpIn, kClientTunnel, false, true}});
-    EXPECT_GT(Received(kTun, true), before) << "kill switch " << kill_switch;
-    EXPECT_EQ(Received(kTun, false), 0U) << "kill switch " << kill_switch;
+    EXPECT_GT(received[0], before) << "kill switch " << kill_switch;
+    EXPECT_EQ(received[1], 0U) << "kill switch " << kill_switch;
   }
+}
+
+// An ICMP "fragmentation needed" from the server, quoting a datagram of ours from `port` to
+// the server's port.
+std::vector<unsigned char> TooBig(int port) {
+  std::vector<unsigned char> p(8 + 20 + 8, 0);
+  p[0] = 3;  // destination unreachable
+  p[1] = 4;  // fragmentation needed
+  p[6] = 1280 >> 8;
+  p[7] = 1280 & 0xff;
+  unsigned char* ip = p.data() + 8;
+  ip[0] = 0x45;
+  ip[2] = 1400 >> 8;
+  ip[3] = 1400 & 0xff;
+  ip[8] = 64;
+  ip[9] = IPPROTO_UDP;
+  ::inet_pton(AF_INET, kClientOutside, ip + 12);
+  ::inet_pton(AF_INET, kOutside, ip + 16);
+  unsigned char* udp = ip + 20;
+  udp[0] = static_cast<unsigned char>(port >> 8);
+  udp[1] = static_cast<unsigned char>(port & 0xff);
+  udp[2] = kServerPort >> 8;
+  udp[3] = kServerPort & 0xff;
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < p.size(); i += 2) sum += (p[i] << 8) | p[i + 1];
+  while ((sum >> 16) != 0) sum = (sum & 0xffff) + (sum >> 16);
+  p[2] = static_cast<unsigned char>(~sum >> 8);
+  p[3] = static_cast<unsigned char>(~sum & 0xff);
+  return p;
+}
+
+// Sends `bytes` from the peer to the client's outside address: over `fd` when it is given,
+// otherwise as ICMP over a raw socket of the peer's.
+void FromPeer(const std::vector<unsigned char>& bytes, int port, int fd = -1) {
+  sys::Fd raw;
+  if (fd < 0) {
+    std::thread([&] {
+      sys::Fd ns(::open(("/run/netns/" + kPeer).c_str(), O_RDONLY | O_CLOEXEC));
+      if (ns.Valid() && ::setns(ns.Get(), CLONE_NEWNET) == 0)
+        raw = sys::Fd(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+    }).join();
+    ASSERT_TRUE(raw.Valid());
+    fd = raw.Get();
+  }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, kClientOutside, &to.sin_addr);
+  ASSERT_EQ(
+      ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)),
+      static_cast<ssize_t>(bytes.size()));
+  std::this_thread::sleep_for(200ms);  // delivered, or dropped, by then
+}
+
+// With the kill switch the engine's flow passes untracked both ways, and what tracking let
+// in for it still comes in: its answers, and the ICMP errors that quote it. Nothing else
+// from the server's port comes in that tracking would have kept out.
+TEST_F(NftKernel, WithTheKillSwitchTheEnginesFlowPassesUntrackedAndItsErrorsComeIn) {
+  const std::string from = fmt::format("ip saddr {} udp sport {}", kOutside, kServerPort);
+  Watch received({from + " ct state untracked", from + " ct state != untracked",
+                  from + fmt::format(" udp dport {}", kEnginePort + 1),
+                  "icmp type destination-unreachable"});
+  const auto server = *base::AddrPort::Parse(fmt::format("{}:{}", kOutside, kServerPort));
+  const auto kill_switch = [&](int engine_port) {
+    return Filters{.tun = kTun,
+                   .kill_switch = true,
+                   .gid = kDaemonGroup,
+                   .engine = EngineFlow{server, static_cast<std::uint16_t>(engine_port)}};
+  };
+  // The engine's answer comes back whether its port is named (untracked) or not (tracked,
+  // as before).
+  for (const bool named : {true, false}) {
+    ASSERT_TRUE(filter_.Set(kill_switch(named ? kEnginePort : kEnginePort + 9)));
+    const auto untracked = received[0];
+    const auto tracked = received[1];
+    Check(named ? "the engine's flow named" : "another flow named",
+          {{Probe::kEngine, kOutside, true, true}});
+    EXPECT_EQ(received[0] > untracked, named);
+    EXPECT_EQ(received[1] > tracked, !named);
+  }
+
+  // Ports no datagram of ours ever used, so no state of the tracker's can let anything in.
+  ASSERT_TRUE(filter_.Set(kill_switch(kEnginePort + 2)));
+  FromPeer({1, 2, 3}, kEnginePort + 1, engine_.Get());
+  EXPECT_EQ(received[2], 0U) << "a datagram from the server's port to another port came in";
+  const auto errors = received[3];
+  FromPeer(TooBig(kEnginePort + 2), 0);
+  EXPECT_EQ(received[3], errors + 1) << "the error about the engine's flow";
+  FromPeer(TooBig(kEnginePort + 3), 0);
+  EXPECT_EQ(received[3], errors + 1) << "an error about a flow that never was came in";
 }
 
 // Whether a file whose name holds `name` is mapped into this process.

@@ -89,6 +89,49 @@ TEST(Nft, OnlyStatesThatLetInAnswersAloneTrackConnections) {
   }
 }
 
+// With the kill switch the engine's own flow leaves tracking too: it is untracked both ways,
+// and its answers and the ICMP errors that quote it come in by its exact addresses and ports,
+// ahead of the rule that lets answers in by their state. Without the kill switch nothing is
+// tracked, and the gate names no tunnel: neither needs these rules.
+TEST(Nft, WithTheKillSwitchTheEnginesFlowSkipsTrackingAndIsLetInByItsPorts) {
+  const EngineFlow v4{*base::AddrPort::Parse("198.51.100.2:51820"), 40000};
+  const EngineFlow v6{*base::AddrPort::Parse("[2001:db8::2]:51820"), 40000};
+  const auto script = NftScript({.tun = "utun20", .kill_switch = true, .gid = 480, .engine = v4});
+  for (const char* rule : {
+           "\t\tiifname \"utun20\" notrack\n"
+           "\t\tip saddr 198.51.100.2 udp sport 51820 udp dport 40000 notrack\n",
+           "\t\toifname \"utun20\" notrack\n"
+           "\t\tip daddr 198.51.100.2 udp dport 51820 udp sport 40000 notrack\n",
+           "\t\tiifname \"utun20\" accept\n"
+           "\t\tip saddr 198.51.100.2 udp sport 51820 udp dport 40000 accept\n"
+           "\t\ticmp type { destination-unreachable, time-exceeded, parameter-problem } "
+           "@th,136,8 17 @th,192,32 0xc6336402 @th,224,16 40000 @th,240,16 51820 accept\n"
+           "\t\tct state established,related accept\n",
+       }) {
+    EXPECT_NE(script.find(rule), std::string::npos) << rule << "\nnot in\n" << script;
+  }
+  const auto script6 = NftScript({.tun = "utun20", .kill_switch = true, .gid = 480, .engine = v6});
+  EXPECT_NE(script6.find("\t\tip6 saddr 2001:db8::2 udp sport 51820 udp dport 40000 accept\n"
+                         "\t\ticmpv6 type { destination-unreachable, packet-too-big, "
+                         "time-exceeded, parameter-problem } @th,112,8 17 "
+                         "@th,256,128 0x20010db8000000000000000000000002 @th,384,16 40000 "
+                         "@th,400,16 51820 accept\n"),
+            std::string::npos)
+      << script6;
+
+  for (const Filters& f : {
+           Filters{.tun = "utun20", .gid = 480, .engine = v4},
+           Filters{.gate = true, .tun = "utun20", .kill_switch = true, .gid = 480, .engine = v4},
+           Filters{.tun = "utun20",
+           .kill_switch = true,
+           .gid = 480,
+           .engine = EngineFlow{v4.server, 0}},
+       }) {
+    const auto other = NftScript(f);
+    EXPECT_EQ(other.find("51820"), std::string::npos) << other;
+  }
+}
+
 TEST(Nft, AFailedLoadKeepsThePreviousRules) {
   FakeRunner runner;
   Nft nft(runner);

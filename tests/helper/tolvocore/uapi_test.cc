@@ -196,6 +196,36 @@ TEST(ParseWGStats, SumsThePeersAndTakesTheLatestHandshake) {
   }
 }
 
+TEST(ParseWGFlow, ReadsTheListeningPortAndTheOnePeersEndpoint) {
+  const auto flow = [](const char* server, std::uint16_t local) {
+    return WgFlow{*base::AddrPort::Parse(server), local};
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<WgFlow> want;
+  } cases[] = {
+      {"IPv4",
+       "private_key=aa\nlisten_port=40000\npublic_key=01\nendpoint=198.51.100.2:51820\n"
+       "tx_bytes=5\n",
+       flow("198.51.100.2:51820", 40000)},
+      {"IPv6", "listen_port=1\nendpoint=[2001:db8::2]:443\n", flow("[2001:db8::2]:443", 1)},
+      {"no listening port", "public_key=01\nendpoint=198.51.100.2:51820\n", std::nullopt},
+      {"a port out of range", "listen_port=65536\nendpoint=198.51.100.2:51820\n", std::nullopt},
+      {"a port that does not read", "listen_port=4x\nendpoint=198.51.100.2:51820\n", std::nullopt},
+      {"no endpoint yet", "listen_port=40000\npublic_key=01\n", std::nullopt},
+      {"two peers' endpoints",
+       "listen_port=40000\nendpoint=198.51.100.2:51820\nendpoint=198.51.100.3:51820\n",
+       std::nullopt},
+      {"an endpoint without a port", "listen_port=40000\nendpoint=198.51.100.2\n", std::nullopt},
+      {"an endpoint's port zero", "listen_port=40000\nendpoint=198.51.100.2:0\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseWGFlow(c.text), c.want);
+  }
+}
+
 TEST(InterfaceAddress, TakesTheAddressAfterTheGateway) {
   const struct {
     const char* gateway;
