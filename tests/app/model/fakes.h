@@ -219,12 +219,15 @@ inline void drainEvents() {
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
 }
 
-// Runs the event loop until `done` holds or five seconds have passed; whether it held.
+// Runs the event loop until `done` holds or fifteen seconds have passed; whether it held.
+// The bound is far above what anything takes alone: a loaded machine (the whole suite at
+// once, with the sanitizers) has taken more than five seconds for a fetch to reach the fake
+// service.
 inline bool spinUntil(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > 5000) return false;
+    if (clock.elapsed() > 15000) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
