@@ -2,12 +2,14 @@
 // application, also while the main window is hidden, and only when the command may run; each
 // menu makes its entries when it first opens, and they run their commands.
 #include <gtest/gtest.h>
+
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <memory>
 
 #include "app/harness/qml_view.h"
 #include "app/ui/status/home_fake.h"
@@ -32,12 +34,41 @@ class AppMenuBarView : public testing::HomeTest {
     actions.setHost(&host);
     commands.setCommands(&actions);
   }
+  void TearDown() override {
+    view_.reset();  // before what it shows goes
+    HomeTest::TearDown();
+  }
 
   testing::FakeHomeModel home;
   testing::FakeCommands fake{home.calls};
   testing::FakeHost host{home.calls};
   Commands actions;
   AppCommands commands;
+
+  // The menu bar alone in a window of its own, shown, with the application's commands.
+  void showBar() {
+    view_ = std::make_unique<harness::QmlView>(
+        testing::writeQml(dir_, R"(import QtQuick
+import Tolvo.Ui
+Window {
+    id: scene
+    property QtObject commands: null
+    width: 560
+    height: 300
+    visible: true
+    AppMenuBar { objectName: "bar"; width: parent.width; commands: scene.commands }
+})"),
+        QVariantMap{{u"commands"_s, QVariant::fromValue(&commands)}});
+    window_ = qobject_cast<QQuickWindow*>(view_->root());
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    bar_ = window_->findChild<QObject*>(u"bar"_s);
+    ASSERT_NE(bar_, nullptr);
+  }
+  QTemporaryDir dir_;
+  std::unique_ptr<harness::QmlView> view_;
+  QQuickWindow* window_ = nullptr;
+  QObject* bar_ = nullptr;
 };
 
 TEST_F(AppMenuBarView, ShortcutsWorkFromAnotherWindowWhileMainIsHidden) {
@@ -81,23 +112,9 @@ Window {
 }
 
 TEST_F(AppMenuBarView, EachMenuMakesItsEntriesWhenFirstOpenedAndTheyRunTheirCommands) {
-  QTemporaryDir dir;
-  harness::QmlView view(testing::writeQml(dir, R"(import QtQuick
-import Tolvo.Ui
-Window {
-    id: scene
-    property QtObject commands: null
-    width: 560
-    height: 300
-    visible: true
-    AppMenuBar { objectName: "bar"; width: parent.width; commands: scene.commands }
-})"),
-                        {{u"commands"_s, QVariant::fromValue(&commands)}});
-  auto* window = qobject_cast<QQuickWindow*>(view.root());
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QObject* bar = window->findChild<QObject*>(u"bar"_s);
-  ASSERT_NE(bar, nullptr);
+  ASSERT_NO_FATAL_FAILURE(showBar());
+  QQuickWindow* window = window_;
+  QObject* bar = bar_;
   QList<QObject*> menus;
   for (QObject* child : bar->children())
     if (child->inherits("QQuickMenu")) menus << child;
@@ -141,23 +158,9 @@ Window {
 // Every entry of every menu, opened from its title in the bar and pressed at home, where all
 // are enabled, reaches a command.
 TEST_F(AppMenuBarView, EveryEntryOfEveryMenuReachesACommand) {
-  QTemporaryDir dir;
-  harness::QmlView view(testing::writeQml(dir, R"(import QtQuick
-import Tolvo.Ui
-Window {
-    id: scene
-    property QtObject commands: null
-    width: 560
-    height: 300
-    visible: true
-    AppMenuBar { objectName: "bar"; width: parent.width; commands: scene.commands }
-})"),
-                        {{u"commands"_s, QVariant::fromValue(&commands)}});
-  auto* window = qobject_cast<QQuickWindow*>(view.root());
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QObject* bar = window->findChild<QObject*>(u"bar"_s);
-  ASSERT_NE(bar, nullptr);
+  ASSERT_NO_FATAL_FAILURE(showBar());
+  QQuickWindow* window = window_;
+  QObject* bar = bar_;
   const auto itemAt = [](QObject* owner, int index) {
     QQuickItem* item = nullptr;
     QMetaObject::invokeMethod(owner, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
