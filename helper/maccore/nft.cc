@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "base/hex.h"
+
 namespace maccore {
 namespace {
 
@@ -44,10 +46,8 @@ struct Chains {
 
 // A number of `bits` bits from `bytes`, in hexadecimal, for a raw payload match.
 std::string Hex(const std::array<std::uint8_t, 16>& bytes, int bits) {
-  std::string hex = "0x";
-  for (int i = 0; i < bits / 8; ++i)
-    hex += fmt::format("{:02x}", bytes[static_cast<std::size_t>(i)]);
-  return hex;
+  return "0x" + base::Hex({reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<std::size_t>(bits / 8)});
 }
 
 // The engine's flow to its server, which with the kill switch skips connection tracking: its
