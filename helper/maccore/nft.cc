@@ -50,13 +50,16 @@ std::string Hex(const std::array<std::uint8_t, 16>& bytes, int bits) {
                            static_cast<std::size_t>(bits / 8)});
 }
 
-// The engine's flow to its server, which with the kill switch skips connection tracking: its
-// packets either way are left untracked, and what tracking let in for it (its answers, and
-// the errors about it that ICMP carries, such as "too big") is let in by its exact addresses
-// and ports instead. The errors quote our packet from its IP header on: the quoted protocol,
-// destination and ports are matched at their offsets from the ICMP header.
+// The engine's own flow to its server, named by its exact addresses and ports. It is let out
+// by them ahead of the daemon's group, whose match looks up the sending socket under a lock
+// on every packet. With the kill switch its packets either way also skip connection tracking,
+// and what tracking let in for it (its answers, and the errors about it that ICMP carries,
+// such as "too big") is let in by them instead. The errors quote our packet from its IP
+// header on: the quoted protocol, destination and ports are matched at their offsets from the
+// ICMP header.
 struct EngineRules {
-  std::string untracked_in, untracked_out, accept;
+  std::string in, out;  // the flow's packets each way, as a match
+  std::string accept_in;
 
   explicit EngineRules(const EngineFlow& e) {
     const auto& s = e.server;
@@ -66,24 +69,21 @@ struct EngineRules {
     const auto line = [](std::string& to, std::string_view rule) {
       to += fmt::format("\t\t{}\n", rule);
     };
-    line(untracked_in, fmt::format("{} saddr {} udp sport {} udp dport {} notrack", ip, addr,
-                                   s.port, e.local_port));
-    line(untracked_out, fmt::format("{} daddr {} udp dport {} udp sport {} notrack", ip, addr,
-                                    s.port, e.local_port));
-    line(accept, fmt::format("{} saddr {} udp sport {} udp dport {} accept", ip, addr, s.port,
-                             e.local_port));
+    in = fmt::format("{} saddr {} udp sport {} udp dport {}", ip, addr, s.port, e.local_port);
+    out = fmt::format("{} daddr {} udp dport {} udp sport {}", ip, addr, s.port, e.local_port);
+    line(accept_in, in + " accept");
     if (v4) {
       // ICMP header 8, quoted IPv4 header 20 (ours carries no options).
-      line(accept, fmt::format("icmp type {{ destination-unreachable, time-exceeded, "
-                               "parameter-problem }} @th,136,8 17 @th,192,32 {} @th,224,16 {} "
-                               "@th,240,16 {} accept",
-                               Hex(s.addr.Bytes(), 32), e.local_port, s.port));
+      line(accept_in, fmt::format("icmp type {{ destination-unreachable, time-exceeded, "
+                                  "parameter-problem }} @th,136,8 17 @th,192,32 {} @th,224,16 {} "
+                                  "@th,240,16 {} accept",
+                                  Hex(s.addr.Bytes(), 32), e.local_port, s.port));
     } else {
       // ICMPv6 header 8, quoted IPv6 header 40 (ours carries no extension headers).
-      line(accept, fmt::format("icmpv6 type {{ destination-unreachable, packet-too-big, "
-                               "time-exceeded, parameter-problem }} @th,112,8 17 @th,256,128 {} "
-                               "@th,384,16 {} @th,400,16 {} accept",
-                               Hex(s.addr.Bytes(), 128), e.local_port, s.port));
+      line(accept_in, fmt::format("icmpv6 type {{ destination-unreachable, packet-too-big, "
+                                  "time-exceeded, parameter-problem }} @th,112,8 17 @th,256,128 {} "
+                                  "@th,384,16 {} @th,400,16 {} accept",
+                                  Hex(s.addr.Bytes(), 128), e.local_port, s.port));
     }
   }
 };
@@ -114,25 +114,36 @@ std::string NftScript(const Filters& f) {
   if (f.Empty()) return "";
   Chains c;
   const bool tunnel = !f.gate && !f.tun.empty();
-  c.In("iifname \"lo\" accept");
-  c.Out("oifname \"lo\" accept");
-  // Only the kill switch keeps state with a tunnel up; the engine's flow then skips it.
+  // pf keeps state for what it lets out, so that the answers to allowed connections come back
+  // in. Without the kill switch the tunnel's input lets everything in and no state is needed:
+  // nothing at all is tracked then.
+  const bool tracks = !tunnel || f.kill_switch;
   std::optional<EngineRules> engine;
-  if (tunnel && f.kill_switch && f.engine && f.engine->server.addr.Valid() &&
-      f.engine->server.port != 0 && f.engine->local_port != 0) {
+  if (tunnel && f.engine && f.engine->server.addr.Valid() && f.engine->server.port != 0 &&
+      f.engine->local_port != 0) {
     engine.emplace(*f.engine);
   }
+  // Where state is kept, the bulk skips the tracker: the tunnel's packets, and the engine's.
+  // The output chain runs at raw priority, ahead of the tracker (it needs no state), so that
+  // one pass exempts them and lets them out; coming in, a raw chain of its own exempts them.
+  const std::string untracked = tracks ? " notrack" : "";
+  std::string untracked_in;
   if (tunnel) {
-    // Everything on the tunnel passes, so its packets need no state: they are accepted
-    // before the state is looked at and never tracked (the raw chains below).
+    // The bulk first, each of its packets accepted by the first rule it meets: everything on
+    // the tunnel, and the engine's own flow. Only accepts come before them, so the order
+    // changes nothing of what passes.
     c.In(fmt::format("iifname \"{}\" accept", f.tun));
-    c.Out(fmt::format("oifname \"{}\" accept", f.tun));
+    c.Out(fmt::format("oifname \"{}\"{} accept", f.tun, untracked));
+    untracked_in = fmt::format("\t\tiifname \"{}\" notrack\n", f.tun);
+    if (engine) {
+      c.in += engine->accept_in;
+      c.Out(engine->out + untracked + " accept");
+      untracked_in += fmt::format("\t\t{} notrack\n", engine->in);
+    }
   }
-  if (engine) c.in += engine->accept;
-  // pf keeps state for what it lets out: the answers to allowed connections come back in.
-  // Without the kill switch the tunnel's input lets everything in, and no state is needed,
-  // so nothing at all is tracked (the engine's own packets included).
-  if (!tunnel || f.kill_switch) c.In("ct state established,related accept");
+  c.In("iifname \"lo\" accept");
+  c.Out("oifname \"lo\" accept");
+  if (tracks) c.In("ct state established,related accept");
   // The daemon's own sockets, so both engines and its service calls, always pass.
   c.Out(fmt::format("meta l4proto {{ tcp, udp }} meta skgid {} accept", f.gid));
   if (f.gate) {
@@ -151,25 +162,13 @@ std::string NftScript(const Filters& f) {
     c.LocalNetworks();
   }
   if (f.gate || f.tun.empty() || f.kill_switch) c.Both("drop");
-  std::string untracked;
-  if (tunnel) {
-    // The tunnel's bulk traffic skips connection tracking altogether, before the tracker
-    // sees it (raw priority comes first).
-    untracked = Chain("untracked_in", "prerouting",
-                      fmt::format("\t\tiifname \"{}\" notrack\n", f.tun) +
-                          (engine ? engine->untracked_in : ""),
-                      "raw") +
-                Chain("untracked_out", "output",
-                      fmt::format("\t\toifname \"{}\" notrack\n", f.tun) +
-                          (engine ? engine->untracked_out : ""),
-                      "raw");
-  }
   // A tunnel without the kill switch lets every packet in: no input chain at all then, so
   // that the bulk of a download, the engine's packets and the tunnel's, passes one hook fewer.
-  const bool inputOpen = tunnel && !f.kill_switch;
-  return NftReleaseScript() + fmt::format("table inet {} {{\n{}{}{}}}\n", kNftTable, untracked,
-                                          inputOpen ? "" : Chain("input", "input", c.in),
-                                          Chain("output", "output", c.out));
+  return NftReleaseScript() +
+         fmt::format(
+             "table inet {} {{\n{}{}{}}}\n", kNftTable,
+             tracks && tunnel ? Chain("untracked_in", "prerouting", untracked_in, "raw") : "",
+             tracks ? Chain("input", "input", c.in) : "", Chain("output", "output", c.out, "raw"));
 }
 
 base::Result<void> Nft::Load(const std::string& script) {

@@ -34,8 +34,9 @@ struct Filters {
   std::string tun;     // the tunnel interface, empty when no tunnel is up
   bool kill_switch = false;
   std::uint32_t gid = 0;  // the daemon's group, whose traffic always passes
-  // With the kill switch, the engine's flow to its server skips connection tracking: its
-  // answers, and errors about it, are let in by its exact addresses and ports instead.
+  // The engine's flow to its server, let out by its exact addresses and ports. With the kill
+  // switch it also skips connection tracking: its answers, and errors about it, are let in by
+  // them instead.
   std::optional<EngineFlow> engine;
 
   [[nodiscard]] bool Empty() const { return !gate && !block && tun.empty(); }

@@ -210,7 +210,7 @@ done
 
 # The kill-switch session held the block while up; SIGTERM lifted it and ended with 0.
 if [ -e "$dir/killswitch.timeout" ]; then fail "kill switch: not connected: $(show connected-killswitch.json)"; fi
-has nft-killswitch.txt 'oifname "utun20" accept' || fail "kill switch rules: $(show nft-killswitch.txt)"
+has nft-killswitch.txt 'oifname "utun20" notrack accept' || fail "kill switch rules: $(show nft-killswitch.txt)"
 has nft-killswitch.txt '10.0.0.0/8' || fail "kill switch rules: $(show nft-killswitch.txt)"
 # The engine's own flow skips connection tracking, named by its ports.
 has nft-killswitch.txt 'udp sport [0-9]* udp dport [0-9]* notrack' ||

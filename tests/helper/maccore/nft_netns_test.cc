@@ -382,20 +382,18 @@ TEST_F(NftKernel, AnswersToAllowedConnectionsComeInAndOutsideCallersOnlyWithoutK
   Check("tunnel with kill switch", {{Probe::kTcpIn, kClientTunnel, false, true}});
 }
 
-// The tunnel's traffic passes without connection tracking, whether its packets answer the
-// client or call it.
+// With the kill switch the tracker runs, and the tunnel's traffic passes without it, whether
+// its packets answer the client or call it. (Without the kill switch our rules track nothing,
+// and a counting table that matched on the state would itself start the tracker.)
 TEST_F(NftKernel, TheTunnelsTrafficIsNotTracked) {
   const std::string on = "iifname \"" + kTun + "\"";
   Watch received({on + " ct state untracked", on + " ct state != untracked"});
-  for (const bool kill_switch : {true, false}) {
-    ASSERT_TRUE(filter_.Set({.tun = kTun, .kill_switch = kill_switch, .gid = kDaemonGroup}));
-    const auto before = received[0];
-    Check("tunnel", {{Probe::kTcp, kTunnelPeer, false, true},
-                     {Probe::kDns, kTunnelPeer, false, true},
-                     {Probe::kTcpIn, kClientTunnel, false, true}});
-    EXPECT_GT(received[0], before) << "kill switch " << kill_switch;
-    EXPECT_EQ(received[1], 0U) << "kill switch " << kill_switch;
-  }
+  ASSERT_TRUE(filter_.Set({.tun = kTun, .kill_switch = true, .gid = kDaemonGroup}));
+  Check("tunnel", {{Probe::kTcp, kTunnelPeer, false, true},
+                   {Probe::kDns, kTunnelPeer, false, true},
+                   {Probe::kTcpIn, kClientTunnel, false, true}});
+  EXPECT_GT(received[0], 0U);
+  EXPECT_EQ(received[1], 0U);
 }
 
 // An ICMP "fragmentation needed" from the server, quoting a datagram of ours from `port` to
@@ -466,13 +464,14 @@ TEST_F(NftKernel, WithTheKillSwitchTheEnginesFlowPassesUntrackedAndItsErrorsCome
                    .engine = EngineFlow{server, static_cast<std::uint16_t>(engine_port)}};
   };
   // The engine's answer comes back whether its port is named (untracked) or not (tracked,
-  // as before).
+  // as before). Its datagram goes out by its ports alone when they are named: the engine
+  // holds that port, so no other program can send from it.
   for (const bool named : {true, false}) {
     ASSERT_TRUE(filter_.Set(kill_switch(named ? kEnginePort : kEnginePort + 9)));
     const auto untracked = received[0];
     const auto tracked = received[1];
     Check(named ? "the engine's flow named" : "another flow named",
-          {{Probe::kEngine, kOutside, true, true}});
+          {{Probe::kEngine, kOutside, true, true}, {Probe::kEngine, kOutside, false, named}});
     EXPECT_EQ(received[0] > untracked, named);
     EXPECT_EQ(received[1] > tracked, !named);
   }
@@ -516,7 +515,8 @@ TEST_F(NftKernel, TheLibraryLoadsTheSameRulesInProcess) {
   };
   ASSERT_TRUE(filter_.Set(kill_switch));
   const std::string by_program = ours();
-  ASSERT_NE(by_program.find("oifname \"" + kTun + "\" accept"), std::string::npos) << by_program;
+  ASSERT_NE(by_program.find("oifname \"" + kTun + "\" notrack accept"), std::string::npos)
+      << by_program;
   ASSERT_TRUE(filter_.Set({}));
 
   // Inside the client namespace, as the daemon is in its own.

@@ -1,6 +1,7 @@
 // The Linux packet filter's owner: when it runs nft, with what, and what it keeps on failure.
 #include "maccore/nft.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -58,8 +59,9 @@ TEST(Nft, EveryLoadReplacesOurWholeTableInOneTransaction) {
 }
 
 // Connection tracking costs every packet it sees: only the states whose input lets in
-// answers alone keep it, and the tunnel's packets skip it in all of them. A state that lets
-// every packet in has no input chain for packets to pass.
+// answers alone keep it, and the tunnel's packets skip it in those. A state that lets every
+// packet in has no input chain for packets to pass, and no chains that exempt packets from a
+// tracker that does not run.
 TEST(Nft, OnlyStatesThatLetInAnswersAloneTrackConnections) {
   const struct {
     Filters filters;
@@ -71,42 +73,59 @@ TEST(Nft, OnlyStatesThatLetInAnswersAloneTrackConnections) {
       {kBlock, true, false, true},
       {{.gate = true, .tun = "utun20", .gid = 480}, true, false, true},
       {{.tun = "utun20", .kill_switch = true, .gid = 480}, true, true, true},
-      {{.tun = "utun20", .gid = 480}, false, true, false},
-      {{.block = true, .tun = "utun20", .gid = 480}, false, true, false},
+      {{.tun = "utun20", .gid = 480}, false, false, false},
+      {{.block = true, .tun = "utun20", .gid = 480}, false, false, false},
   };
   for (const auto& c : cases) {
     const auto script = NftScript(c.filters);
     EXPECT_EQ(script.find("ct state") != std::string::npos, c.tracks) << script;
+    EXPECT_EQ(script.find("notrack") != std::string::npos, c.tunnel_untracked) << script;
     EXPECT_EQ(script.find("hook input") != std::string::npos, c.filters_input) << script;
     EXPECT_EQ(script.find("type filter hook prerouting priority raw; policy accept;\n"
                           "\t\tiifname \"utun20\" notrack\n") != std::string::npos,
               c.tunnel_untracked)
         << script;
+    // The output chain needs no state and runs ahead of the tracker, where it exempts what
+    // it lets out.
+    EXPECT_NE(script.find("type filter hook output priority raw; policy accept;\n"),
+              std::string::npos)
+        << script;
     EXPECT_EQ(script.find("type filter hook output priority raw; policy accept;\n"
-                          "\t\toifname \"utun20\" notrack\n") != std::string::npos,
+                          "\t\toifname \"utun20\" notrack accept\n") != std::string::npos,
               c.tunnel_untracked)
         << script;
   }
 }
 
-// With the kill switch the engine's own flow leaves tracking too: it is untracked both ways,
-// and its answers and the ICMP errors that quote it come in by its exact addresses and ports,
-// ahead of the rule that lets answers in by their state. Without the kill switch nothing is
-// tracked, and the gate names no tunnel: neither needs these rules.
-TEST(Nft, WithTheKillSwitchTheEnginesFlowSkipsTrackingAndIsLetInByItsPorts) {
+// The engine's own flow goes out by its exact addresses and ports, ahead of the daemon's
+// group, and the tunnel's and the engine's accepts come first in both chains. With the kill
+// switch the flow leaves tracking too: it is untracked both ways, and its answers and the
+// ICMP errors that quote it come in by its addresses and ports, ahead of the rule that lets
+// answers in by their state. Without the kill switch nothing is tracked or filtered on the
+// way in, and the gate names no tunnel.
+TEST(Nft, TheEnginesFlowIsNamedByItsPortsAndWithTheKillSwitchSkipsTracking) {
   const EngineFlow v4{*base::AddrPort::Parse("198.51.100.2:51820"), 40000};
   const EngineFlow v6{*base::AddrPort::Parse("[2001:db8::2]:51820"), 40000};
+  const auto out = [](std::string_view untracked) {
+    return fmt::format(
+        "\t\toifname \"utun20\"{0} accept\n"
+        "\t\tip daddr 198.51.100.2 udp dport 51820 udp sport 40000{0} accept\n"
+        "\t\toifname \"lo\" accept\n"
+        "\t\tmeta l4proto {{ tcp, udp }} meta skgid 480 accept\n",
+        untracked);
+  };
   const auto script = NftScript({.tun = "utun20", .kill_switch = true, .gid = 480, .engine = v4});
-  for (const char* rule : {
-           "\t\tiifname \"utun20\" notrack\n"
-           "\t\tip saddr 198.51.100.2 udp sport 51820 udp dport 40000 notrack\n",
-           "\t\toifname \"utun20\" notrack\n"
-           "\t\tip daddr 198.51.100.2 udp dport 51820 udp sport 40000 notrack\n",
-           "\t\tiifname \"utun20\" accept\n"
-           "\t\tip saddr 198.51.100.2 udp sport 51820 udp dport 40000 accept\n"
-           "\t\ticmp type { destination-unreachable, time-exceeded, parameter-problem } "
-           "@th,136,8 17 @th,192,32 0xc6336402 @th,224,16 40000 @th,240,16 51820 accept\n"
-           "\t\tct state established,related accept\n",
+  for (const std::string& rule : {
+           std::string("\t\tiifname \"utun20\" notrack\n"
+                       "\t\tip saddr 198.51.100.2 udp sport 51820 udp dport 40000 notrack\n"),
+           out(" notrack"),
+           std::string(
+               "\t\tiifname \"utun20\" accept\n"
+               "\t\tip saddr 198.51.100.2 udp sport 51820 udp dport 40000 accept\n"
+               "\t\ticmp type { destination-unreachable, time-exceeded, parameter-problem } "
+               "@th,136,8 17 @th,192,32 0xc6336402 @th,224,16 40000 @th,240,16 51820 accept\n"
+               "\t\tiifname \"lo\" accept\n"
+               "\t\tct state established,related accept\n"),
        }) {
     EXPECT_NE(script.find(rule), std::string::npos) << rule << "\nnot in\n" << script;
   }
@@ -118,9 +137,17 @@ TEST(Nft, WithTheKillSwitchTheEnginesFlowSkipsTrackingAndIsLetInByItsPorts) {
                          "@th,400,16 51820 accept\n"),
             std::string::npos)
       << script6;
+  EXPECT_NE(
+      script6.find("\t\tip6 daddr 2001:db8::2 udp dport 51820 udp sport 40000 notrack accept\n"),
+      std::string::npos)
+      << script6;
+
+  const auto open = NftScript({.tun = "utun20", .gid = 480, .engine = v4});
+  EXPECT_NE(open.find(out("")), std::string::npos) << open;
+  EXPECT_EQ(open.find("notrack"), std::string::npos) << open;
+  EXPECT_EQ(open.find("saddr 198.51.100.2"), std::string::npos) << open;
 
   for (const Filters& f : {
-           Filters{.tun = "utun20", .gid = 480, .engine = v4},
            Filters{.gate = true, .tun = "utun20", .kill_switch = true, .gid = 480, .engine = v4},
            Filters{.tun = "utun20",
            .kill_switch = true,
