@@ -7,6 +7,9 @@
 #include "cmd/verbs.h"
 #include "sys/paths.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -16,6 +19,12 @@ int main(int argc, char** argv) {
   // Not dumpable: no debugger or core dump reads this process (the key material it may
   // hold), and the daemon's caller check counts it as hardened.
   ::prctl(PR_SET_DUMPABLE, 0);
+#endif
+#ifdef __GLIBC__
+  // One heap for all threads. Each session's threads would otherwise leave arenas of their
+  // own behind, most of them free but never handed back, about 0.7 MB after the first
+  // session; the daemon allocates too little for threads to contend for one.
+  ::mallopt(M_ARENA_MAX, 1);
 #endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   const sys::Paths paths;
