@@ -19,13 +19,13 @@ inline constexpr char kNft[] = "/usr/sbin/nft";
 // when no rules are wanted. Each pf rule becomes the same rule in the input and output
 // chains for the directions it covers, in the same order ("lo0" is "lo"), but for the
 // accepts that carry the bulk, the tunnel's and the engine's, which come before the others
-// (reordering accepts changes nothing of what passes). pf's kept state
-// becomes an input rule for established connections: answers come in, while every packet
-// going out is judged by the rules, so a connection made before a block sends nothing more.
-// Where no rule needs that state, nothing pays for it: the tunnel's packets are never
-// tracked, and without the kill switch nothing is. The output chain needs no state and runs
-// ahead of the tracker, at raw priority, so that letting the bulk out also exempts it. Forwarded traffic is not filtered: the
-// machine is the client, not a router.
+// (reordering accepts changes nothing of what passes). pf's kept state becomes an input
+// rule for established connections: answers come in, while every packet going out is judged
+// by the rules, so a connection made before a block sends nothing more. Where no rule needs
+// that state, nothing pays for it: the tunnel's packets are never tracked, and without the
+// kill switch nothing is. The output chain needs no state and runs ahead of the tracker, at
+// raw priority, so that letting the bulk out also exempts it. Forwarded traffic is not
+// filtered: the machine is the client, not a router.
 std::string NftScript(const Filters& f);
 
 // The script that deletes our table, and does nothing when there is none.
